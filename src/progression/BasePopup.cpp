@@ -1,0 +1,29 @@
+#include "progression/BasePopup.h"
+
+#include "progression/PopupManager.h"
+
+namespace plexo {
+
+BasePopup::~BasePopup() {
+    if (open_) PopupManager::NotifyHidden(this);
+}
+
+void BasePopup::OpenPopup() { Show(); }
+
+void BasePopup::ClosePopup() { Hide(); }
+
+void BasePopup::OpenWithAction(std::function<void()>, GameState) { Show(); }
+
+void BasePopup::Show() {
+    if (open_) return;
+    open_ = true;
+    PopupManager::NotifyShown(this);
+}
+
+void BasePopup::Hide() {
+    if (!open_) return;
+    open_ = false;
+    PopupManager::NotifyHidden(this);
+}
+
+}  // namespace plexo

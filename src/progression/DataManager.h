@@ -1,0 +1,29 @@
+#pragma once
+// Holder of the one player record in use. Every part reads and writes
+// DataManager::data directly; the service host loads it once at start-up and
+// saves it whenever the app goes to the background.
+#include <string_view>
+
+#include "progression/DataModule.h"
+
+namespace plexo {
+
+class DataManager {
+public:
+    static inline DataModule data;
+    static constexpr std::string_view dataKey = "plexoData";
+    // Where unreadable stored text is kept when the record has to start over,
+    // so a bad write never silently destroys a player's progress.
+    static constexpr std::string_view invalidDataKey = "plexoData_invalid";
+
+    // Fills `data` from the stored settings (first-run record when none is
+    // stored), then pushes coins, lives and sound into their owners.
+    static void LoadData();
+    // Stamps lastTime with the current local time, writes the record under
+    // dataKey and flushes the store at once.
+    static void SaveData();
+
+    static void Reset() { data = DataModule{}; }
+};
+
+}  // namespace plexo
