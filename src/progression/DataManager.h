@@ -2,9 +2,11 @@
 // Holder of the one player record in use. Every part reads and writes
 // DataManager::data directly; the service host loads it once at start-up and
 // saves it whenever the app goes to the background.
+#include <functional>
 #include <string_view>
 
 #include "progression/DataModule.h"
+#include "progression/SettingsStore.h"
 
 namespace plexo {
 
@@ -16,6 +18,12 @@ public:
     // so a bad write never silently destroys a player's progress.
     static constexpr std::string_view invalidDataKey = "plexoData_invalid";
 
+    // The stored settings the record lives in; the scene points this at the
+    // game's store. Unset, a process-wide memory store is used.
+    static inline SettingsStore* store = nullptr;
+    // The wall clock as seconds since 1970 (UTC); the sim and tests replace it.
+    static inline std::function<double()> clock;
+
     // Fills `data` from the stored settings (first-run record when none is
     // stored), then pushes coins, lives and sound into their owners.
     static void LoadData();
@@ -23,7 +31,14 @@ public:
     // dataKey and flushes the store at once.
     static void SaveData();
 
-    static void Reset() { data = DataModule{}; }
+    static SettingsStore& Store();
+    static double Now();
+
+    static void Reset() {
+        data = DataModule{};
+        store = nullptr;
+        clock = nullptr;
+    }
 };
 
 }  // namespace plexo

@@ -52,6 +52,10 @@ DataModule DataModule::FirstRun() {
 
 bool DataModule::TryFromJsonText(std::string_view text, DataModule& out) { return recordjson::FromText(text, out); }
 
+bool DataModule::TryFromJsonTextLenient(std::string_view text, DataModule& out, int& skipped) {
+    return recordjson::FromTextLenient(text, out, skipped);
+}
+
 std::string DataModule::ToJsonText() const { return recordjson::ToText(*this); }
 
 }  // namespace plexo

@@ -40,6 +40,9 @@ struct DataModule {
     // Maps stored text onto a new record by field name. False when the text is
     // not a JSON object of the record's shape; `out` is then left untouched.
     static bool TryFromJsonText(std::string_view text, DataModule& out);
+    // As above, but a member of the wrong kind is left at zero/false and
+    // counted in `skipped`; false only when the text is not a JSON object.
+    static bool TryFromJsonTextLenient(std::string_view text, DataModule& out, int& skipped);
     // The saved form: one JSON object, fields in declaration order.
     std::string ToJsonText() const;
 

@@ -25,7 +25,7 @@ using OrderedJson = nlohmann::ordered_json;
 template <class T, class = void>
 struct HasFields : std::false_type {};
 template <class T>
-struct HasFields<T, std::void_t<decltype(Fields(std::declval<T&>(), std::declval<int (*)(const char*, int&)>()))>>
+struct HasFields<T, std::void_t<decltype(Fields(std::declval<T&>(), std::declval<void (*)(const char*, int&)>()))>>
     : std::true_type {};
 
 inline bool ReadValue(const Json& j, bool& out) {
@@ -105,17 +105,27 @@ bool ReadValue(const Json& j, std::vector<T>& out) {
     return true;
 }
 
+// While set, a record member of the wrong kind is skipped (the field keeps
+// its value) and counted here instead of failing the whole read.
+inline thread_local int* lenientSkips = nullptr;
+
 template <class R>
     requires HasFields<R>::value
 bool ReadValue(const Json& j, R& out) {
     if (!j.is_object()) return false;
     bool ok = true;
     Fields(out, [&](const char* name, auto& field) {
-        if (!ok) return 0;
+        if (!ok) return;
         auto it = j.find(name);
-        if (it == j.end() || it->is_null()) return 0;
-        if (!ReadValue(*it, field)) ok = false;
-        return 0;
+        if (it == j.end() || it->is_null()) return;
+        auto saved = field;
+        if (ReadValue(*it, field)) return;
+        if (lenientSkips) {
+            field = std::move(saved);
+            ++*lenientSkips;
+        } else {
+            ok = false;
+        }
     });
     return ok;
 }
@@ -155,7 +165,6 @@ OrderedJson WriteValue(const R& r) {
     OrderedJson o = OrderedJson::object();
     Fields(const_cast<R&>(r), [&](const char* name, auto& field) {
         o[name] = WriteValue(field);
-        return 0;
     });
     return o;
 }
@@ -167,6 +176,22 @@ bool FromText(std::string_view text, R& out) {
     if (j.is_discarded()) return false;
     R r{};
     if (!ReadValue(j, r)) return false;
+    out = std::move(r);
+    return true;
+}
+
+// As FromText, but members of the wrong kind are left at the new-record
+// value; `skipped` counts them. False only when the text is not a JSON object.
+template <class R>
+bool FromTextLenient(std::string_view text, R& out, int& skipped) {
+    Json j = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (j.is_discarded() || !j.is_object()) return false;
+    R r{};
+    skipped = 0;
+    lenientSkips = &skipped;
+    bool ok = ReadValue(j, r);
+    lenientSkips = nullptr;
+    if (!ok) return false;
     out = std::move(r);
     return true;
 }
