@@ -1,0 +1,242 @@
+#pragma once
+// Extended position-based dynamics for the board's ropes: a fixed step split
+// into substeps of one constraint pass each, particles in flat per-attribute
+// arrays, a uniform grid for particle pairs, kinematic and soft attachments,
+// capsule / box / plane colliders, per-step contact lists.
+//
+// Single thread, fixed processing order: the same calls give the same bits.
+// Everything is in the solver's local space unless a name says World.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/rope/Rope.h"
+#include "platform/rope/RopeBlueprint.h"
+#include "platform/rope/SolverDef.h"
+#include "platform/rope/Types.h"
+
+namespace plexo::rope {
+
+class Solver {
+public:
+    using ParticleContactHandler = std::function<void(const Solver&, std::span<const ParticleContact>)>;
+    using ColliderContactHandler = std::function<void(const Solver&, std::span<const ColliderContact>)>;
+
+    explicit Solver(const SolverDef& def = DefaultSolverDef());
+    ~Solver();
+    Solver(const Solver&) = delete;
+    Solver& operator=(const Solver&) = delete;
+
+    // Advances dt seconds (the game's fixed 0.02 s) in def.substeps substeps,
+    // then raises the particle-contact handlers, then the collider-contact ones.
+    void Step(float dt);
+
+    // --- settings --------------------------------------------------------
+    const SolverDef& Def() const { return def_; }
+    void SetSubsteps(int n) { def_.substeps = n < 1 ? 1 : n; }
+    void SetGravity(Vec3 g);  // units/s², solver space
+    Vec3 Gravity() const { return def_.gravity; }
+    void SetSleepThreshold(float t);  // units²/s²; lowering it wakes every rope
+    float SleepThreshold() const { return def_.sleepThreshold; }
+    void WakeAll();
+
+    // The solver's world placement. Particles stay put in solver space when it
+    // changes (they turn with it); colliders and targets are given in world
+    // space and seen through it.
+    void SetPose(const Pose& world);
+    const Pose& GetPose() const { return pose_; }
+    Vec3 LocalToWorld(Vec3 p) const { return pose_.Apply(p); }
+    Vec3 WorldToLocal(Vec3 p) const { return pose_.ApplyInverse(p); }
+
+    // --- ropes -----------------------------------------------------------
+    // Makes a rope at the end of the rope list. points (solver space, at least
+    // 2) are resampled evenly along their length onto the active particles;
+    // the rest length is their length along the points.
+    Rope& CreateRope(const RopeBlueprint& bp, std::span<const Vec3> points);
+    // Later ropes move down one place, with their slots.
+    void DestroyRope(Rope& rope);
+    void ClearRopes();
+    int RopeCount() const { return static_cast<int>(ropes_.size()); }
+    Rope& GetRope(int index) { return *ropes_[static_cast<std::size_t>(index)]; }
+    const Rope& GetRope(int index) const { return *ropes_[static_cast<std::size_t>(index)]; }
+    Rope* RopeOfSlot(int slot);
+
+    // --- particles by solver slot ----------------------------------------
+    int SlotCount() const { return RopeCount() * Rope::kSlots; }
+    bool IsActive(int slot) const { return active_[Idx(slot)] != 0; }
+    Vec3 Position(int slot) const { return pos_[Idx(slot)]; }
+    Vec3 WorldPosition(int slot) const { return pose_.Apply(pos_[Idx(slot)]); }
+    // Places the particle at rest at p and wakes its rope.
+    void SetPosition(int slot, Vec3 p);
+    Vec3 Velocity(int slot) const { return vel_[Idx(slot)]; }
+    float InverseMass(int slot) const { return invMass_[Idx(slot)]; }
+    float Radius(int slot) const { return radius_[Idx(slot)]; }
+    std::int32_t Filter(int slot) const { return filter_[Idx(slot)]; }
+    void SetFilter(int slot, std::int32_t filter) { filter_[Idx(slot)] = filter; }
+    // Contacts name simplices; each simplex holds one particle.
+    int SimplexStart(int simplex) const { return simplex; }
+    int SimplexSize(int /*simplex*/) const { return 1; }
+
+    // --- colliders (world space) -----------------------------------------
+    ColliderId AddCollider(const ColliderDef& def);
+    void RemoveCollider(ColliderId id);
+    void SetColliderPose(ColliderId id, const Pose& world);  // kinematic: motion is spread over the step
+    void SetColliderEnabled(ColliderId id, bool enabled);     // shown / hidden
+    void SetColliderFilter(ColliderId id, std::int32_t filter);
+    const ColliderDef& Collider(ColliderId id) const { return colliders_[static_cast<std::size_t>(id)].def; }
+    std::int32_t ColliderFilter(ColliderId id) const { return Collider(id).filter; }
+
+    // --- attachment targets (world space) --------------------------------
+    TargetId AddTarget(const Pose& world);
+    void SetTargetPose(TargetId id, const Pose& world);  // motion is spread over the next step
+    const Pose& TargetPose(TargetId id) const { return targets_[static_cast<std::size_t>(id)].pose; }
+    void RemoveTarget(TargetId id);
+
+    // --- contacts ----------------------------------------------------------
+    int OnParticleContacts(ParticleContactHandler h);
+    int OnColliderContacts(ColliderContactHandler h);
+    void RemoveHandler(int handle);
+    // The lists of the last step, sorted by (bodyA, bodyB).
+    std::span<const ParticleContact> ParticleContacts() const { return particleContacts_; }
+    std::span<const ColliderContact> ColliderContacts() const { return colliderContacts_; }
+
+    // --- inspection --------------------------------------------------------
+    // FNV-1a over every rope's particle state and topology.
+    std::uint64_t StateHash() const;
+    // Candidate particle pairs of the current state, as the step's broadphase
+    // finds them (grid) or by testing all pairs; sorted (a < b). For checks and
+    // the benchmark.
+    void CandidatePairs(bool allPairs, std::vector<std::pair<int, int>>& out);
+    struct Stats {
+        int candidatePairs = 0;
+        int colliderCandidates = 0;
+        int awakeRopes = 0;
+        int gridCells = 0;
+    };
+    const Stats& LastStats() const { return stats_; }
+
+private:
+    friend class Rope;
+
+    struct ColliderSlot {
+        ColliderDef def;
+        Pose prevWorld;
+        bool used = false;
+        bool moved = false;
+    };
+    struct TargetSlot {
+        Pose pose;
+        Pose prevPose;
+        bool used = false;
+        bool moved = false;
+    };
+    struct LocalShape {  // a collider seen from the solver at one substep
+        Vec3 p;
+        Quat q;
+    };
+    struct PairCandidate {
+        std::int32_t a, b;
+        float rsum;
+        float friction;
+        float lastDistance;
+        Vec3 lastNormal;
+    };
+    struct ColliderCandidate {
+        std::int32_t particle;
+        std::int32_t collider;
+        float lastDistance;
+        Vec3 lastNormal;
+    };
+    struct DistanceConstraint {
+        std::int32_t a, b;
+        float rest;
+        float compliance;
+    };
+    struct BendConstraint {
+        std::int32_t a, m, b;
+        float compliance;
+    };
+    struct KinematicParticle {
+        std::int32_t slot;
+        std::int32_t target;
+        Vec3 offset;
+    };
+
+    static std::size_t Idx(int slot) { return static_cast<std::size_t>(slot); }
+    void GrowArrays(int slots);
+    void ResetSlot(int slot);
+    void RebuildConstraintsIfDirty();
+    void UpdateSleepFlags();
+    void BuildBroadphase(float dt);
+    void BuildGrid(float cell);
+    void FindPairs(std::vector<PairCandidate>& out, bool allPairs);
+    bool PairAllowed(int i, int j) const;
+    void FindColliderCandidates(float dt);
+    void PropagateWake();
+    void Substep(int s, int n, float h, bool last);
+    void SolveDistances(float h);
+    void SolveBending(float h);
+    void SolveSoftAttachments(float h, float alpha);
+    void SolvePairs(bool last);
+    void SolveColliders(int s, bool last);
+    void FinishStep(float dt);
+    void Report();
+    Pose TargetLocal(int target, float alpha) const;
+
+    SolverDef def_;
+    Pose pose_{};
+    Pose prevPose_{};
+    bool poseSet_ = false;
+
+    std::vector<std::unique_ptr<Rope>> ropes_;
+
+    // Per-slot flat arrays.
+    std::vector<Vec3> pos_, prev_, vel_;
+    std::vector<float> invMass_, baseInvMass_, radius_;
+    std::vector<std::int32_t> filter_;
+    std::vector<std::uint8_t> active_;
+    std::vector<std::uint8_t> awake_;       // its rope is simulated this step
+    std::vector<std::int32_t> chainIndex_;  // place along its rope, for the same-rope skip
+    std::vector<float> chainArc_;           // rest length from the rope's start, units
+    std::vector<float> margin_;             // broadphase reach of this step, units
+    std::vector<std::int32_t> cellOf_;
+
+    std::vector<ColliderSlot> colliders_;
+    std::vector<TargetSlot> targets_;
+    std::vector<LocalShape> shapes_;  // (substeps + 1) per collider, this step
+
+    // Built from the ropes when their topology changes.
+    bool topologyDirty_ = true;
+    std::vector<DistanceConstraint> distances_;
+    std::vector<BendConstraint> bends_;
+    std::vector<std::pair<int, int>> ropeDistanceRange_, ropeBendRange_;
+    std::vector<KinematicParticle> kinematic_;
+    struct SoftAttachment {
+        std::int32_t slot;
+        std::int32_t target;
+        Vec3 offset;
+        float compliance;
+    };
+    std::vector<SoftAttachment> soft_;
+
+    // Broadphase of this step.
+    std::vector<std::int32_t> gridStart_, gridItems_, gridParticles_;
+    int gx_ = 0, gy_ = 0, gz_ = 0;
+    float cell_ = 1.0f;
+    Vec3 gridMin_{};
+    std::vector<PairCandidate> pairs_;
+    std::vector<ColliderCandidate> colliderPairs_;
+    std::vector<Pose> targetLocalBegin_, targetLocalEnd_;
+
+    std::vector<ParticleContact> particleContacts_;
+    std::vector<ColliderContact> colliderContacts_;
+    std::vector<std::pair<int, ParticleContactHandler>> particleHandlers_;
+    std::vector<std::pair<int, ColliderContactHandler>> colliderHandlers_;
+    int nextHandle_ = 1;
+    Stats stats_{};
+};
+
+}  // namespace plexo::rope

@@ -1,0 +1,27 @@
+#pragma once
+// Solver-wide settings, each with its unit. Every default lives in DefaultSolverDef().
+#include "platform/rope/Types.h"
+
+namespace plexo::rope {
+
+struct SolverDef {
+    int substeps = 16;                 // substeps per Step, one constraint pass each
+    Vec3 gravity{0.0f, -9.81f, 0.0f};  // units/s², solver space
+    float damping = 0.5f;              // velocity damping, 1/s
+    // A rope sleeps once its mass-normalised kinetic energy (½·Σm·v²/Σm,
+    // units²/s²) stays below this for `sleepSteps` steps.
+    float sleepThreshold = 0.005f;
+    int sleepSteps = 10;
+    float contactMargin = 0.02f;       // extra broadphase reach beyond the motion of a step, units
+    float reportDistance = 0.05f;      // contacts closer than this are reported, units
+    // Particles of one rope that are this many elements apart or fewer never
+    // collide (nor ones closer along the rope than their two radii).
+    int selfCollisionSkip = 3;
+    float maxSpeed = 50.0f;            // particle speed clamp, units/s
+    int reserveRopes = 24;             // storage reserved up front (ropes of 37 slots)
+    int reserveColliders = 64;
+};
+
+SolverDef DefaultSolverDef();
+
+}  // namespace plexo::rope
