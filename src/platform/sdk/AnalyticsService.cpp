@@ -1,0 +1,117 @@
+#include "platform/sdk/AnalyticsService.h"
+
+#include <nlohmann/json.hpp>
+
+#include <random>
+#include <thread>
+
+namespace plexo::sdk {
+
+namespace {
+constexpr const char* kStatusNames[] = {
+    "Available",          "UnavailableDisabled",       "UnavailableInvalid",  "UnavailableMissing",
+    "UnavailablePermission", "UnavailableUpdaterequired", "UnavailableUpdating", "UnavailableOther",
+};
+}
+
+const char* ToString(DependencyStatus s) { return kStatusNames[static_cast<int>(s)]; }
+
+std::optional<DependencyStatus> DependencyStatusFromString(const std::string& name) {
+    for (int i = 0; i < 8; ++i)
+        if (name == kStatusNames[i]) return static_cast<DependencyStatus>(i);
+    return std::nullopt;
+}
+
+AnalyticsService::AnalyticsService(std::string storePath) {
+    if (!storePath.empty()) store_ = std::make_unique<EventStore>(std::move(storePath));
+    if (store_) collection_ = store_->GetMeta("collection", "1") == "1";
+}
+
+AnalyticsService::~AnalyticsService() = default;
+
+void AnalyticsService::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
+    DependencyStatus status;
+    {
+        std::lock_guard lock(mutex_);
+        status = failure_.value_or(DependencyStatus::Available);
+    }
+    // Detached on purpose: the check owns nothing of ours and only reports back.
+    std::thread([done = std::move(done), status] {
+        if (done) done(status);
+    }).detach();
+}
+
+void AnalyticsService::SetDependencyFailure(std::optional<DependencyStatus> status) {
+    std::lock_guard lock(mutex_);
+    failure_ = status;
+}
+
+void AnalyticsService::SetAnalyticsCollectionEnabled(bool enabled) {
+    {
+        std::lock_guard lock(mutex_);
+        collection_ = enabled;
+    }
+    if (store_) store_->SetMeta("collection", enabled ? "1" : "0");
+    Record("collection", enabled ? "enabled" : "disabled", "{}");
+}
+
+bool AnalyticsService::CollectionEnabled() const {
+    std::lock_guard lock(mutex_);
+    return collection_;
+}
+
+void AnalyticsService::SetUserId(const std::string& id) {
+    nlohmann::json j = {{"value", id}};
+    Record("user_id", "user_id", j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void AnalyticsService::SetUserProperty(const std::string& name, const std::string& value) {
+    nlohmann::json j = {{"value", value}};
+    Record("user_property", name, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void AnalyticsService::LogEvent(const std::string& name, const std::vector<AnalyticsParameter>& parameters) {
+    if (!CollectionEnabled()) return;
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (const auto& p : parameters) {
+        std::visit([&](const auto& v) { j[p.name] = v; }, p.value);
+    }
+    Record("event", name, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+std::string AnalyticsService::DeviceUniqueIdentifier() {
+    std::lock_guard lock(mutex_);
+    if (!deviceId_.empty()) return deviceId_;
+    if (store_) deviceId_ = store_->GetMeta("device_id");
+    if (deviceId_.empty()) {
+        std::random_device rd;
+        std::uniform_int_distribution<int> hex(0, 15);
+        const char* digits = "0123456789abcdef";
+        for (int i = 0; i < 32; ++i) deviceId_ += digits[hex(rd)];
+        if (store_) store_->SetMeta("device_id", deviceId_);
+    }
+    return deviceId_;
+}
+
+void AnalyticsService::Record(const std::string& kind, const std::string& name, const std::string& payload) {
+    if (store_) {
+        store_->Append(kind, name, payload);
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    StoredEvent e;
+    e.id = static_cast<std::int64_t>(memory_.size()) + 1;
+    e.time = LocalTimeIso();
+    e.kind = kind;
+    e.name = name;
+    e.payload = payload;
+    memory_.push_back(std::move(e));
+}
+
+std::vector<StoredEvent> AnalyticsService::Stored() const {
+    if (store_) return store_->List();
+    std::lock_guard lock(mutex_);
+    return memory_;
+}
+
+}  // namespace plexo::sdk

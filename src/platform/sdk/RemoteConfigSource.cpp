@@ -1,0 +1,123 @@
+#include "platform/sdk/RemoteConfigSource.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/net/HttpClient.h"
+#include "platform/net/Reachability.h"
+
+namespace plexo::sdk {
+
+bool ParseRemoteConfigDocument(const std::string& text, std::map<std::string, std::string>& out,
+                               std::string& error) {
+    out.clear();
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        error = "the document is not JSON";
+        return false;
+    }
+    if (!doc.is_object()) {
+        error = "the document is not a JSON object";
+        return false;
+    }
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (it.value().is_string())
+            out[it.key()] = it.value().get<std::string>();
+        else
+            out[it.key()] = it.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    return true;
+}
+
+HttpRemoteConfigSource::HttpRemoteConfigSource(std::string url) : HttpRemoteConfigSource(std::move(url), Options{}) {}
+
+HttpRemoteConfigSource::HttpRemoteConfigSource(std::string url, Options options)
+    : url_(std::move(url)), options_(options) {}
+
+void HttpRemoteConfigSource::Fetch(const std::string& etag, std::function<void(SourceResult)> done) {
+    if (url_.empty()) {
+        SourceResult r;
+        r.error = "no remote configuration address is set";
+        done(std::move(r));
+        return;
+    }
+    std::string scheme = net::UrlScheme(url_);
+    if (scheme != "https" && scheme != "http" && scheme != "file") {
+        SourceResult r;
+        r.error = "unsupported remote configuration address";
+        done(std::move(r));
+        return;
+    }
+    if (scheme != "file" && !net::Reachability::IsInternetReachable()) {
+        SourceResult r;
+        r.error = "no network connection";
+        done(std::move(r));
+        return;
+    }
+    net::HttpRequest req;
+    req.url = url_;
+    req.ifNoneMatch = scheme == "file" ? std::string() : etag;
+    req.connectTimeoutMs = options_.connectTimeoutMs;
+    req.totalTimeoutMs = options_.totalTimeoutMs;
+    req.maxBytes = options_.maxBytes;
+    req.maxRedirects = options_.maxRedirects;
+    req.allowFile = scheme == "file";
+    req.headers.push_back({"Accept", "application/json"});
+    net::HttpClient::Shared().Get(std::move(req), [done = std::move(done)](net::HttpResponse resp) {
+        SourceResult r;
+        if (resp.NotModified()) {
+            r.kind = SourceResult::Kind::NotModified;
+        } else if (!resp.completed) {
+            r.error = resp.error;
+        } else if (!resp.Ok()) {
+            r.error = "HTTP status " + std::to_string(resp.status);
+        } else if (ParseRemoteConfigDocument(resp.body, r.values, r.error)) {
+            r.kind = SourceResult::Kind::Ok;
+            r.etag = resp.etag;
+        }
+        done(std::move(r));
+    });
+}
+
+void ScriptedRemoteConfigSource::Set(const std::string& key, const std::string& value) {
+    std::lock_guard lock(mutex_);
+    values_[key] = value;
+    ++version_;
+}
+
+void ScriptedRemoteConfigSource::Remove(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    values_.erase(key);
+    ++version_;
+}
+
+void ScriptedRemoteConfigSource::SetFailing(bool failing) {
+    std::lock_guard lock(mutex_);
+    failing_ = failing;
+}
+
+std::map<std::string, std::string> ScriptedRemoteConfigSource::Values() const {
+    std::lock_guard lock(mutex_);
+    return values_;
+}
+
+void ScriptedRemoteConfigSource::Fetch(const std::string& etag, std::function<void(SourceResult)> done) {
+    SourceResult r;
+    {
+        std::lock_guard lock(mutex_);
+        std::string tag = "\"v" + std::to_string(version_) + "\"";
+        if (failing_) {
+            r.error = "the remote configuration server did not answer";
+        } else if (!net::Reachability::IsInternetReachable()) {
+            r.error = "no network connection";
+        } else if (!etag.empty() && etag == tag) {
+            r.kind = SourceResult::Kind::NotModified;
+        } else {
+            r.kind = SourceResult::Kind::Ok;
+            r.values = values_;
+            r.etag = tag;
+        }
+    }
+    done(std::move(r));
+}
+
+}  // namespace plexo::sdk

@@ -1,0 +1,40 @@
+#pragma once
+// Where the service layer finds the outside services in use. The desktop app
+// and plexo-sim configure them for a data directory; tests install their own.
+#include <memory>
+#include <string>
+
+#include "platform/sdk/AnalyticsService.h"
+#include "platform/sdk/AttributionService.h"
+#include "platform/sdk/RemoteConfigService.h"
+
+namespace plexo::sdk {
+
+class Sdk {
+public:
+    struct Config {
+        std::string dataDir;         // empty: nothing is written to disk
+        std::string remoteConfigUrl;  // empty with no scripted source: fetches fail quietly
+        // When set, remote values come from this source instead of the address.
+        std::shared_ptr<RemoteConfigSource> remoteSource;
+        std::chrono::milliseconds minimumFetchInterval{std::chrono::seconds(5)};
+        RemoteConfigService::Clock clock;
+        int realtimeIntervalSeconds = 0;
+    };
+
+    // Replaces every service with fresh ones for `config`.
+    static void Configure(const Config& config);
+    // Drops every service (the next access builds memory-only ones).
+    static void Reset();
+
+    static RemoteConfigService& RemoteConfig();
+    static AnalyticsService& Analytics();
+    static AttributionService& Attribution();
+
+    // File names inside the data directory.
+    static constexpr const char* kAnalyticsFile = "analytics.db";
+    static constexpr const char* kAttributionFile = "attribution.db";
+    static constexpr const char* kRemoteConfigFile = "remote_config.json";
+};
+
+}  // namespace plexo::sdk

@@ -1,0 +1,225 @@
+#include "services/VeyRemoteConfig.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/sdk/Sdk.h"
+#include "services/ExecuteInUpdate.h"
+#include "services/LogManager.h"
+#include "services/ServiceSettings.h"
+#include "services/VeyGame.h"
+
+namespace plexo {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    while (!s.empty() && ws(s.front())) s.remove_prefix(1);
+    while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// A leading '+' is a valid sign for the game's number texts; from_chars only knows '-'.
+std::string_view StripPlus(std::string_view s, bool& ok) {
+    ok = true;
+    if (!s.empty() && s.front() == '+') {
+        s.remove_prefix(1);
+        if (!s.empty() && (s.front() == '-' || s.front() == '+')) ok = false;
+    }
+    return s;
+}
+
+std::string LocalTimeText(std::chrono::system_clock::time_point t) {
+    std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+}  // namespace
+
+VeyRemoteConfig::~VeyRemoteConfig() {
+    if (updateListener_) sdk::Sdk::RemoteConfig().RemoveConfigUpdateListener(updateListener_);
+}
+
+void VeyRemoteConfig::ResetStatics() {
+    OnFetchComplete.Clear();
+}
+
+void VeyRemoteConfig::Init(bool test) {
+    LogManager::Log("Init remote config");
+    RemoteDict.clear();
+    RemoteDictRealtime.clear();
+    SettingsStore& settings = ServiceSettings::Get();
+    for (const RemoteConfigDataModule& entry : RemoteData) {
+        std::string key = ToString(entry.Name);
+        RemoteDict[key] = settings.HasKey(key) ? settings.GetString(key) : entry.defaultValue;
+    }
+    isTest = test;
+    initCompleted = false;
+    if (!VeyGame::haveDependencies) {
+        LogManager::Log("Không có dependencies");
+        return;
+    }
+
+    auto& service = sdk::Sdk::RemoteConfig();
+    std::weak_ptr<char> alive = alive_;
+    if (updateListener_) service.RemoveConfigUpdateListener(updateListener_);
+    updateListener_ = service.AddConfigUpdateListener([this, alive](const sdk::ConfigUpdateEventArgs& args) {
+        if (alive.lock()) ConfigUpdateListenerEventHandler(args);
+    });
+    service.SetDefaultsAsync(RemoteDict, [this, alive] {
+        if (!alive.lock()) return;
+        initCompleted = true;
+        FetchDataAsync();
+    });
+}
+
+bool VeyRemoteConfig::HaveKey(std::string_view name) const { return RemoteDict.contains(std::string(name)); }
+
+std::string VeyRemoteConfig::GetStringValue(std::string_view name) const {
+    auto it = RemoteDict.find(std::string(name));
+    return it == RemoteDict.end() ? std::string() : it->second;
+}
+
+std::int32_t VeyRemoteConfig::GetIntValue(std::string_view name) const {
+    auto it = RemoteDict.find(std::string(name));
+    if (it == RemoteDict.end()) return 0;
+    bool ok = true;
+    std::string_view s = StripPlus(Trim(it->second), ok);
+    if (!ok || s.empty()) return 0;
+    std::int32_t v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || ptr != s.data() + s.size()) return 0;
+    return v;
+}
+
+double VeyRemoteConfig::GetFloatValue(std::string_view name) const {
+    auto it = RemoteDict.find(std::string(name));
+    if (it == RemoteDict.end()) return 0.0;
+    bool ok = true;
+    std::string_view s = StripPlus(Trim(it->second), ok);
+    if (!ok || s.empty()) return 0.0;
+    double v = 0.0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return 0.0;
+    return v;
+}
+
+bool VeyRemoteConfig::GetBoolValue(std::string_view name) const {
+    auto it = RemoteDict.find(std::string(name));
+    if (it == RemoteDict.end()) return false;
+    return it->second == "1" || it->second == "true";
+}
+
+void VeyRemoteConfig::FetchDataAsync() {
+    LogManager::Log("Fetching data...");
+    std::weak_ptr<char> alive = alive_;
+    sdk::Sdk::RemoteConfig().FetchAsync(std::chrono::seconds(0), [this, alive](sdk::TaskStatus task) {
+        if (alive.lock()) FetchComplete(task);
+    });
+}
+
+void VeyRemoteConfig::FetchComplete(sdk::TaskStatus task) {
+    std::weak_ptr<char> alive = alive_;
+    sdk::Sdk::RemoteConfig().ActivateAsync([this, alive, task](bool) {
+        if (!alive.lock()) return;
+        switch (task) {
+            case sdk::TaskStatus::Canceled: LogManager::Log("Fetch canceled."); break;
+            case sdk::TaskStatus::Faulted: LogManager::Log("Fetch encountered an error."); break;
+            case sdk::TaskStatus::RanToCompletion: LogManager::Log("Fetch completed successfully!"); break;
+        }
+        sdk::ConfigInfo info = sdk::Sdk::RemoteConfig().Info();
+        switch (info.LastFetchStatus) {
+            case sdk::LastFetchStatus::Success:
+                LogManager::Log("Remote data loaded and ready (last fetch time " + LocalTimeText(info.FetchTime) +
+                                ").");
+                ExecuteInUpdate::ExecuteInNextFrame([this, alive] {
+                    if (!alive.lock()) return;
+                    DisplayAllKeys();
+                    OnFetchComplete.Invoke(true);
+                    if (SetLoadingFetched) SetLoadingFetched();
+                });
+                return;
+            case sdk::LastFetchStatus::Failure:
+                if (info.LastFetchFailureReason == sdk::FetchFailureReason::Throttled)
+                    LogManager::Log("Fetch throttled until " + LocalTimeText(info.ThrottledEndTime));
+                else
+                    LogManager::Log("Fetch failed for unknown reason");
+                break;
+            case sdk::LastFetchStatus::Pending: LogManager::Log("Latest Fetch call still pending."); break;
+        }
+        OnFetchComplete.Invoke(false);
+        if (SetLoadingFetched) SetLoadingFetched();
+    });
+}
+
+void VeyRemoteConfig::ConfigUpdateListenerEventHandler(const sdk::ConfigUpdateEventArgs& args) {
+    if (!args.Error.empty()) {
+        LogManager::Log("Error occurred while listening: " + args.Error);
+        return;
+    }
+    std::string keys;
+    for (std::size_t i = 0; i < args.UpdatedKeys.size(); ++i) {
+        if (i) keys += ", ";
+        keys += args.UpdatedKeys[i];
+    }
+    LogManager::Log("Updated keys: " + keys);
+    std::weak_ptr<char> alive = alive_;
+    sdk::Sdk::RemoteConfig().ActivateAsync([this, alive](bool) {
+        if (alive.lock()) FetchComplete(sdk::TaskStatus::RanToCompletion);
+    });
+}
+
+void VeyRemoteConfig::DisplayAllKeys() {
+    auto& service = sdk::Sdk::RemoteConfig();
+    SettingsStore& settings = ServiceSettings::Get();
+    for (const std::string& key : service.Keys()) {
+        std::string text = service.GetValue(key);
+        if (isTest) LogManager::Log("    " + key + ":" + text);
+        RemoteDict[key] = text;
+        settings.SetString(key, text);
+
+        nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+        bool isObject = !doc.is_discarded() && doc.is_object();
+        if (isObject) {
+            auto id = doc.find("id");
+            if (id != doc.end() && setPropertyForJsonID) {
+                std::string idText = id->is_string() ? id->get<std::string>()
+                                                     : id->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                if (SetUserProperty)
+                    SetUserProperty(key, idText);
+                else
+                    sdk::Sdk::Analytics().SetUserProperty(key, idText);
+            }
+        } else {
+            LogManager::Log("data của key " + key + " không phải json");
+        }
+
+        if (auto name = RemoteConfigNameFromString(key)) {
+            auto entry = RemoteDictRealtime.find(*name);
+            if (entry != RemoteDictRealtime.end()) {
+                if (isObject && entry->second.record && entry->second.mapInPlace) {
+                    entry->second.mapInPlace(text);
+                } else if (!isObject) {
+                    entry->second.record.reset();
+                    entry->second.rawText = text;
+                    entry->second.isRawText = true;
+                }
+            }
+        }
+    }
+    // The cache is what the next start serves; keep it even if this run dies.
+    settings.Save();
+    fetchComplete = true;
+}
+
+}  // namespace plexo

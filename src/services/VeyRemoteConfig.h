@@ -1,0 +1,159 @@
+#pragma once
+// The remote-configuration unit: every tunable value of the game and of the
+// service layer, as text keyed by name. At Init it serves the value cached by
+// an earlier run or the scene default, then fetches fresh values, activates
+// them, copies them in, caches them for the next run and announces the
+// outcome through OnFetchComplete. Real-time updates take the same path.
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "progression/Event.h"
+#include "services/BaseVEYUnit.h"
+#include "services/RemoteConfigName.h"
+
+namespace plexo {
+
+namespace sdk {
+enum class TaskStatus;
+struct ConfigUpdateEventArgs;
+}  // namespace sdk
+
+// A configuration record maps from JSON text through this static function;
+// a record held by reference also declares `static constexpr bool kHeldByReference = true`.
+template <class T>
+concept JsonTextRecord = requires(std::string_view text, T& out) {
+    { T::TryFromJsonText(text, out) } -> std::convertible_to<bool>;
+};
+template <class T>
+concept InPlaceJsonTextRecord = requires(std::string_view text, T& out) {
+    { T::MapJsonTextInto(text, out) } -> std::convertible_to<bool>;
+};
+template <class T>
+concept HeldByReference = requires { requires T::kHeldByReference; };
+
+class VeyRemoteConfig : public BaseVEYUnit {
+public:
+    // Scene values.
+    std::vector<RemoteConfigDataModule> RemoteData;
+    bool setPropertyForJsonID = false;
+
+    // Current value of every key, as text.
+    std::map<std::string, std::string> RemoteDict;
+    bool initCompleted = false;
+    bool fetchComplete = false;
+
+    // Raised after every fetch or update outcome, on the main thread.
+    static inline Event<bool> OnFetchComplete;
+
+    void Init(bool test) override;
+
+    bool HaveKey(std::string_view name) const;
+    bool HaveKey(RemoteConfigName name) const { return HaveKey(ToString(name)); }
+    std::string GetStringValue(std::string_view name) const;
+    std::string GetStringValue(RemoteConfigName name) const { return GetStringValue(ToString(name)); }
+    std::int32_t GetIntValue(std::string_view name) const;
+    std::int32_t GetIntValue(RemoteConfigName name) const { return GetIntValue(ToString(name)); }
+    double GetFloatValue(std::string_view name) const;
+    double GetFloatValue(RemoteConfigName name) const { return GetFloatValue(ToString(name)); }
+    bool GetBoolValue(std::string_view name) const;
+    bool GetBoolValue(RemoteConfigName name) const { return GetBoolValue(ToString(name)); }
+
+    // The value mapped onto T. Absent key or text that does not map: the empty
+    // record, or for a record held by reference an empty pointer.
+    template <JsonTextRecord T>
+    auto GetJsonValueAsType(std::string_view name) const {
+        auto it = RemoteDict.find(std::string(name));
+        if constexpr (HeldByReference<T>) {
+            std::shared_ptr<T> out;
+            T record{};
+            if (it != RemoteDict.end() && T::TryFromJsonText(it->second, record))
+                out = std::make_shared<T>(std::move(record));
+            return out;
+        } else {
+            T record{};
+            if (it == RemoteDict.end() || !T::TryFromJsonText(it->second, record)) record = T{};
+            return record;
+        }
+    }
+    template <JsonTextRecord T>
+    auto GetJsonValueAsType(RemoteConfigName name) const {
+        return GetJsonValueAsType<T>(ToString(name));
+    }
+
+    // Like GetJsonValueAsType, but the first result for a key is kept and
+    // handed out again; later fetches update that same object in place.
+    template <JsonTextRecord T>
+    bool GetValue(RemoteConfigName name, std::shared_ptr<T>& out) {
+        auto it = RemoteDictRealtime.find(name);
+        if (it != RemoteDictRealtime.end()) {
+            out = std::static_pointer_cast<T>(it->second.record);
+            return out != nullptr;
+        }
+        auto text = RemoteDict.find(ToString(name));
+        auto record = std::make_shared<T>();
+        if (text == RemoteDict.end() || !T::TryFromJsonText(text->second, *record)) {
+            if constexpr (HeldByReference<T>) {
+                out = nullptr;
+                return false;
+            }
+            *record = T{};
+        }
+        RealtimeEntry entry;
+        entry.record = record;
+        entry.mapInPlace = [weak = std::weak_ptr<T>(record)](std::string_view json) {
+            auto r = weak.lock();
+            if (!r) return false;
+            if constexpr (InPlaceJsonTextRecord<T>) {
+                return static_cast<bool>(T::MapJsonTextInto(json, *r));
+            } else {
+                T fresh{};
+                if (!T::TryFromJsonText(json, fresh)) return false;
+                *r = std::move(fresh);
+                return true;
+            }
+        };
+        RemoteDictRealtime[name] = std::move(entry);
+        out = record;
+        return true;
+    }
+
+    // Records mapped by GetValue, kept so later fetches update them in place.
+    // When a fetched value is not JSON the entry holds the raw text instead.
+    struct RealtimeEntry {
+        std::shared_ptr<void> record;
+        std::function<bool(std::string_view)> mapInPlace;
+        std::string rawText;
+        bool isRawText = false;
+    };
+    std::map<RemoteConfigName, RealtimeEntry> RemoteDictRealtime;
+
+    // The fetch path.
+    void FetchDataAsync();
+    void FetchComplete(sdk::TaskStatus task);
+    void ConfigUpdateListenerEventHandler(const sdk::ConfigUpdateEventArgs& args);
+    void DisplayAllKeys();
+
+    // The loading screen's "first fetch is over" flag (wired by the scene).
+    static inline std::function<void()> SetLoadingFetched;
+    // The analytics user property hook (default: the analytics service).
+    static inline std::function<void(const std::string&, const std::string&)> SetUserProperty;
+
+    static void ResetStatics();
+
+    ~VeyRemoteConfig() override;
+
+private:
+    int updateListener_ = 0;
+    // Continuations check this before touching the unit, so a unit destroyed
+    // while a fetch is on its way is never reached.
+    std::shared_ptr<char> alive_ = std::make_shared<char>();
+};
+
+}  // namespace plexo
