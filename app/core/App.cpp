@@ -1,0 +1,191 @@
+#include "app/core/App.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/audio/AudioDevice.h"
+#include "app/core/FrameSource.h"
+#include "app/demo/DemoScene.h"
+#include "app/render/FontFiles.h"
+#include "app/render/PngWriter.h"
+#include "app/render/Renderer.h"
+#include "app/scene/GameSource.h"
+#include "app/window/SdlWindow.h"
+
+namespace plexo::app {
+namespace {
+
+class DemoSource : public FrameSource {
+public:
+    explicit DemoSource(DemoSettings s) : settings_(s) {}
+    void Frame(const std::vector<AppEvent>& events, float dt, int width, int height, FrameDraw* out) override {
+        for (const auto& e : events) {
+            if (e.type == AppEventType::PointerDown) settings_.popup = !settings_.popup;
+            if (e.type == AppEventType::Back) settings_.popup = false;
+        }
+        time_ += dt;
+        BuildDemoFrame(settings_, width, height, time_, out);
+    }
+
+private:
+    DemoSettings settings_;
+    float time_ = 0;
+};
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+bool SavePicture(const Renderer& r, const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    r.ReadPixels(&rgba, &w, &h);
+    std::string error;
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!WritePng(path, rgba.data(), w, h, &error)) {
+        std::fprintf(stderr, "plexo-vora: screenshot failed: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("screenshot %s %dx%d\n", path.c_str(), w, h);
+    std::fflush(stdout);
+    return true;
+}
+
+std::vector<std::string> AssetFontDirs(const Options& o) {
+    std::vector<std::string> dirs;
+    if (!o.assetsDir.empty()) dirs.push_back(o.assetsDir + "/fonts");
+    dirs.push_back(std::string(PLEXO_INSTALL_DATADIR) + "/fonts");
+    dirs.push_back(std::string(PLEXO_SOURCE_ASSETS) + "/fonts");
+    return dirs;
+}
+
+}  // namespace
+
+int RunApp(const Options& o) {
+    FontPaths fonts;
+    std::string error;
+    if (!FindFonts(AssetFontDirs(o), &fonts, &error)) {
+        std::fprintf(stderr, "plexo-vora: %s\n", error.c_str());
+        return 1;
+    }
+    SdlWindow window;
+    WindowSettings ws;
+    ws.width = o.width;
+    ws.height = o.height;
+    ws.fullscreen = o.fullscreen;
+    ws.vsync = o.vsync && o.bench == 0;
+    if (!window.Init(ws, &error)) {
+        std::fprintf(stderr, "plexo-vora: %s\n", error.c_str());
+        return 1;
+    }
+    Renderer renderer;
+    if (!renderer.Init(fonts, &error)) {
+        std::fprintf(stderr, "plexo-vora: renderer: %s\n", error.c_str());
+        renderer.Shutdown();
+        window.Shutdown();
+        SDL_Quit();
+        return 1;
+    }
+    std::fprintf(stderr, "plexo-vora: OpenGL %s\n", renderer.Description().c_str());
+    AudioDevice audio;
+    std::string why;
+    if (!audio.Init(o.mute, &why)) std::fprintf(stderr, "plexo-vora: %s; playing without sound\n", why.c_str());
+
+    std::unique_ptr<FrameSource> source;
+    if (o.demo || o.bench > 0) {
+        DemoSettings ds;
+        if (o.bench > 0) {
+            // The worst board: the largest map and a rope per pair of rows.
+            ds.mapId = 5;
+            ds.ropes = 24;
+        }
+        source = std::make_unique<DemoSource>(ds);
+    } else {
+        source = MakeGameSource(o, &audio, &error);
+        if (!source) {
+            std::fprintf(stderr, "plexo-vora: %s\n", error.c_str());
+            renderer.Shutdown();
+            window.Shutdown();
+            SDL_Quit();
+            return 1;
+        }
+    }
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    const auto framePeriod = std::chrono::microseconds(16667);
+    std::vector<AppEvent> events;
+    FrameDraw frame;
+    bool running = true;
+    int frameCount = 0;
+    double benchThread = 0, benchStartProcess = ProcessCpuSeconds();
+    auto benchStart = Clock::now();
+    int exitCode = 0;
+    while (running) {
+        auto frameStart = Clock::now();
+        double threadStart = ThreadCpuSeconds();
+        events.clear();
+        window.PollEvents(events);
+        for (const auto& e : events) {
+            if (e.type == AppEventType::Quit) running = false;
+            if (e.type == AppEventType::Paused) audio.SetPaused(true);
+            if (e.type == AppEventType::Resumed) audio.SetPaused(false);
+        }
+        float dt = std::chrono::duration<float>(frameStart - last).count();
+        last = frameStart;
+        int w = 1, h = 1;
+        window.DrawableSize(&w, &h);
+        source->Frame(events, dt, w, h, &frame);
+        window.StartTextInput(source->WantsText());
+        renderer.NewFrame(w, h);
+        renderer.Render(frame);
+        ++frameCount;
+        std::string shot = source->TakeScreenshotRequest();
+        if (!shot.empty() && !SavePicture(renderer, shot)) exitCode = 1;
+        bool last_frame = !running || source->Finished() || (o.frames > 0 && frameCount >= o.frames) ||
+                          (o.bench > 0 && frameCount >= o.bench);
+        if (last_frame && !o.screenshot.empty() && !SavePicture(renderer, o.screenshot)) exitCode = 1;
+        window.Swap();
+        benchThread += ThreadCpuSeconds() - threadStart;
+        if (last_frame) break;
+        if (!window.VsyncActive() && o.bench == 0 && o.script.empty()) {
+            auto spent = Clock::now() - frameStart;
+            if (spent < framePeriod) std::this_thread::sleep_for(framePeriod - spent);
+        }
+    }
+    if (o.bench > 0) {
+        double wall = std::chrono::duration<double>(Clock::now() - benchStart).count();
+        double process = ProcessCpuSeconds() - benchStartProcess;
+        int w = 1, h = 1;
+        window.DrawableSize(&w, &h);
+        std::printf("frame-cost %dx%d frames=%d main-thread-cpu-ms=%.3f process-cpu-ms=%.3f wall-ms=%.3f fps=%.1f triangles=%zu\n",
+                    w, h, frameCount, benchThread * 1000.0 / frameCount, process * 1000.0 / frameCount,
+                    wall * 1000.0 / frameCount, frameCount / wall, renderer.LastTriangles());
+        std::printf("renderer %s\n", renderer.Description().c_str());
+    }
+    if (source->Finished() && source->ExitCode() != 0) exitCode = source->ExitCode();
+    source.reset();
+    audio.Shutdown();
+    renderer.Shutdown();
+    window.Shutdown();
+    SDL_Quit();
+    return exitCode;
+}
+
+}  // namespace plexo::app

@@ -1,0 +1,379 @@
+#include "app/render/BoardPass.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/render/GlShader.h"
+#include "app/render/Meshes.h"
+
+namespace plexo::app {
+namespace {
+
+const char* kLitVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform vec4 uTint;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vColor = aColor * uTint;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Soft key light from above and a little from the top-left, a sky/ground
+// ambient, a tight highlight and a faint rim so tubes read as round.
+const char* kLitFs = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+uniform vec3 uLightDir;
+uniform vec3 uEye;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 l = normalize(uLightDir);
+    vec3 v = normalize(uEye - vWorld);
+    vec3 h = normalize(l + v);
+    float diff = max(dot(n, l), 0.0);
+    float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.30;
+    float hemi = 0.5 + 0.5 * n.y;
+    vec3 c = vColor.rgb * (0.30 + 0.25 * hemi + 0.55 * diff) + vec3(spec);
+    c += vec3(pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.10);
+    fragColor = vec4(c, vColor.a);
+}
+)";
+
+const char* kFlatVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kFlatFs = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+void SetupLitLayout() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex), reinterpret_cast<void*>(offsetof(LitVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(LitVertex), reinterpret_cast<void*>(offsetof(LitVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(LitVertex), reinterpret_cast<void*>(offsetof(LitVertex, color)));
+}
+
+GpuMesh Upload(const MeshData& m) {
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(LitVertex)), m.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STATIC_DRAW);
+    SetupLitLayout();
+    glBindVertexArray(0);
+    g.count = GLsizei(m.indices.size());
+    return g;
+}
+
+void Free(GpuMesh& g) {
+    if (g.vao) glDeleteVertexArrays(1, &g.vao);
+    if (g.vbo) glDeleteBuffers(1, &g.vbo);
+    if (g.ibo) glDeleteBuffers(1, &g.ibo);
+    g = {};
+}
+
+glm::vec4 V4(Rgba c) { return {c.r, c.g, c.b, c.a}; }
+constexpr glm::vec4 kWhite{1, 1, 1, 1};
+
+glm::mat4 Tr(float x, float y, float z) { return glm::translate(glm::mat4(1), glm::vec3(x, y, z)); }
+glm::mat4 RotX(float deg) { return glm::rotate(glm::mat4(1), glm::radians(deg), glm::vec3(1, 0, 0)); }
+glm::mat4 RotY(float deg) { return glm::rotate(glm::mat4(1), glm::radians(deg), glm::vec3(0, 1, 0)); }
+glm::mat4 Sc(float x, float y, float z) { return glm::scale(glm::mat4(1), glm::vec3(x, y, z)); }
+
+}  // namespace
+
+struct BoardPass::Impl {
+    GlShader lit, flat;
+    // Models: parts painted with the item's own colour are "tinted"; the rest
+    // keep the colours they were built with.
+    GpuMesh plane, slot, slotBlocked, ringTarget, ringOrigin;
+    GpuMesh pinTinted, pinFixed, pinLocked;
+    GpuMesh padlock, key, column, scissors, hand;
+    GLuint dynVao = 0, dynVbo = 0, dynIbo = 0;
+    GLuint flatVao = 0, flatVbo = 0, flatIbo = 0;
+    std::vector<LitVertex> ropeVerts;
+    std::vector<uint32_t> ropeIdx;
+    std::vector<FlatVertex> shadowVerts;
+    std::vector<uint32_t> shadowIdx;
+    size_t triangles = 0;
+
+    void BuildModels() {
+        MeshData m;
+        auto take = [&](GpuMesh& g) {
+            FixWinding(m);
+            g = Upload(m);
+            m = {};
+        };
+        AddRoundedSlab(m, glm::mat4(1), {1, 1}, 0.1f, 0.25f, kWhite);
+        take(plane);
+        // A slot is a shallow round socket in the board.
+        AddCylinder(m, Tr(0, 0.0f, 0), 0.30f, 0.012f, 32, {0.80f, 0.80f, 0.90f, 1});
+        AddCylinder(m, Tr(0, 0.0f, 0), 0.20f, 0.016f, 32, {0.70f, 0.70f, 0.82f, 1});
+        take(slot);
+        AddCylinder(m, Tr(0, 0.0f, 0), 0.30f, 0.012f, 32, {0.55f, 0.53f, 0.62f, 1});
+        AddBox(m, Tr(0, 0.02f, 0) * RotY(45), {0.36f, 0.02f, 0.07f}, {0.92f, 0.40f, 0.42f, 1});
+        AddBox(m, Tr(0, 0.02f, 0) * RotY(-45), {0.36f, 0.02f, 0.07f}, {0.92f, 0.40f, 0.42f, 1});
+        take(slotBlocked);
+        AddTorus(m, Tr(0, 0.03f, 0), 0.36f, 0.04f, 6.2832f, 40, {0.35f, 0.90f, 0.45f, 1});
+        take(ringTarget);
+        AddTorus(m, Tr(0, 0.025f, 0), 0.34f, 0.025f, 6.2832f, 40, {1.0f, 0.85f, 0.35f, 1});
+        take(ringOrigin);
+        // Pin: a peg with a round coloured head.
+        AddCylinder(m, Tr(0, 0.62f, 0), 0.23f, 0.09f, 28, kWhite);
+        AddSphere(m, Tr(0, 0.71f, 0) * Sc(1, 0.35f, 1), 0.225f, 28, kWhite);
+        AddCylinder(m, glm::mat4(1), 0.17f, 0.04f, 20, {0.6f, 0.6f, 0.6f, 1});
+        take(pinTinted);
+        AddCylinder(m, Tr(0, 0.02f, 0), 0.075f, 0.62f, 16, {0.90f, 0.90f, 0.93f, 1});
+        AddTorus(m, Tr(0, 0.74f, 0), 0.09f, 0.025f, 6.2832f, 20, {1, 1, 1, 1});
+        take(pinFixed);
+        AddCylinder(m, Tr(0, 0.02f, 0), 0.075f, 0.62f, 16, {0.55f, 0.57f, 0.62f, 1});
+        AddCylinder(m, Tr(0, 0.62f, 0), 0.23f, 0.09f, 28, {0.38f, 0.40f, 0.46f, 1});
+        AddSphere(m, Tr(0, 0.71f, 0) * Sc(1, 0.35f, 1), 0.225f, 28, {0.42f, 0.44f, 0.50f, 1});
+        AddTorus(m, Tr(0, 0.70f, 0), 0.23f, 0.03f, 6.2832f, 32, {0.95f, 0.75f, 0.25f, 1});
+        AddBox(m, Tr(0, 0.79f, 0.02f), {0.14f, 0.03f, 0.11f}, {0.95f, 0.75f, 0.25f, 1});
+        AddTorus(m, Tr(0, 0.79f, -0.05f) * RotX(90), 0.045f, 0.015f, 3.1416f, 12, {0.95f, 0.75f, 0.25f, 1});
+        take(pinLocked);
+        // Padlock: a gold body with a steel shackle, facing up at the camera.
+        AddBox(m, Tr(0, 0.25f, 0), {0.7f, 0.5f, 0.55f}, {0.98f, 0.74f, 0.20f, 1});
+        AddTorus(m, Tr(0, 0.5f, 0) * RotX(-90) * RotY(180), 0.22f, 0.06f, 3.1416f, 24, {0.80f, 0.82f, 0.86f, 1});
+        AddCylinder(m, Tr(0, 0.5f, -0.1f), 0.07f, 0.02f, 16, {0.3f, 0.2f, 0.05f, 1});
+        take(padlock);
+        AddTorus(m, Tr(-0.22f, 0, 0), 0.13f, 0.045f, 6.2832f, 24, {1.0f, 0.82f, 0.25f, 1});
+        AddBox(m, Tr(0.12f, 0, 0), {0.42f, 0.07f, 0.08f}, {1.0f, 0.82f, 0.25f, 1});
+        AddBox(m, Tr(0.26f, 0, 0.07f), {0.06f, 0.06f, 0.12f}, {1.0f, 0.82f, 0.25f, 1});
+        AddBox(m, Tr(0.16f, 0, 0.06f), {0.05f, 0.06f, 0.09f}, {1.0f, 0.82f, 0.25f, 1});
+        take(key);
+        AddCylinder(m, Tr(0, -0.773f, 0), 0.28f, 1.2f, 28, {0.93f, 0.92f, 0.96f, 1});
+        AddCylinder(m, Tr(0, 0.427f, 0), 0.33f, 0.12f, 28, {0.85f, 0.84f, 0.90f, 1});
+        AddCylinder(m, Tr(0, -0.773f, 0), 0.33f, 0.12f, 28, {0.85f, 0.84f, 0.90f, 1});
+        take(column);
+        AddBox(m, Tr(0.25f, 0.1f, 0.0f) * RotY(12), {0.6f, 0.04f, 0.08f}, {0.85f, 0.87f, 0.92f, 1});
+        AddBox(m, Tr(0.25f, 0.12f, 0.0f) * RotY(-12), {0.6f, 0.04f, 0.08f}, {0.80f, 0.82f, 0.88f, 1});
+        AddTorus(m, Tr(-0.16f, 0.1f, 0.1f), 0.1f, 0.035f, 6.2832f, 20, {0.95f, 0.30f, 0.35f, 1});
+        AddTorus(m, Tr(-0.16f, 0.12f, -0.1f), 0.1f, 0.035f, 6.2832f, 20, {0.95f, 0.30f, 0.35f, 1});
+        take(scissors);
+        // Tutorial hand: a palm with a pointing finger, tip at the origin.
+        AddSphere(m, Tr(0.05f, 0.3f, -0.45f) * Sc(1, 0.5f, 1.2f), 0.22f, 20, {1.0f, 0.86f, 0.74f, 1});
+        AddCylinder(m, Tr(0, 0.3f, -0.2f) * RotX(90), 0.07f, 0.32f, 14, {1.0f, 0.86f, 0.74f, 1});
+        AddSphere(m, Tr(0, 0.3f, 0.12f), 0.07f, 14, {1.0f, 0.86f, 0.74f, 1});
+        take(hand);
+    }
+};
+
+BoardPass::BoardPass() : impl_(std::make_unique<Impl>()) {}
+BoardPass::~BoardPass() = default;
+
+bool BoardPass::Init(std::string* error) {
+    if (!impl_->lit.Build("lit", kLitVs, kLitFs, error)) return false;
+    if (!impl_->flat.Build("flat", kFlatVs, kFlatFs, error)) return false;
+    impl_->BuildModels();
+    glGenVertexArrays(1, &impl_->dynVao);
+    glBindVertexArray(impl_->dynVao);
+    glGenBuffers(1, &impl_->dynVbo);
+    glGenBuffers(1, &impl_->dynIbo);
+    glBindBuffer(GL_ARRAY_BUFFER, impl_->dynVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->dynIbo);
+    SetupLitLayout();
+    glGenVertexArrays(1, &impl_->flatVao);
+    glBindVertexArray(impl_->flatVao);
+    glGenBuffers(1, &impl_->flatVbo);
+    glGenBuffers(1, &impl_->flatIbo);
+    glBindBuffer(GL_ARRAY_BUFFER, impl_->flatVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->flatIbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FlatVertex), reinterpret_cast<void*>(offsetof(FlatVertex, pos)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(FlatVertex), reinterpret_cast<void*>(offsetof(FlatVertex, color)));
+    glBindVertexArray(0);
+    return true;
+}
+
+size_t BoardPass::LastTriangles() const { return impl_->triangles; }
+
+void BoardPass::Render(const BoardDraw& b, int width, int height) {
+    Impl& d = *impl_;
+    d.triangles = 0;
+    glViewport(0, 0, width, height);
+    glClearColor(b.clear.r, b.clear.g, b.clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!b.visible) return;
+
+    const glm::mat4 viewProj = b.proj * b.view;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // The view is left-handed (x right, y up, z forward): faces turned to the
+    // camera wind clockwise in the model and counter-clockwise on screen.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+
+    d.lit.Use();
+    glUniformMatrix4fv(d.lit.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(d.lit.Uniform("uLightDir"), -0.35f, 1.0f, 0.45f);
+    glUniform3fv(d.lit.Uniform("uEye"), 1, glm::value_ptr(b.eye));
+    const int uModel = d.lit.Uniform("uModel"), uNormal = d.lit.Uniform("uNormalMat"), uTint = d.lit.Uniform("uTint");
+    auto draw = [&](const GpuMesh& g, const glm::mat4& model, glm::vec4 tint) {
+        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
+        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform4fv(uTint, 1, glm::value_ptr(tint));
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        d.triangles += size_t(g.count / 3);
+    };
+    // A mirror turn (180° about z) keeps handedness, so culling stays right;
+    // a negative scale would not, and flips the winding for that draw.
+    auto drawAny = [&](const GpuMesh& g, const glm::mat4& model, glm::vec4 tint) {
+        bool mirrored = glm::determinant(glm::mat3(model)) < 0;
+        if (mirrored) glFrontFace(GL_CW);
+        draw(g, model, tint);
+        if (mirrored) glFrontFace(GL_CCW);
+    };
+
+    if (b.hasPlane) {
+        drawAny(d.plane, b.plane * Sc(b.planeSize.x, 1, b.planeSize.y), {0.98f, 0.97f, 1.0f, 1});
+    }
+    for (const auto& s : b.slots) {
+        drawAny(s.blocked ? d.slotBlocked : d.slot, s.world, kWhite);
+        if (s.target) drawAny(d.ringTarget, s.world, kWhite);
+        if (s.origin) drawAny(d.ringOrigin, s.world, kWhite);
+    }
+
+    // Shadows first among the see-through things: ropes and pins darken the
+    // board softly under themselves.
+    d.ropeVerts.clear();
+    d.ropeIdx.clear();
+    d.shadowVerts.clear();
+    d.shadowIdx.clear();
+    TubeSettings tube;
+    ShadowSettings shadow;
+    for (const auto& r : b.ropes) {
+        std::vector<glm::vec3> path = SmoothPath(r.points, tube.samplesPerSpan);
+        AppendTube(path, r.radius, V4(r.color), tube, d.ropeVerts, d.ropeIdx);
+        AppendRopeShadow(path, r.radius, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
+    }
+    for (const auto& p : b.pins) {
+        glm::vec3 top = glm::vec3(p.world * glm::vec4(0, 0.7f, 0, 1));
+        AppendBlobShadow(top, 0.22f, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
+    }
+    for (const auto& p : b.props) {
+        if (p.kind == PropKind::Column) continue;  // stands on the board; its foot is its shadow
+        glm::vec3 c = glm::vec3(p.world * glm::vec4(0, 0, 0, 1));
+        AppendBlobShadow(c, p.kind == PropKind::Padlock ? 0.4f : 0.25f, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
+    }
+    if (!d.shadowIdx.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        d.flat.Use();
+        glUniformMatrix4fv(d.flat.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glBindVertexArray(d.flatVao);
+        glBindBuffer(GL_ARRAY_BUFFER, d.flatVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.shadowVerts.size() * sizeof(FlatVertex)), d.shadowVerts.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.flatIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.shadowIdx.size() * sizeof(uint32_t)), d.shadowIdx.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(d.shadowIdx.size()), GL_UNSIGNED_INT, nullptr);
+        d.triangles += d.shadowIdx.size() / 3;
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        d.lit.Use();
+    }
+
+    for (const auto& p : b.pins) {
+        if (p.locked) {
+            drawAny(d.pinLocked, p.world, kWhite);
+        } else {
+            drawAny(d.pinTinted, p.world, V4(p.color));
+            drawAny(d.pinFixed, p.world, kWhite);
+        }
+    }
+    for (const auto& p : b.props) {
+        const GpuMesh* g = nullptr;
+        switch (p.kind) {
+            case PropKind::Padlock: g = &d.padlock; break;
+            case PropKind::Key: g = &d.key; break;
+            case PropKind::Column: g = &d.column; break;
+            case PropKind::Scissors: g = &d.scissors; break;
+            case PropKind::Hand: g = &d.hand; break;
+        }
+        drawAny(*g, p.world, V4(p.color));
+    }
+
+    if (!d.ropeIdx.empty()) {
+        glm::mat4 id(1);
+        glm::mat3 nid(1);
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(id));
+        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nid));
+        glUniform4f(uTint, 1, 1, 1, 1);
+        glBindVertexArray(d.dynVao);
+        glBindBuffer(GL_ARRAY_BUFFER, d.dynVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.ropeVerts.size() * sizeof(LitVertex)), d.ropeVerts.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.dynIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.ropeIdx.size() * sizeof(uint32_t)), d.ropeIdx.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, GLsizei(d.ropeIdx.size()), GL_UNSIGNED_INT, nullptr);
+        d.triangles += d.ropeIdx.size() / 3;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+}
+
+void BoardPass::Shutdown() {
+    Impl& d = *impl_;
+    for (GpuMesh* g : {&d.plane, &d.slot, &d.slotBlocked, &d.ringTarget, &d.ringOrigin, &d.pinTinted, &d.pinFixed,
+                       &d.pinLocked, &d.padlock, &d.key, &d.column, &d.scissors, &d.hand}) {
+        Free(*g);
+    }
+    if (d.dynVao) glDeleteVertexArrays(1, &d.dynVao);
+    if (d.flatVao) glDeleteVertexArrays(1, &d.flatVao);
+    for (GLuint* buf : {&d.dynVbo, &d.dynIbo, &d.flatVbo, &d.flatIbo}) {
+        if (*buf) glDeleteBuffers(1, buf);
+    }
+    d.dynVao = d.flatVao = d.dynVbo = d.dynIbo = d.flatVbo = d.flatIbo = 0;
+    d.lit.Release();
+    d.flat.Release();
+}
+
+}  // namespace plexo::app

@@ -1,0 +1,68 @@
+#pragma once
+// The SDL2 window and its OpenGL context, and the translation of SDL's events
+// into the few the game cares about. Init / PollEvents (new frame) / Swap /
+// Shutdown; a headless build simply has no window.
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plexo::app {
+
+struct WindowSettings {
+    std::string title = "Plexo Vora";
+    int width = 540, height = 960;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool hidden = false;  // for measurements that need no visible window
+};
+
+enum class AppEventType {
+    PointerDown,   // mouse button 0 or the first touch; x, y in drawable pixels, top-left origin
+    PointerMove,
+    PointerUp,
+    Text,          // UTF-8 text typed into the focused field
+    Backspace,
+    Submit,        // Enter
+    Back,          // Escape: a phone's back button
+    FocusLost,
+    FocusGained,
+    Paused,        // minimised or hidden
+    Resumed,       // restored or shown again
+    Resized,
+    Quit,
+};
+
+struct AppEvent {
+    AppEventType type;
+    float x = 0, y = 0;
+    std::string text;
+    AppEvent(AppEventType t, float x_ = 0, float y_ = 0, std::string text_ = {})
+        : type(t), x(x_), y(y_), text(std::move(text_)) {}
+};
+
+class SdlWindow {
+public:
+    SdlWindow() = default;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+    ~SdlWindow();
+
+    bool Init(const WindowSettings& settings, std::string* error);
+    // Appends the events since the last call.
+    void PollEvents(std::vector<AppEvent>& out);
+    void Swap();
+    void DrawableSize(int* w, int* h) const;
+    bool VsyncActive() const { return vsync_; }
+    void StartTextInput(bool on);
+    void Shutdown();
+
+private:
+    void* window_ = nullptr;   // SDL_Window
+    void* context_ = nullptr;  // SDL_GLContext
+    bool vsync_ = false;
+    bool pointerDown_ = false;
+    long long touchFinger_ = -1;
+    bool minimised_ = false;
+};
+
+}  // namespace plexo::app

@@ -1,0 +1,122 @@
+// Checks pictures the window wrote.
+//   app_picture_check demo PNG MAPID ROPES    the demo board: not blank, each rope's colour at its middle
+//   app_picture_check popup PNG               a popup dims the board: a large light card over dark edges
+//   app_picture_check shown PNG               not blank: many colours, no flat screen
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/demo/DemoScene.h"
+#include "app/render/PngWriter.h"
+
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+    const uint8_t* At(int x, int y) const { return &px[(size_t(y) * size_t(w) + size_t(x)) * 4]; }
+};
+
+bool Load(const char* path, Picture* p) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (!plexo::app::DecodePng(bytes, &p->w, &p->h, &p->px)) {
+        std::fprintf(stderr, "%s: not a picture this tool reads\n", path);
+        return false;
+    }
+    return true;
+}
+
+// Not blank: enough distinct colours and enough spread in brightness.
+bool NotBlank(const Picture& p, const char* path) {
+    std::vector<bool> seen(4096);
+    int distinct = 0;
+    double sum = 0, sum2 = 0;
+    size_t n = 0;
+    for (int y = 0; y < p.h; y += 2) {
+        for (int x = 0; x < p.w; x += 2) {
+            const uint8_t* c = p.At(x, y);
+            int key = (c[0] >> 4) << 8 | (c[1] >> 4) << 4 | (c[2] >> 4);
+            if (!seen[size_t(key)]) seen[size_t(key)] = true, ++distinct;
+            double l = 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
+            sum += l, sum2 += l * l, ++n;
+        }
+    }
+    double mean = sum / double(n), sd = std::sqrt(std::max(0.0, sum2 / double(n) - mean * mean));
+    std::printf("%s: %dx%d, %d colours, brightness %.1f ± %.1f\n", path, p.w, p.h, distinct, mean, sd);
+    if (distinct < 40 || sd < 8) {
+        std::fprintf(stderr, "%s: looks blank (%d colours, spread %.1f)\n", path, distinct, sd);
+        return false;
+    }
+    return true;
+}
+
+// Some pixel within r of (x, y) is near colour c (lighting changes the shade).
+bool ColourNear(const Picture& p, glm::vec2 at, plexo::app::Rgba c, int r) {
+    for (int dy = -r; dy <= r; ++dy) {
+        for (int dx = -r; dx <= r; ++dx) {
+            int x = int(at.x) + dx, y = int(at.y) + dy;
+            if (x < 0 || y < 0 || x >= p.w || y >= p.h) continue;
+            const uint8_t* q = p.At(x, y);
+            float pr = q[0] / 255.0f, pg = q[1] / 255.0f, pb = q[2] / 255.0f;
+            // Compare hue-ish: normalised colour direction, and not washed out.
+            float pl = std::sqrt(pr * pr + pg * pg + pb * pb), cl = std::sqrt(c.r * c.r + c.g * c.g + c.b * c.b);
+            if (pl < 0.05f) continue;
+            float cos = (pr * c.r + pg * c.g + pb * c.b) / (pl * cl);
+            if (cos > 0.97f && std::fabs(pl - cl) < 0.6f) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: app_picture_check demo|popup|shown PNG [MAPID ROPES]\n");
+        return 2;
+    }
+    std::string mode = argv[1];
+    Picture p;
+    if (!Load(argv[2], &p) || !NotBlank(p, argv[2])) return 1;
+    if (mode == "demo" && argc >= 5) {
+        plexo::app::DemoSettings s;
+        s.mapId = std::atoi(argv[3]);
+        s.ropes = std::atoi(argv[4]);
+        int missing = 0;
+        for (int i = 0; i < s.ropes; ++i) {
+            glm::vec2 at = plexo::app::DemoRopeMiddleOnScreen(s, p.w, p.h, i);
+            plexo::app::Rgba want = i == 2 ? plexo::app::RopeWarningColor(i) : plexo::app::RopeColor(i);
+            if (!ColourNear(p, at, want, 4)) {
+                std::fprintf(stderr, "%s: rope %d not seen at (%.0f, %.0f)\n", argv[2], i, at.x, at.y);
+                ++missing;
+            }
+        }
+        // Ropes cross: one may lie under another at its middle.
+        if (missing > s.ropes / 4) return 1;
+        std::printf("%s: %d of %d ropes seen where the scene puts them\n", argv[2], s.ropes - missing, s.ropes);
+    } else if (mode == "popup") {
+        // A popup dims the screen's edges and shows a light card in the middle.
+        auto lum = [&](int x, int y) {
+            const uint8_t* c = p.At(x, y);
+            return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
+        };
+        double edge = (lum(4, p.h / 2) + lum(p.w - 5, p.h / 2)) / 2;
+        int lightCentre = 0, samples = 0;
+        for (int y = p.h * 2 / 5; y < p.h * 3 / 5; y += 4) {
+            for (int x = p.w / 4; x < p.w * 3 / 4; x += 4, ++samples) lightCentre += lum(x, y) > 200;
+        }
+        std::printf("%s: edge brightness %.0f, light centre %d/%d\n", argv[2], edge, lightCentre, samples);
+        if (edge > 160 || lightCentre < samples / 3) {
+            std::fprintf(stderr, "%s: no popup shown\n", argv[2]);
+            return 1;
+        }
+    } else if (mode != "shown") {
+        std::fprintf(stderr, "unknown check %s\n", mode.c_str());
+        return 2;
+    }
+    return 0;
+}

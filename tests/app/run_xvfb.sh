@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The window under a virtual X server (Mesa's software renderer): draws the
+# test board and checks the pictures, then plays level 1 to its win popup
+# when the game is linked in. Exit 77 (CTest: skipped) without Xvfb.
+#   run_xvfb.sh PLEXO_VORA PICTURE_CHECK OUT_DIR SOURCE_DIR
+set -euo pipefail
+app=$1 check=$2 out=$3 src=$4
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "SKIP: Xvfb is not installed (Debian package xvfb); the window test needs a virtual display"
+  exit 77
+fi
+mkdir -p "$out"
+rm -f "$out"/*.png
+
+# xvfb-run -a when present; otherwise start Xvfb on a free display ourselves.
+run_x() {
+  if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
+    xvfb-run -a -s "-screen 0 1280x2048x24" "$@"
+  else
+    local d=99
+    while [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ]; do d=$((d + 1)); done
+    Xvfb :$d -screen 0 1280x2048x24 -nolisten tcp >/dev/null 2>&1 &
+    local xpid=$!
+    sleep 1
+    local rc=0
+    DISPLAY=:$d "$@" || rc=$?
+    kill "$xpid" 2>/dev/null || true
+    wait "$xpid" 2>/dev/null || true
+    return $rc
+  fi
+}
+export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+
+echo "== test board, 540x960"
+run_x "$app" --demo --frames 3 --screenshot "$out/demo.png" --data-dir "$out/data"
+"$check" demo "$out/demo.png" 1 6
+
+if "$app" --help | grep -q -- '--script'; then
+  if [ -f "$src/tests/app/level1_win.plexo" ] && "$app" --version >/dev/null && [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
+    echo "== level 1 played to its win popup"
+    if run_x "$app" --script "$src/tests/app/level1_win.plexo" --data-dir "$out/data-game" --mute 2>"$out/game.err"; then
+      cat "$out/game.err" >&2
+      "$check" shown "$out/level1_board.png"
+      "$check" popup "$out/level1_win.png"
+    else
+      rc=$?
+      cat "$out/game.err" >&2
+      if grep -q "no game scene linked" "$out/game.err"; then
+        echo "level 1 run skipped: this build has no game scene linked in"
+      else
+        exit $rc
+      fi
+    fi
+  fi
+fi
+echo "window test passed"
