@@ -1,0 +1,32 @@
+#pragma once
+// The padlock standing on the board and the key hanging on the key rope.
+#include "game/GameObject.h"
+
+namespace plexo {
+
+class VoraSolver;
+
+class PadLock : public GameObject {
+public:
+    static constexpr engine::Vec3 kColliderSize{0.35f, 0.35f, 0.25f};  // half extents of its box
+    int solverCollider = -1;
+    VoraSolver* solver = nullptr;
+
+    PadLock() { name = "PadLock"; }
+    // Hiding it takes its collider out of the solver, so no rope is stuck on it any more.
+    void OpenPadLock() { SetActive(false); }
+
+protected:
+    void OnActiveChanged() override;
+};
+
+class KeyPadlock : public GameObject {
+public:
+    PadLock* padLock = nullptr;
+
+    KeyPadlock() { name = "Key"; }
+    void SetKeyPos(engine::Vec3 pos) { localPosition = pos; }
+    void OpenPadLock();
+};
+
+}  // namespace plexo

@@ -1,0 +1,43 @@
+#pragma once
+// The pins of the current level: creation from the level record, look-up by
+// position, and the pins' part of the shuffle.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/GameObject.h"
+#include "game/Pin.h"
+
+namespace plexo {
+
+class VoraSolver;
+
+// The locked pins' look: element 0 of each list.
+struct PinMesh {
+    std::vector<std::string> pinMeshes{"PinLocked"};
+    std::vector<std::string> distanceFields{"PinLockedField"};
+    std::vector<std::string> pinMaterials{"PinLockedMaterial"};
+    const std::string& GetPinMesh() const { return pinMeshes[0]; }
+    const std::string& GetDistanceField() const { return distanceFields[0]; }
+    const std::string& GetPinMaterial() const { return pinMaterials[0]; }
+};
+
+class PinManager : public GameObject {
+public:
+    std::vector<std::unique_ptr<Pin>> pins;
+    GameObject pinParent;  // parent of every pin; turned over by the shuffle
+    GameObject planeTr;    // the board plane under the pins
+    PinMesh pinMeshManager;
+    VoraSolver* solver = nullptr;  // pins are colliders the ropes wrap around
+
+    PinManager();
+    void Config();
+    void CreatePins();
+    Pin* GetPin(engine::Vec3 p);
+    void ResetPin();
+    void Shuffle();
+    Pin* PinById(std::int32_t id) const;
+    void DestroyPins();
+};
+
+}  // namespace plexo

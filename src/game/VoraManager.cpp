@@ -1,0 +1,362 @@
+#include "game/VoraManager.h"
+
+#include <algorithm>
+
+#include "game/BoardMath.h"
+#include "game/GameCamera.h"
+#include "game/GameHooks.h"
+#include "game/GameInput.h"
+#include "game/GameManager.h"
+#include "game/LevelManager.h"
+#include "game/Node.h"
+#include "game/NodeManager.h"
+#include "game/Pin.h"
+#include "game/PinManager.h"
+#include "game/Tween.h"
+#include "game/Vora.h"
+#include "progression/ItemManager.h"
+#include "progression/SoundManager.h"
+#include "progression/TopUI.h"
+
+namespace plexo {
+
+VoraManager::VoraManager() {
+    name = "VoraManager";
+    solverObject.name = "Solver";
+}
+
+VoraManager::~VoraManager() { DestroyRopes(); }
+
+void VoraManager::Config() {
+    if (solver) {
+        solver->onParticleContacts = [this](const std::vector<ParticleContact>& c) { OnParticleContacts(c); };
+        solver->onColliderContacts = [this](const std::vector<ColliderContact>& c) { OnColliderContacts(c); };
+    }
+    DestroyRopes();
+}
+
+void VoraManager::DestroyRopes() {
+    for (auto& r : ropes) {
+        Routines::StopAll(r.get());
+        Tweens::KillAll(r.get());
+        r->solver = nullptr;  // the solver forgets its actors below
+    }
+    ropes.clear();
+    if (solver) solver->DestroyAllRopes();
+    InvalidateGeometry();
+}
+
+void VoraManager::SetupCamera(std::int32_t mapId) {
+    if (mainCam) mainCam->fieldOfView = FieldOfViewForMap(mapId);
+}
+
+Vora* VoraManager::RopeAt(std::int32_t id) const {
+    if (id < 0 || static_cast<std::size_t>(id) >= ropes.size()) return nullptr;
+    return ropes[static_cast<std::size_t>(id)].get();
+}
+
+void VoraManager::PickRopes(std::int32_t id) {
+    SoundManager::PlaySound(SoundType::PickPin);
+    GameHooks::Vibrate();
+    for (auto& r : ropes)
+        if (r->CheckPinId(id)) r->PickVora();
+}
+
+void VoraManager::UnPickRopes(std::int32_t id) {
+    for (auto& r : ropes)
+        if (r->CheckPinId(id)) r->UnPick();
+}
+
+std::vector<engine::Vec3> VoraManager::GetCenterPoints(std::int32_t id) {
+    std::vector<engine::Vec3> out;
+    for (auto& r : ropes)
+        if (r->CheckPinId(id)) out.push_back(r->GetCenterPoint());
+    return out;
+}
+
+void VoraManager::FindPosibleNode(engine::Vec3 p) {
+    auto* gm = GameManager::Instance();
+    Node* n = gm && gm->nodeManager ? gm->nodeManager->GetNode(p) : nullptr;
+    if (!n) {
+        if (currentNode) currentNode->UnSelect();
+        return;
+    }
+    if (currentNode && n->X == currentNode->X && n->Y == currentNode->Y) {
+        n->Select();
+        return;
+    }
+    if (currentNode) currentNode->UnSelect();
+    n->Select();
+    currentNode = n;
+}
+
+void VoraManager::PutDownVora(std::int32_t id, engine::Vec3 p) {
+    auto* gm = GameManager::Instance();
+    Node* n = gm && gm->nodeManager ? gm->nodeManager->GetNode(p) : nullptr;
+    if (!n) n = select_node;
+    if (!n || !select_Pin) return;
+    n->isFilled = true;
+    if (currentNode) currentNode->UnSelect();
+    select_Pin->PutDown(n->localPosition, [this, id, n] { onPutVoraDown(id, n); });
+}
+
+void VoraManager::PutLastVoraDown(std::int32_t id, engine::Vec3 p) {
+    auto* gm = GameManager::Instance();
+    Node* n = gm && gm->nodeManager ? gm->nodeManager->GetNode(p) : nullptr;
+    if (!n) n = select_node;
+    if (!n || !select_Pin) return;
+    n->isFilled = true;
+    if (currentNode) currentNode->UnSelect();
+    select_Pin->PutDown(n->localPosition, [this, id, n] {
+        onPutVoraDown(id, n);
+        Deactivate();
+    });
+}
+
+void VoraManager::onPutVoraDown(std::int32_t id, Node*) {
+    moving = false;
+    CollectVora();
+    Deactivate();
+    UnPickRopes(id);
+}
+
+void VoraManager::UnPickPin() {
+    isHit = false;
+    if (currentNode) {
+        currentNode->UnSelect();
+        currentNode->isFilled = false;
+    }
+    if (select_node) select_node->isFilled = true;
+    if (!select_Pin || !select_node) return;
+    select_Pin->PutDown(select_node->localPosition, [this] {
+        time = 0;
+        moving = false;
+        Deactivate();
+    });
+}
+
+bool VoraManager::isCollectingVora() const { return select_Pin && select_Pin->isCollect; }
+
+void VoraManager::TimeOut() {
+    if (select_node) select_node->RemoveHighlight();
+    if (isHit && select_Pin) {
+        if (LevelManager::levelData->saveData.HasMoveCount) {
+            PutLastVoraDown(select_Pin->Id(), currentPos);
+        } else {
+            PutDownVora(select_Pin->Id(), currentPos);
+        }
+    }
+    isHit = false;
+}
+
+void VoraManager::Replay() {
+    isStart = false;
+    solverObject.localRotation = {};
+    if (solver) {
+        engine::Vec3 g = solver->GetGravity();
+        if (g.y > 0) solver->SetGravity(-g);
+    }
+    LoadDataVora();
+}
+
+// ---- solver sleep ----
+
+Routine VoraManager::DeactivateRoutine() {
+    co_await Wait(kSleepDelay);
+    if (!moving) {
+        changeSleepThreshhold = true;
+        if (solver) solver->SetSleepThreshold(kAsleepSleepThreshold);
+    }
+}
+
+void VoraManager::Deactivate() {
+    if (deactivateRoutine) Routines::Stop(deactivateRoutine);
+    deactivateRoutine = Routines::Start(this, DeactivateRoutine());
+}
+
+void VoraManager::Activate() {
+    if (changeSleepThreshhold) {
+        if (solver) solver->SetSleepThreshold(kAwakeSleepThreshold);
+        changeSleepThreshhold = false;
+    }
+}
+
+// ---- shuffle ----
+
+Routine VoraManager::GravityRoutine() {
+    engine::Vec3 start = solver ? solver->GetGravity() : engine::Vec3{0, -9.81f, 0};
+    engine::Vec3 target = -start;
+    float t = 0.0f;
+    while (true) {
+        co_await NextFrame();
+        t += GameHooks::deltaTime;
+        if (t >= 1.0f) {
+            if (solver) solver->SetGravity(target);
+            Deactivate();
+            co_return;
+        }
+        if (solver) solver->SetGravity(start + (target - start) * std::clamp(t, 0.0f, 1.0f));
+    }
+}
+
+void VoraManager::Shuffle() {
+    if (solver) solver->SetSleepThreshold(kAwakeSleepThreshold);
+    changeSleepThreshhold = false;
+    Deactivate();
+    engine::Vec3 e = solverObject.localEulerAngles();
+    Tweens::LocalRotate(&solverObject, {e.x, e.y, e.z + 180.0f}, 1.0f, [] {
+        GameManager::gameState(GameState::Play);
+        TopUI::isFreezed = false;
+    });
+    GameManager::isShuffle = !GameManager::isShuffle;
+    Routines::Start(this, GravityRoutine());
+}
+
+// ---- first-level tutorial ----
+
+Routine VoraManager::HandRoutine() {
+    auto* gm = GameManager::Instance();
+    NodeManager* board = gm ? gm->nodeManager : nullptr;
+    const engine::Vec3 O{0.8f, 2.0f, 1.0f}, D{-0.8f, 2.0f, 1.0f};
+    const float pressScale = 0.5f, restScale = 0.6f;
+    int x0 = currentNode ? currentNode->X : 0, y0 = currentNode ? currentNode->Y : 0;
+    handTut->localScale = engine::Vec3::One() * restScale;
+    while (true) {
+        if (!handTut->activeSelf()) co_return;
+        Tweens::Scale(handTut, engine::Vec3::One() * pressScale, 0.25f);
+        co_await Wait(0.25f);
+        Tweens::LocalMove(handTut, D, 1.0f);
+        co_await Wait(1.0f);
+        Tweens::Scale(handTut, engine::Vec3::One() * restScale, 0.25f);
+        co_await Wait(0.25f);
+        Node* n = nullptr;
+        if (select_Pin && board) n = board->GetTutorialNode(select_Pin->localPosition);
+        if (!n) n = currentNode;
+        int nx = n ? n->X : x0, ny = n ? n->Y : y0;
+        Tweens::LocalMove(handTut, {O.x + (nx - x0) * 0.8f, 2.0f, O.z + (ny - y0) * 0.8f}, 0.5f);
+        co_await Wait(1.0f);
+    }
+}
+
+void VoraManager::Tutorial() {
+    if (LevelManager::currentLevel() != 1 || !handTut) return;
+    auto* gm = GameManager::Instance();
+    handTut->SetActive(true);
+    currentNode = gm && gm->nodeManager ? gm->nodeManager->GetTutorialNode(kTutorialSlot) : nullptr;
+    if (currentNode) currentNode->Select();
+    handTut->localPosition = {0.8f, 2.0f, 1.0f};
+    Routines::Start(this, HandRoutine());
+}
+
+// ---- colouring ----
+
+void VoraManager::SetVoraColor() {
+    for (std::size_t i = 0; i < ropes.size(); ++i) {
+        auto id = static_cast<std::int32_t>(i);
+        ropes[i]->SetupColor(voraColors.GetVoraColor(id), voraColors.GetVoraWarningColor(id));
+    }
+}
+
+void VoraManager::SetVoraBunchColors(const std::vector<std::int32_t>& voraIds, Color4 col, Color4 warningCol) {
+    for (auto id : voraIds)
+        if (Vora* r = RopeAt(id)) r->SetupColor(col, warningCol);
+}
+
+void VoraManager::ResetVoraColors() {
+    for (auto& r : ropes) r->ChangeMeshColor(r->color);
+}
+
+// ---- frame and physics step ----
+
+Pin* VoraManager::PinUnderPointer(engine::Vec2 screen) const {
+    auto* gm = GameManager::Instance();
+    if (!mainCam || !gm || !gm->pinManager) return nullptr;
+    Ray ray = mainCam->ScreenPointToRay(screen);
+    Pin* best = nullptr;
+    float bestT = 0;
+    for (auto& p : gm->pinManager->pins) {
+        float t = p->RayHit(ray.origin, ray.direction, kRayLength);
+        if (t >= 0 && (!best || t < bestT)) {
+            best = p.get();
+            bestT = t;
+        }
+    }
+    return best;
+}
+
+void VoraManager::Update(float dt) {
+    if (GameHooks::noInternet && GameHooks::noInternet()) return;
+    const GameState state = GameManager::gameState();
+    if (state == GameState::UseItem) {
+        if (!ItemManager::isScissors || !mainCam) return;
+        if (GameInput::down) startCut = mainCam->ScreenPointToRay(GameInput::position).direction * 10.0f;
+        if (GameInput::up) {
+            engine::Vec3 d = mainCam->ScreenPointToRay(GameInput::position).direction;
+            ScreenSpaceCut({startCut.x, startCut.z}, {10.0f * d.x, 10.0f * d.z});
+        }
+        return;
+    }
+    if (state != GameState::Play) return;
+    auto* gm = GameManager::Instance();
+    if (GameInput::down) {
+        const auto& level = LevelManager::levelData->saveData;
+        if (moving || (level.HasMoveCount && gm && gm->topUI && gm->topUI->moves() <= 0)) return;
+        Pin* hit = PinUnderPointer(GameInput::position);
+        if (hit) {
+            select_Pin = hit;
+            if (LevelManager::currentLevel() == 1 && select_Pin->Id() != 2) {
+                select_Pin = nullptr;
+                return;
+            }
+            if (select_Pin->isLocked || select_Pin->isCollect || select_Pin->isPutDown || select_Pin->isPick) return;
+            if (!isStart) {
+                isStart = true;
+                if (gm && gm->topUI) gm->topUI->StartCountTime();
+            }
+            select_Pin->isPick = true;
+            Activate();
+            isHit = true;
+            moving = true;
+            NodeManager* board = gm ? gm->nodeManager : nullptr;
+            if (board) {
+                board->FillNode(select_Pin->localPosition, false);
+                select_node = board->GetNode(select_Pin->localPosition);
+            }
+            if (select_node) {
+                select_node->HighlightNode();
+                select_Pin->startPos = select_node->localPosition;
+            } else {
+                select_Pin->startPos = select_Pin->localPosition;
+            }
+            currentNode = select_node;
+            PickRopes(select_Pin->Id());
+        }
+    }
+    if (GameInput::up) {
+        if (select_node) select_node->RemoveHighlight();
+        if (isHit && select_Pin) PutDownVora(select_Pin->Id(), currentPos);
+        isHit = false;
+    }
+    time += dt;
+    if (time > kCollectInterval) {
+        time = 0;
+        CollectVora();
+    }
+}
+
+void VoraManager::PhysicsStep(float dt) {
+    if (isHit && select_Pin && mainCam) {
+        engine::Vec3 w = mainCam->ScreenToWorldPoint({GameInput::position.x, GameInput::position.y, 10.0f});
+        engine::Vec3 p = select_Pin->Move(w, GetCenterPoints(select_Pin->Id()));
+        if (GameManager::isShuffle) p.x = -p.x;
+        currentPos = p;
+        FindPosibleNode(currentPos);
+    }
+    for (std::size_t i = 0; i < ropes.size(); ++i) ropes[i]->FixedUpdate(dt);
+    if (solver) {
+        solver->Step(dt);
+        InvalidateGeometry();
+    }
+}
+
+}  // namespace plexo

@@ -1,0 +1,139 @@
+#pragma once
+// The rope manager: the gameplay controller of a level. Reads the pointer
+// (pick, drag, drop), runs the 0.3 s collection pass, the scissors input, the
+// solver's sleep switching, the board flip of the shuffle, the drop on
+// time-out, the replay and the first-level tutorial. Owns the level's ropes.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "game/GameObject.h"
+#include "game/Routine.h"
+#include "game/VoraColors.h"
+#include "game/VoraSolver.h"
+
+namespace plexo {
+
+class GameCamera;
+class KeyPadlock;
+class Node;
+class PadLock;
+class Pin;
+class Vora;
+
+class VoraManager : public GameObject {
+public:
+    static constexpr float kCollectInterval = 0.3f;
+    static constexpr float kRayLength = 10.0f;
+    static constexpr float kAwakeSleepThreshold = 0.005f;
+    static constexpr float kAsleepSleepThreshold = 10.0f;
+    static constexpr float kSleepDelay = 1.5f;
+    static inline const engine::Vec3 kTutorialSlot{0.5f, 0.0f, 1.5f};
+
+    // Scene references.
+    GameCamera* mainCam = nullptr;
+    GameObject* handTut = nullptr;
+    VoraColors voraColors;
+    PadLock* padLock = nullptr;
+    KeyPadlock* key = nullptr;
+    VoraSolver* solver = nullptr;
+    GameObject solverObject;  // the solver's space: particles live here
+
+    std::vector<std::unique_ptr<Vora>> ropes;
+    Pin* select_Pin = nullptr;
+    Node* select_node = nullptr;
+    Node* currentNode = nullptr;
+    bool isHit = false;
+    bool moving = false;
+    bool movingVora() const { return moving; }
+    void movingVora(bool v) { moving = v; }
+    engine::Vec3 currentPos;
+    engine::Vec3 startCut;
+    float time = 0;
+    static inline bool isStart = false;
+    RoutineId deactivateRoutine = 0;
+    bool changeSleepThreshhold = false;
+
+    VoraManager();
+    ~VoraManager() override;
+
+    void Config();
+    void SetupCamera(std::int32_t mapId);
+    void PickRopes(std::int32_t id);
+    void UnPickRopes(std::int32_t id);
+    std::vector<engine::Vec3> GetCenterPoints(std::int32_t id);
+    void FindPosibleNode(engine::Vec3 p);
+    void PutDownVora(std::int32_t id, engine::Vec3 p);
+    void PutLastVoraDown(std::int32_t id, engine::Vec3 p);
+    void onPutVoraDown(std::int32_t id, Node* node);
+    void UnPickPin();
+    bool isCollectingVora() const;
+    void TimeOut();
+    void Replay();
+    void Shuffle();
+    void Activate();
+    void Deactivate();
+    void Tutorial();
+
+    // Level build.
+    void LoadDataVora();
+    void LoadVoraShape();
+    void LoadKey();
+    void LoadColumn();
+
+    // Colouring.
+    void SetVoraColor();
+    void SetVoraBunchColors(const std::vector<std::int32_t>& voraIds, Color4 col, Color4 warningCol);
+    void ResetVoraColors();
+
+    // Collection, win and stuck detection.
+    void OnParticleContacts(const std::vector<ParticleContact>& contacts);
+    void OnColliderContacts(const std::vector<ColliderContact>& contacts);
+    void CollectVora();
+    void CheckWin();
+    bool CheckVoraStuck(const Vora& rope);
+    // The same test, every element against every element (the reference the
+    // fast path must agree with exactly).
+    bool CheckVoraStuckAllPairs(const Vora& rope) const;
+    bool CheckRopesComplete(const std::vector<std::int32_t>& voraIds, std::int32_t idCheck);
+    void CollectOtherRopes(const std::vector<std::int32_t>& voraIds, std::int32_t idCheck);
+
+    // Scissors.
+    void ScreenSpaceCut(engine::Vec2 lineStart, engine::Vec2 lineEnd);
+    static bool SegmentSegmentIntersection(engine::Vec2 a, engine::Vec2 b, engine::Vec2 c, engine::Vec2 d);
+
+    // Frame and physics-step work.
+    void Update(float dt);
+    void PhysicsStep(float dt);
+
+    Vora* RopeAt(std::int32_t id) const;
+    Pin* PinUnderPointer(engine::Vec2 screen) const;
+    // Marks the rope geometry as changed (a solver step, a tear, a level build).
+    void InvalidateGeometry() { ++geometryVersion_; }
+
+private:
+    Routine DeactivateRoutine();
+    Routine GravityRoutine();
+    Routine HandRoutine();
+    Routine CutRoutine(std::int32_t id_Cut, int element_Cut);
+    void DestroyRopes();
+
+    // Fast crossing test: per-rope segments and boxes, rebuilt when the
+    // geometry changes, and a cache of pair answers for the current geometry.
+    struct Segment {
+        float ax, az, bx, bz;
+        float minX, maxX, minZ, maxZ;
+    };
+    struct RopeGeometry {
+        std::vector<Segment> segments;
+        float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+    };
+    void RefreshGeometry();
+    bool PairCrosses(std::size_t r, std::size_t q);
+    std::vector<RopeGeometry> geometry_;
+    std::vector<std::int8_t> pairCache_;  // -1 unknown, 0 apart, 1 crossing
+    std::uint64_t geometryVersion_ = 1;
+    std::uint64_t builtVersion_ = 0;
+};
+
+}  // namespace plexo

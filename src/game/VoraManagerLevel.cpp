@@ -1,0 +1,134 @@
+// The rope manager's level build: pins, ropes, keys, padlock, columns and
+// blocked slots from the loaded level record.
+#include <algorithm>
+
+#include "game/ColumnPool.h"
+#include "game/GameHooks.h"
+#include "game/GameManager.h"
+#include "game/GameplayController.h"
+#include "game/KeyPadlock.h"
+#include "game/LevelManager.h"
+#include "game/NodeManager.h"
+#include "game/Pin.h"
+#include "game/PinManager.h"
+#include "game/Vora.h"
+#include "game/VoraManager.h"
+#include "progression/DataManager.h"
+#include "progression/ItemManager.h"
+
+namespace plexo {
+
+void VoraManager::LoadDataVora() {
+    isHit = false;
+    moving = false;
+    // The previous level's pins are about to go; nothing may point at them.
+    select_Pin = nullptr;
+    solverObject.localRotation = {};
+    if (solver) {
+        engine::Vec3 g = solver->GetGravity();
+        if (g.y > 0) solver->SetGravity(-g);
+    }
+    time = 0;
+    Activate();
+    Deactivate();
+    GameManager::gameState(GameState::Play);
+    DestroyRopes();
+    auto* gm = GameManager::Instance();
+    if (gm && gm->pinManager) gm->pinManager->CreatePins();
+    LoadVoraShape();
+    LoadKey();
+    LoadColumn();
+    if (gm && gm->nodeManager) gm->nodeManager->SetLockedSlots();
+    Tutorial();
+    if (gm && gm->gameController) gm->gameController->SetUIForLevelOne();
+    LevelManager::revive_times = 0;
+    ItemManager::lockBoosters = false;
+    const std::int32_t level = LevelManager::currentLevel();
+    if (GameHooks::logEventLevelStart) GameHooks::logEventLevelStart(level, "Normal");
+    struct Milestone {
+        std::int32_t level;
+        bool DataModule::*flag;
+        const char* event;
+    };
+    static constexpr Milestone milestones[] = {
+        {4, &DataModule::level_4, "Level_Up_4"}, {5, &DataModule::level_5, "Level_Up_5"},
+        {6, &DataModule::level_6, "Level_Up_6"}, {8, &DataModule::level_8, "Level_Up_8"},
+        {9, &DataModule::level_9, "Level_Up_9"},
+    };
+    for (const auto& m : milestones) {
+        if (level != m.level || DataManager::data.*m.flag) continue;
+        if (GameHooks::logEvent) GameHooks::logEvent(m.event);
+        DataManager::data.*m.flag = true;
+    }
+}
+
+void VoraManager::LoadVoraShape() {
+    const auto& data = LevelManager::levelData->saveData.ropesData;
+    auto* gm = GameManager::Instance();
+    NodeManager* board = gm ? gm->nodeManager : nullptr;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const auto& P = data[i].Particles;
+        if (P.size() < 25) continue;  // refused at load; never reached with a checked record
+        auto rope = std::make_unique<Vora>();
+        rope->name = "Vora_" + std::to_string(i);
+        rope->parent = &solverObject;
+        rope->solver = solver;
+        rope->actor = solver ? solver->CreateRope() : static_cast<int>(i);
+        if (board) {
+            board->FillNode(P[0].position, true);
+            board->FillNode(P[24].position, true);
+        }
+        if (solver) {
+            const int a = rope->actor;
+            const int count = solver->ActorParticleCount(a);
+            solver->SetPosition(solver->SolverIndex(a, 0), P[0].position - engine::Vec3{0, 0.1f, 0});
+            solver->SetPosition(solver->SolverIndex(a, 26), P[24].position - engine::Vec3{0, 0.1f, 0});
+            for (std::size_t k = 0; k + 1 < P.size() && static_cast<int>(k + 1) < count; ++k)
+                solver->SetPosition(solver->SolverIndex(a, static_cast<int>(k + 1)), P[k].position);
+        }
+        rope->ConfigNode(P[0].position, P[24].position, static_cast<std::int32_t>(i));
+        ropes.push_back(std::move(rope));
+    }
+    InvalidateGeometry();
+    SetVoraColor();
+}
+
+void VoraManager::LoadKey() {
+    const auto& level = LevelManager::levelData->saveData;
+    if (level.keysData.empty()) {
+        // A padlock left standing by an earlier level would make this one
+        // unwinnable, so a level without keys shows neither.
+        if (padLock) padLock->SetActive(false);
+        if (key) key->SetActive(false);
+        return;
+    }
+    if (!padLock || !key || level.clampsData.empty()) return;
+    padLock->SetActive(true);
+    key->SetActive(true);
+    padLock->localPosition = level.clampsData[0].Position + engine::Vec3{0, 0.3f, 0};
+    padLock->localRotation = level.clampsData[0].Rotation;
+    engine::Vec3 e = padLock->localEulerAngles();
+    padLock->localEulerAngles({e.x, e.y + 90.0f, e.z});
+    for (const auto& k : level.keysData) {
+        if (Vora* r = RopeAt(k.VoraIndex)) {
+            r->hasKey = true;
+            r->key = key;
+        }
+        key->padLock = padLock;
+    }
+}
+
+void VoraManager::LoadColumn() {
+    auto* gm = GameManager::Instance();
+    ColumnPool* pool = gm ? gm->columnPool : nullptr;
+    if (!pool) return;
+    pool->ResetPool();
+    for (const auto& c : LevelManager::levelData->saveData.columnsData) {
+        if (gm->nodeManager) gm->nodeManager->SetColumnSlot(c.Position);
+        Column* col = pool->GetColumn();
+        col->localPosition = {c.Position.x, 0.773f, c.Position.z};
+        col->SetActive(true);
+    }
+}
+
+}  // namespace plexo
