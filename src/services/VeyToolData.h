@@ -1,0 +1,18 @@
+#pragma once
+// The build-flags asset "VeyCheckData", written by the build tooling.
+#include <optional>
+#include <string_view>
+
+namespace plexo {
+
+struct VeyToolData {
+    bool isMissInstallReferer = false;
+    bool isMissSDKSignature = false;
+
+    static constexpr std::string_view kResourceName = "VeyCheckData";
+    static bool TryFromJsonText(std::string_view text, VeyToolData& out);
+    // Loads the asset; nothing when it is missing or unreadable.
+    static std::optional<VeyToolData> Load();
+};
+
+}  // namespace plexo
