@@ -4,6 +4,8 @@
 
 namespace plexo {
 
+BasePopup::BasePopup() { SetActive(false); }
+
 BasePopup::~BasePopup() {
     if (open_) PopupManager::NotifyHidden(this);
 }
@@ -17,12 +19,14 @@ void BasePopup::OpenWithAction(std::function<void()>, GameState) { Show(); }
 void BasePopup::Show() {
     if (open_) return;
     open_ = true;
+    SetActive(true);
     PopupManager::NotifyShown(this);
 }
 
 void BasePopup::Hide() {
     if (!open_) return;
     open_ = false;
+    SetActive(false);
     PopupManager::NotifyHidden(this);
 }
 

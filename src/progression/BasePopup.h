@@ -3,16 +3,19 @@
 // manager keeps the list of open popups in the order they opened.
 #include <functional>
 
+#include "game/GameObject.h"
 #include "game/GameState.h"
 #include "progression/PopupType.h"
 
 namespace plexo {
 
-class BasePopup {
+// Popups start hidden.
+class BasePopup : public GameObject {
 public:
     PopupType type = PopupType::Win;  // assigned when the manager registers it
 
-    virtual ~BasePopup();
+    BasePopup();
+    ~BasePopup() override;
 
     // base: show the popup
     virtual void OpenPopup();
@@ -28,6 +31,7 @@ protected:
     void Hide();
 
 private:
+    friend class PopupManager;
     bool open_ = false;
 };
 

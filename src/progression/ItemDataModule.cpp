@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "progression/GameLinks.h"
 #include "progression/detail/RecordJson.h"
 
 namespace plexo {
@@ -70,6 +71,21 @@ const std::string& ItemDataModule::GetButtonOnSprite(int32_t levelState) const {
     for (const ButtonOnModule& b : buttonOn)
         if (b.levelState == levelState) return b.sprite;
     return buttonOn.empty() ? empty : buttonOn.front().sprite;
+}
+
+ItemDataModule ItemDataModule::Load() {
+    const std::string path = GameLinks::AssetPath("GameData/ItemData");
+    std::ifstream in(path, std::ios::binary);
+    ItemDataModule data;
+    if (!in) {
+        std::fprintf(stderr, "ItemData: cannot open %s; the booster bar has no data\n", path.c_str());
+        return data;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!TryFromJsonText(text.str(), data))
+        std::fprintf(stderr, "ItemData: %s is not a valid item data asset; the booster bar has no data\n", path.c_str());
+    return data;
 }
 
 bool ItemDataModule::TryFromJsonText(std::string_view text, ItemDataModule& out) {

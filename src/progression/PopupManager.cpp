@@ -43,6 +43,8 @@ void PopupManager::NotifyHidden(BasePopup* popup) {
 }
 
 void PopupManager::Reset() {
+    for (auto& [type, popup] : popupDicts)
+        if (popup->IsOpen()) popup->Hide();
     popupDicts.clear();
     openPopups_.clear();
     fallbacks_.clear();

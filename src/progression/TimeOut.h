@@ -1,12 +1,12 @@
 #pragma once
-// Opened when the level's time or moves run out.
+// Opened by the level bar when the level's time or moves run out.
 #include "progression/BasePopup.h"
 
 namespace plexo {
 
 class TimeOut : public BasePopup {
 public:
-    void OpenPopup() override;  // state TimeOut
+    void OpenPopup() override;
 };
 
 }  // namespace plexo

@@ -1,23 +1,31 @@
 #pragma once
 // The level bar: level number, time and moves left, the level countdown with
 // its warning pulses, the time-out / out-of-moves declaration, and the
-// settings and replay buttons.
+// settings and replay buttons. The countdown starts with the first pick, not
+// when the level is shown, and holds while a dialog or booster overlay is up.
 #include <cstdint>
 #include <string>
 
+#include "game/GameObject.h"
+#include "game/Routine.h"
+
 namespace plexo {
 
-class TopUI {
+class TopUI : public GameObject {
 public:
-    virtual ~TopUI() = default;
+    static constexpr float pulseScale = 1.03f;
+    static constexpr float pulseTime = 0.15f;       // seconds of the text's pulse
+    static constexpr float warningFadeTime = 0.5f;  // seconds of the red flash
 
     // The countdown holds while frozen (booster overlays, the freeze booster).
     static inline bool isFreezed = false;
 
     int32_t time() const { return t_; }
-    void time(int32_t value);    // shows "mm:ss"
+    void time(int32_t value);  // shows "mm:ss"
     int32_t moves() const { return m_; }
-    void moves(int32_t value);   // shows "Moves N" for N >= 0; 0 starts the out-of-moves check
+    // Shows "Moves N" for N >= 0 (a negative count is kept, not shown);
+    // exactly 0 also starts the out-of-moves check.
+    void moves(int32_t value);
 
     // After every level load and replay.
     void ConfigLevel();
@@ -27,23 +35,36 @@ public:
     void GetExtraTime();
     // Time or moves consumed since the level was configured.
     bool isLevelStart() const;
+    bool IsCounting() const;
+    void StopCountTime();
 
     // Buttons.
     void Setting();
     void Replay();
 
-    // Texts as shown.
+    // What the bar shows.
     std::string timeText;
     std::string moveText;
     std::string levelText;
     bool timeBoardShown = false;
     bool movesBoardShown = false;
+    float timeTextScale = 1.0f;
+    bool warningShown = false;  // the full-screen red frame
+    float warningAlpha = 0.0f;
+    bool warningIconShown = false;
 
     static void Reset() { isFreezed = false; }
 
 private:
+    Routine CountTime();
+    Routine CheckMoveLose();
+    void ScaleTimeText(float to, bool easeIn);
+    void FadeWarning(float to);
+    static void DeclareTimeOut();
+
     int32_t t_ = 0;
     int32_t m_ = 0;
+    RoutineId countRoutine_ = 0;
 };
 
 }  // namespace plexo

@@ -1,0 +1,53 @@
+#pragma once
+// The few things the screens ask of the game manager and the board, in one
+// place: the game state, the configuration in use, the loaded level's limits,
+// the rope manager's flags and actions.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "game/GameState.h"
+#include "platform/engine/Math.h"
+#include "services/General_Config.h"
+
+namespace plexo {
+
+// The loaded level's limits.
+struct LevelLimits {
+    bool HasTimeLimit = false;
+    int32_t TimeLimit = 0;
+    bool HasMoveCount = false;
+    int32_t MoveCount = 0;
+};
+
+struct GameLinks {
+    static GameState State();                 // GameManager.gameState
+    static void State(GameState s);
+    static const General_Config& Config();    // GameManager.generalConfig
+    static LevelLimits Limits();              // LevelManager.levelData.saveData
+    static int32_t CurrentLevel();            // LevelManager.currentLevel
+    static int32_t LevelState();              // LevelManager.levelState (Normal 0, Hard 1, VeryHard 2)
+    static bool CollectingVora();             // GameManager.collectingVora
+    static bool LevelStarted();               // the rope manager's first-pick flag
+    static void LevelStarted(bool v);
+    static void TimeOut();                    // the rope manager drops a held pin
+    static void Replay();                     // GameManager.Replay
+    static void Shuffle();                    // GameManager.Shuffle
+    static void CheckWin();                   // the rope manager's win check
+    static void OpenGameplay();               // GameManager.OpenGameplay
+    static void OpenHome();                   // GameManager.OpenHome
+
+    // The test-mode logger (LogManager.Log): shown only with the host's test
+    // switch on. Wired by the scene.
+    static inline std::function<void(const std::string&)> testLog;
+    static void TestLog(const std::string& line);
+
+    // Folder of the data assets ("GameData/ItemData" is GameData/ItemData.json
+    // under it). Unset: $PLEXO_ASSET_DIR, then $PLEXO_SOURCE_DIR/assets, then ./assets.
+    static inline std::string assetRoot;
+    static std::string AssetPath(const std::string& resourcePath);
+
+    static void Reset();
+};
+
+}  // namespace plexo

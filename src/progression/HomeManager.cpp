@@ -1,0 +1,39 @@
+#include "progression/HomeManager.h"
+
+#include "game/GlobalValues.h"
+#include "progression/CoinManager.h"
+#include "progression/GameLinks.h"
+#include "progression/LifeSystem.h"
+#include "progression/PopupManager.h"
+
+namespace plexo {
+
+HomeManager::~HomeManager() {
+    if (coinSub_) CoinManager::onCoinChange.Remove(coinSub_);
+}
+
+void HomeManager::Start() {
+    if (!coinSub_) coinSub_ = CoinManager::onCoinChange.Add([this](int v) { OnCoinChange(v); });
+    OnCoinChange(CoinManager::totalCoin());
+}
+
+void HomeManager::SetupDifficultLevel(int level) {
+    heartZoneShown = level > 0 || GameLinks::CurrentLevel() >= GlobalValues::levelUnlockTimer;
+}
+
+void HomeManager::PlayButton() {
+    if (LifeSystem::totalLives() > 0) {
+        GameLinks::OpenGameplay();
+    } else {
+        PopupManager::GetPopup(PopupType::NoHeartLeft)->OpenPopup();
+    }
+}
+
+void HomeManager::Setting() {
+    GameLinks::State(GameState::Home);
+    PopupManager::GetPopup(PopupType::Settings)->OpenPopup();
+}
+
+void HomeManager::OnCoinChange(int value) { coinText = std::to_string(value); }
+
+}  // namespace plexo

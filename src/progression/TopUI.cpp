@@ -1,0 +1,135 @@
+#include "progression/TopUI.h"
+
+#include "game/Tween.h"
+#include "progression/GameLinks.h"
+#include "progression/LifeSystem.h"
+#include "progression/PopupManager.h"
+#include "progression/TimeText.h"
+
+namespace plexo {
+
+void TopUI::time(int32_t value) {
+    t_ = value;
+    timeText = MinutesSecondsText(value);
+}
+
+void TopUI::moves(int32_t value) {
+    m_ = value;
+    if (value < 0) return;
+    moveText = "Moves " + std::to_string(value);
+    if (value == 0) Routines::Start(this, CheckMoveLose());
+}
+
+void TopUI::ConfigLevel() {
+    isFreezed = false;
+    levelText = "Level " + std::to_string(GameLinks::CurrentLevel());
+    LevelLimits limits = GameLinks::Limits();
+    timeBoardShown = limits.HasTimeLimit;
+    if (limits.HasTimeLimit) time(limits.TimeLimit);
+    movesBoardShown = limits.HasMoveCount;
+    if (limits.HasMoveCount) moves(limits.MoveCount);
+}
+
+void TopUI::StartCountTime() {
+    if (!GameLinks::Limits().HasTimeLimit) return;
+    StopCountTime();
+    countRoutine_ = Routines::Start(this, CountTime());
+}
+
+void TopUI::StopCountTime() {
+    if (countRoutine_) Routines::Stop(countRoutine_);
+    countRoutine_ = 0;
+}
+
+bool TopUI::IsCounting() const { return countRoutine_ != 0 && Routines::IsRunning(countRoutine_); }
+
+void TopUI::GetExtraTime() {
+    LevelLimits limits = GameLinks::Limits();
+    const General_Config& config = GameLinks::Config();
+    if (limits.HasTimeLimit)
+        time(config.freeze_config.time);
+    else if (limits.HasMoveCount)
+        moves(config.move_config.move);
+}
+
+bool TopUI::isLevelStart() const {
+    LevelLimits limits = GameLinks::Limits();
+    if (limits.HasTimeLimit) return t_ < limits.TimeLimit;
+    if (limits.HasMoveCount) return m_ < limits.MoveCount;
+    return false;
+}
+
+void TopUI::Setting() {
+    if (GameLinks::State() != GameState::Play || isFreezed) return;
+    GameLinks::State(GameState::Idle);
+    PopupManager::GetPopup(PopupType::Settings)->OpenPopup();
+}
+
+void TopUI::Replay() {
+    if (GameLinks::State() != GameState::Play || isFreezed) return;
+    StopCountTime();
+    warningShown = true;
+    warningAlpha = 0.0f;
+    warningIconShown = false;
+    LevelLimits limits = GameLinks::Limits();
+    if (limits.HasMoveCount || limits.HasTimeLimit) {
+        GameLinks::State(GameState::Idle);
+        PopupManager::GetPopup(PopupType::Retry)->OpenPopup();
+    } else {
+        PopupManager::GetPopup(PopupType::ChangeScene)->OpenWithAction([] { GameLinks::Replay(); }, GameState::Play);
+    }
+}
+
+void TopUI::ScaleTimeText(float to, bool easeIn) {
+    float from = timeTextScale;
+    Tweens::To(this, pulseTime, easeIn ? Ease::InQuad : Ease::OutQuad,
+               [this, from, to](float f) { timeTextScale = from + (to - from) * f; });
+}
+
+void TopUI::FadeWarning(float to) {
+    float from = warningAlpha;
+    Tweens::To(this, warningFadeTime, Ease::OutQuad, [this, from, to](float f) { warningAlpha = from + (to - from) * f; });
+}
+
+void TopUI::DeclareTimeOut() {
+    GameLinks::TimeOut();
+    PopupManager::GetPopup(PopupType::TimeOut)->OpenPopup();
+}
+
+static bool CountdownHolds(GameState s) {
+    return s == GameState::Idle || s == GameState::Play || s == GameState::UseItem;
+}
+
+Routine TopUI::CountTime() {
+    // Without back-home mode the life is taken as a deposit when the clock
+    // starts; a win gives it back.
+    if (!GameLinks::Config().back_home.on) LifeSystem::AddSavedLives(-1);
+    warningShown = true;
+    warningAlpha = 0.0f;
+    warningIconShown = false;
+    while (t_ > 0 && CountdownHolds(GameLinks::State())) {
+        ScaleTimeText(pulseScale, false);
+        if (t_ == 30 || t_ == 20 || t_ <= 10) {
+            FadeWarning(1.0f);
+            if (t_ <= 10) warningIconShown = true;
+        }
+        co_await Wait(0.5f);
+        FadeWarning(0.0f);
+        ScaleTimeText(1.0f, true);
+        co_await Wait(0.5f);
+        if (!isFreezed && GameLinks::LevelStarted() && GameLinks::State() == GameState::Play) time(t_ - 1);
+    }
+    warningShown = false;
+    warningIconShown = false;
+    // A rope in flight may still win the level.
+    while (GameLinks::CollectingVora()) co_await NextFrame();
+    if (GameLinks::State() == GameState::Play) DeclareTimeOut();
+}
+
+Routine TopUI::CheckMoveLose() {
+    co_await Wait(0.5f);
+    while (GameLinks::CollectingVora()) co_await NextFrame();
+    if (GameLinks::State() == GameState::Play) DeclareTimeOut();
+}
+
+}  // namespace plexo

@@ -1,0 +1,81 @@
+#pragma once
+// A fresh game-less world for the screens: every static reset, the game
+// manager's side played by the local fallbacks of GameLinks, and frames of
+// 1/60 s driven by hand.
+#include <gtest/gtest.h>
+
+#include "game/GameManager.h"
+#include "game/LevelManager.h"
+#include "game/Routine.h"
+#include "game/VoraManager.h"
+#include "game/Tween.h"
+#include "progression/CoinManager.h"
+#include "progression/DataManager.h"
+#include "progression/GameLinks.h"
+#include "progression/ItemBase.h"
+#include "progression/ItemManager.h"
+#include "progression/LifeSystem.h"
+#include "progression/PopupManager.h"
+#include "progression/PurchaseItemPopup.h"
+#include "progression/SoundManager.h"
+#include "progression/TopUI.h"
+#include "progression/UnlockItemPopup.h"
+
+namespace plexo::testing {
+
+inline void ResetProgression() {
+    GameManager::ResetStatics();
+    LevelManager::Reset();
+    VoraManager::isStart = false;
+    Routines::Reset();
+    Tweens::Reset();
+    GameLinks::Reset();
+    DataManager::Reset();
+    CoinManager::Reset();
+    LifeSystem::Reset();
+    SoundManager::Reset();
+    PopupManager::Reset();
+    TopUI::Reset();
+    ItemManager::Reset();
+    ItemBase::Reset();
+    PurchaseItemPopup::Reset();
+    UnlockItemPopup::Reset();
+}
+
+class ProgressionTest : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    void SetUp() override {
+        ResetProgression();
+        DataManager::data = DataModule::FirstRun();
+        DataManager::data.currentLevel = 1;
+        GameManager::state = GameState::Play;
+        LevelManager::levelData = &level;
+    }
+    void SetLimits(LevelLimits l) {
+        level.saveData.HasTimeLimit = l.HasTimeLimit;
+        level.saveData.TimeLimit = l.TimeLimit;
+        level.saveData.HasMoveCount = l.HasMoveCount;
+        level.saveData.MoveCount = l.MoveCount;
+    }
+    void TearDown() override { ResetProgression(); }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            Routines::Tick(kFrame);
+            Tweens::Tick(kFrame);
+        }
+    }
+    void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
+
+    LevelCreatorData level;
+
+    static std::vector<std::string> OpenPopupNames() {
+        std::vector<std::string> names;
+        for (PopupType t : PopupManager::OpenPopups()) names.emplace_back(PopupTypeName(t));
+        return names;
+    }
+};
+
+}  // namespace plexo::testing
