@@ -5,13 +5,9 @@
 #include "game/GameHooks.h"
 #include "game/GameManager.h"
 #include "game/Tween.h"
-#include "game/VoraSolver.h"
+#include "game/SolverBindings.h"
 
 namespace plexo {
-
-void Column::OnActiveChanged() {
-    if (solver && solverCollider >= 0) solver->SetColliderEnabled(solverCollider, activeSelf());
-}
 
 Column* ColumnPool::GetColumn() {
     for (auto& c : columns)
@@ -19,8 +15,13 @@ Column* ColumnPool::GetColumn() {
     auto c = std::make_unique<Column>();
     c->name = "Column_" + std::to_string(columns.size());
     c->parent = columnParent;
-    c->solver = solver;
-    if (solver) c->solverCollider = solver->AddCollider(c.get(), ColliderShape::Capsule, kColliderSize, -65535);
+    if (bindings) {
+        rope::ColliderDef def;
+        def.type = rope::ShapeType::Capsule;
+        def.radius = kColliderSize.x;
+        def.halfHeight = kColliderSize.y;
+        c->solverCollider = bindings->AddCollider(c.get(), def);
+    }
     columns.push_back(std::move(c));
     return columns.back().get();
 }

@@ -8,15 +8,11 @@
 
 namespace plexo {
 
-class VoraSolver;
+class SolverBindings;
 
 class Column : public GameObject {
 public:
     int solverCollider = -1;
-    VoraSolver* solver = nullptr;
-
-protected:
-    void OnActiveChanged() override;
 };
 
 class ColumnPool : public GameObject {
@@ -24,7 +20,7 @@ public:
     static constexpr engine::Vec3 kColliderSize{0.3f, 0.773f, 0.3f};  // radius, half height
     GameObject* columnParent = this;
     std::vector<std::unique_ptr<Column>> columns;
-    VoraSolver* solver = nullptr;
+    SolverBindings* bindings = nullptr;
 
     ColumnPool() { name = "ColumnPool"; }
     Column* GetColumn();

@@ -1,13 +1,8 @@
 #include "game/KeyPadlock.h"
 
 #include "game/Tween.h"
-#include "game/VoraSolver.h"
 
 namespace plexo {
-
-void PadLock::OnActiveChanged() {
-    if (solver && solverCollider >= 0) solver->SetColliderEnabled(solverCollider, activeSelf());
-}
 
 void KeyPadlock::OpenPadLock() {
     if (!padLock) return;

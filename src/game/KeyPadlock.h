@@ -4,20 +4,15 @@
 
 namespace plexo {
 
-class VoraSolver;
 
 class PadLock : public GameObject {
 public:
     static constexpr engine::Vec3 kColliderSize{0.35f, 0.35f, 0.25f};  // half extents of its box
-    int solverCollider = -1;
-    VoraSolver* solver = nullptr;
+    int solverCollider = -1;  // a box with the padlock's filter, bound by the scene
 
     PadLock() { name = "PadLock"; }
     // Hiding it takes its collider out of the solver, so no rope is stuck on it any more.
     void OpenPadLock() { SetActive(false); }
-
-protected:
-    void OnActiveChanged() override;
 };
 
 class KeyPadlock : public GameObject {

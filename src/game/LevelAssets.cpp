@@ -7,10 +7,11 @@
 
 #include "game/GameHooks.h"
 #include "game/LevelRecordJson.h"
+#include "progression/GameLinks.h"
 
 namespace plexo {
 namespace {
-std::string root = "assets";
+std::string root;  // empty: the game's asset folder (GameLinks::AssetPath)
 std::map<std::string, std::unique_ptr<LevelCreatorData>> loaded;
 std::string lastError;
 }  // namespace
@@ -18,7 +19,9 @@ std::string lastError;
 void LevelAssets::SetRoot(std::string r) { root = std::move(r); }
 const std::string& LevelAssets::Root() { return root; }
 const std::string& LevelAssets::LastError() { return lastError; }
-std::string LevelAssets::FilePath(const std::string& path) { return root + "/" + path + ".json"; }
+std::string LevelAssets::FilePath(const std::string& path) {
+    return root.empty() ? GameLinks::AssetPath(path) : root + "/" + path + ".json";
+}
 
 LevelCreatorData* LevelAssets::Load(const std::string& path) {
     if (auto it = loaded.find(path); it != loaded.end()) return it->second.get();

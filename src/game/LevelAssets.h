@@ -10,7 +10,7 @@ namespace plexo {
 
 class LevelAssets {
 public:
-    // Folder holding Levels/ (the game's assets folder).
+    // Folder holding Levels/; empty (the default) = the game's asset folder.
     static void SetRoot(std::string root);
     static const std::string& Root();
     // The record at a resource path; none when the file is missing or broken,

@@ -4,14 +4,16 @@
 #include "game/LevelManager.h"
 #include "game/Routine.h"
 #include "game/Tween.h"
-#include "game/VoraSolver.h"
+#include "game/SolverBindings.h"
 #include "progression/ItemManager.h"
 
 namespace plexo {
 
 namespace {
-// Pin collider in the solver: a vertical capsule the ropes wrap around.
-constexpr engine::Vec3 kPinColliderSize{0.22f, 1.2f, 0.22f};
+// Pin collider in the solver: a vertical capsule the ropes wrap around, from
+// below the board up to the pin's head.
+constexpr float kPinRadius = 0.15f;
+constexpr float kPinHalfHeight = 0.5f;
 }  // namespace
 
 PinManager::PinManager() {
@@ -29,7 +31,7 @@ void PinManager::DestroyPins() {
     for (auto& p : pins) {
         Tweens::KillAll(p.get());
         Routines::StopAll(p.get());
-        if (solver && p->solverCollider >= 0) solver->RemoveCollider(p->solverCollider);
+        if (bindings) bindings->Remove(p.get());
     }
     pins.clear();
 }
@@ -45,7 +47,14 @@ void PinManager::CreatePins() {
         pin->localPosition = data[i].Position;
         pin->InitPin(data[i].IsLocked);
         if (data[i].IsLocked) pin->ConfigPin(true);
-        if (solver) pin->solverCollider = solver->AddCollider(pin.get(), ColliderShape::Capsule, kPinColliderSize, -65535);
+        if (bindings) {
+            rope::ColliderDef def;
+            def.type = rope::ShapeType::Capsule;
+            def.radius = kPinRadius;
+            def.halfHeight = kPinHalfHeight;
+            pin->solverCollider = bindings->AddCollider(pin.get(), def, {0, 0.4f, 0});
+            bindings->TargetFor(pin.get());
+        }
         pins.push_back(std::move(pin));
     }
 }

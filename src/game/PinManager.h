@@ -10,7 +10,7 @@
 
 namespace plexo {
 
-class VoraSolver;
+class SolverBindings;
 
 // The locked pins' look: element 0 of each list.
 struct PinMesh {
@@ -28,7 +28,7 @@ public:
     GameObject pinParent;  // parent of every pin; turned over by the shuffle
     GameObject planeTr;    // the board plane under the pins
     PinMesh pinMeshManager;
-    VoraSolver* solver = nullptr;  // pins are colliders the ropes wrap around
+    SolverBindings* bindings = nullptr;  // pins are colliders the ropes wrap around, and attachment targets
 
     PinManager();
     void Config();

@@ -13,7 +13,7 @@
 #include "game/Pin.h"
 #include "game/PinManager.h"
 #include "game/VoraManager.h"
-#include "game/VoraSolver.h"
+#include "game/SolverBindings.h"
 
 namespace plexo {
 
@@ -33,11 +33,15 @@ void Vora::ConfigNode(engine::Vec3 startPos, engine::Vec3 endPos, std::int32_t i
     Pin_end = pm ? pm->GetPin(startPos) : nullptr;
     if (Pin_end) Pin_end->AddVora(id);
     Id(id);
-    if (solver) {
-        solver->SetAttachment(actor, 0, Pin_start);
-        solver->SetAttachment(actor, 1, Pin_start);
-        solver->SetAttachment(actor, 2, Pin_end);
-        solver->SetAttachment(actor, 3, Pin_end);
+    if (rope::Rope* r = Actor(); r && bindings) {
+        if (Pin_start) {
+            r->Attach(0, bindings->TargetFor(Pin_start));
+            r->Attach(1, bindings->TargetFor(Pin_start));
+        }
+        if (Pin_end) {
+            r->Attach(2, bindings->TargetFor(Pin_end));
+            r->Attach(3, bindings->TargetFor(Pin_end));
+        }
     }
 }
 
@@ -81,23 +85,39 @@ void Vora::UnPickVora() {
 }
 
 void Vora::SetLength(float length) {
-    if (hasKey || !solver) return;
-    solver->ChangeLength(actor, length, cursorMu, cursorForward);
+    if (hasKey) return;
+    if (rope::Rope* r = Actor()) {
+        r->SetCursor(cursorMu, cursorForward);
+        r->ChangeLength(length);
+    }
 }
 
 void Vora::CutVora(int element) {
     isCut = true;
     isFree = true;
     isStuck = false;
-    if (!solver) return;
-    int count = static_cast<int>(solver->Elements(actor).size());
+    rope::Rope* r = Actor();
+    if (!r) return;
+    int count = r->ElementCount();
     if (count <= 0) return;
-    solver->Tear(actor, std::clamp(element, 0, count - 1));
-    solver->RebuildConstraints(actor);
+    r->Tear(std::clamp(element, 0, count - 1));
+    r->RebuildConstraints();
 }
 
-float Vora::RestLength() const { return solver ? solver->RestLength(actor) : 0.0f; }
-float Vora::CurrentLength() const { return solver ? solver->CurrentLength(actor) : 0.0f; }
+rope::Rope* Vora::Actor() const {
+    if (!solver || actor < 0 || actor >= solver->RopeCount()) return nullptr;
+    return &solver->GetRope(actor);
+}
+
+float Vora::RestLength() const {
+    rope::Rope* r = Actor();
+    return r ? r->RestLength() : 0.0f;
+}
+
+float Vora::CurrentLength() const {
+    rope::Rope* r = Actor();
+    return r ? r->CurrentLength() : 0.0f;
+}
 
 void Vora::FixedUpdate(float dt) {
     if (!activeInHierarchy()) return;
@@ -107,8 +127,8 @@ void Vora::FixedUpdate(float dt) {
     } else if (GameManager::isPick()) {
         TensionStep(dt);
     }
-    if (hasKey && key && solver) {
-        engine::Vec3 p = solver->GetPosition(solver->SolverIndex(actor, 13));
+    if (rope::Rope* r = Actor(); hasKey && key && r) {
+        engine::Vec3 p = r->Position(13);
         if (GameManager::isShuffle) {
             p.x = -p.x;
             p.y = -p.y;
@@ -180,7 +200,10 @@ Routine Vora::Retraction(float T) {
         t += 1.2f * GameHooks::deltaTime;
         float v = L * (T - t) / T;
         // The key rope's length is otherwise held fixed; it retracts all the same.
-        if (v > 0.0f && solver) solver->ChangeLength(actor, v, cursorMu, cursorForward);
+        if (rope::Rope* r = Actor(); v > 0.0f && r) {
+            r->SetCursor(cursorMu, cursorForward);
+            r->ChangeLength(v);
+        }
         co_await NextFrame();
     }
 }
@@ -278,7 +301,12 @@ void Vora::OnCollectCutVora() {
 }
 
 void Vora::OnActiveChanged() {
-    if (solver && actor >= 0) solver->SetRopeActive(actor, activeSelf());
+    // A hidden rope leaves the simulation's contacts: its particles collide
+    // with nothing from now on (a rope is never shown again once hidden).
+    if (rope::Rope* r = Actor(); r && !activeSelf()) {
+        for (int i = 0; i < kVoraSlots; ++i) solver->SetFilter(r->Slot(i), 0);
+        r->SetSpareFilter(0);
+    }
 }
 
 }  // namespace plexo

@@ -11,7 +11,11 @@ namespace plexo {
 
 class Pin;
 class KeyPadlock;
-class VoraSolver;
+namespace rope {
+class Solver;
+class Rope;
+}  // namespace rope
+class SolverBindings;
 
 class Vora : public GameObject {
 public:
@@ -30,8 +34,10 @@ public:
 
     Pin* Pin_start = nullptr;  // pin at the rope's point 24
     Pin* Pin_end = nullptr;    // pin at the rope's point 0
-    VoraSolver* solver = nullptr;
+    rope::Solver* solver = nullptr;
+    SolverBindings* bindings = nullptr;
     int actor = -1;  // the solver's rope index (= Id)
+    rope::Rope* Actor() const;
 
     Color4 color, warningColor;
     Color4 rendererColor;  // what the renderer shows

@@ -25,12 +25,20 @@ VoraManager::VoraManager() {
     solverObject.name = "Solver";
 }
 
-VoraManager::~VoraManager() { DestroyRopes(); }
+VoraManager::~VoraManager() {
+    if (solver && particleHandler_ >= 0) {
+        solver->RemoveHandler(particleHandler_);
+        solver->RemoveHandler(colliderHandler_);
+    }
+    DestroyRopes();
+}
 
 void VoraManager::Config() {
-    if (solver) {
-        solver->onParticleContacts = [this](const std::vector<ParticleContact>& c) { OnParticleContacts(c); };
-        solver->onColliderContacts = [this](const std::vector<ColliderContact>& c) { OnColliderContacts(c); };
+    if (solver && particleHandler_ < 0) {
+        particleHandler_ = solver->OnParticleContacts(
+            [this](const rope::Solver&, std::span<const rope::ParticleContact> c) { OnParticleContacts(c); });
+        colliderHandler_ = solver->OnColliderContacts(
+            [this](const rope::Solver&, std::span<const rope::ColliderContact> c) { OnColliderContacts(c); });
     }
     DestroyRopes();
 }
@@ -42,7 +50,7 @@ void VoraManager::DestroyRopes() {
         r->solver = nullptr;  // the solver forgets its actors below
     }
     ropes.clear();
-    if (solver) solver->DestroyAllRopes();
+    if (solver) solver->ClearRopes();
     InvalidateGeometry();
 }
 
@@ -153,7 +161,7 @@ void VoraManager::Replay() {
     isStart = false;
     solverObject.localRotation = {};
     if (solver) {
-        engine::Vec3 g = solver->GetGravity();
+        engine::Vec3 g = solver->Gravity();
         if (g.y > 0) solver->SetGravity(-g);
     }
     LoadDataVora();
@@ -184,7 +192,7 @@ void VoraManager::Activate() {
 // ---- shuffle ----
 
 Routine VoraManager::GravityRoutine() {
-    engine::Vec3 start = solver ? solver->GetGravity() : engine::Vec3{0, -9.81f, 0};
+    engine::Vec3 start = solver ? solver->Gravity() : engine::Vec3{0, -9.81f, 0};
     engine::Vec3 target = -start;
     float t = 0.0f;
     while (true) {
@@ -354,6 +362,11 @@ void VoraManager::PhysicsStep(float dt) {
     }
     for (std::size_t i = 0; i < ropes.size(); ++i) ropes[i]->FixedUpdate(dt);
     if (solver) {
+        if (bindings) bindings->Sync();
+        rope::Pose pose;
+        pose.position = solverObject.WorldPosition();
+        pose.rotation = solverObject.WorldRotation();
+        solver->SetPose(pose);
         solver->Step(dt);
         InvalidateGeometry();
     }

@@ -10,7 +10,8 @@
 #include "game/GameObject.h"
 #include "game/Routine.h"
 #include "game/VoraColors.h"
-#include "game/VoraSolver.h"
+#include "game/SolverBindings.h"
+#include "platform/rope/Solver.h"
 
 namespace plexo {
 
@@ -36,7 +37,9 @@ public:
     VoraColors voraColors;
     PadLock* padLock = nullptr;
     KeyPadlock* key = nullptr;
-    VoraSolver* solver = nullptr;
+    rope::Solver* solver = nullptr;
+    SolverBindings* bindings = nullptr;
+    rope::RopeBlueprint ropeTemplate;  // the rope template (filters set per particle at creation)
     GameObject solverObject;  // the solver's space: particles live here
 
     std::vector<std::unique_ptr<Vora>> ropes;
@@ -87,8 +90,8 @@ public:
     void ResetVoraColors();
 
     // Collection, win and stuck detection.
-    void OnParticleContacts(const std::vector<ParticleContact>& contacts);
-    void OnColliderContacts(const std::vector<ColliderContact>& contacts);
+    void OnParticleContacts(std::span<const rope::ParticleContact> contacts);
+    void OnColliderContacts(std::span<const rope::ColliderContact> contacts);
     void CollectVora();
     void CheckWin();
     bool CheckVoraStuck(const Vora& rope);
@@ -117,6 +120,7 @@ private:
     Routine HandRoutine();
     Routine CutRoutine(std::int32_t id_Cut, int element_Cut);
     void DestroyRopes();
+    int particleHandler_ = -1, colliderHandler_ = -1;
 
     // Fast crossing test: per-rope segments and boxes, rebuilt when the
     // geometry changes, and a cache of pair answers for the current geometry.

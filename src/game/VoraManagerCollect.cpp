@@ -28,26 +28,26 @@ bool IsEndFilter(int f) { return f == GlobalValues::preHeadFilter || f == Global
 
 }  // namespace
 
-void VoraManager::OnColliderContacts(const std::vector<ColliderContact>& contacts) {
-    if (contacts.empty()) return;
+void VoraManager::OnColliderContacts(std::span<const rope::ColliderContact> contacts) {
+    if (contacts.empty() || !solver) return;
     for (auto& r : ropes) r->isStuck = false;
     for (const auto& c : contacts) {
         if (c.distance >= 0.01f || c.colliderFilter != GlobalValues::padLockFilter) continue;
-        if (Vora* r = RopeAt(c.particle / kVoraSlots)) r->isStuck = true;
+        if (Vora* r = RopeAt(solver->SimplexStart(c.bodyA) / kVoraSlots)) r->isStuck = true;
     }
 }
 
-void VoraManager::OnParticleContacts(const std::vector<ParticleContact>& contacts) {
+void VoraManager::OnParticleContacts(std::span<const rope::ParticleContact> contacts) {
     for (auto& r : ropes) r->isFree = true;
     if (contacts.empty() || !solver) return;
     for (const auto& c : contacts) {
         if (c.distance >= 0.0001f) continue;
-        const int pa = c.particleA, pb = c.particleB;
+        const int pa = solver->SimplexStart(c.bodyA), pb = solver->SimplexStart(c.bodyB);
         Vora* ri = RopeAt(pa / kVoraSlots);
         Vora* rj = RopeAt(pb / kVoraSlots);
         if (!ri || !rj || ri == rj) continue;
         if (SharePin(*ri, *rj)) continue;
-        if (IsEndFilter(solver->GetFilter(pa)) || IsEndFilter(solver->GetFilter(pb))) continue;
+        if (IsEndFilter(solver->Filter(pa)) || IsEndFilter(solver->Filter(pb))) continue;
         if (!ri->isCut) ri->isFree = false;
         if (!rj->isCut) rj->isFree = false;
     }
@@ -57,15 +57,17 @@ void VoraManager::OnParticleContacts(const std::vector<ParticleContact>& contact
 
 bool VoraManager::CheckVoraStuckAllPairs(const Vora& R) const {
     if (!solver) return false;
-    const auto& re = solver->Elements(R.actor);
+    rope::Rope* rr = R.Actor();
+    if (!rr) return false;
     for (const auto& q : ropes) {
         const Vora& Q = *q;
         if (Q.Id() == R.Id() || Q.isCompleted || SharePin(R, Q)) continue;
-        const auto& qe = solver->Elements(Q.actor);
-        for (const auto& e : re) {
-            engine::Vec3 a = solver->GetPosition(e.first), b = solver->GetPosition(e.second);
-            for (const auto& f : qe) {
-                if (SegmentsCrossXZ(a, b, solver->GetPosition(f.first), solver->GetPosition(f.second))) return true;
+        rope::Rope* qr = Q.Actor();
+        if (!qr) continue;
+        for (const auto& e : rr->Elements()) {
+            engine::Vec3 a = solver->Position(e.a), b = solver->Position(e.b);
+            for (const auto& f : qr->Elements()) {
+                if (SegmentsCrossXZ(a, b, solver->Position(f.a), solver->Position(f.b))) return true;
             }
         }
     }
@@ -80,12 +82,13 @@ void VoraManager::RefreshGeometry() {
     for (std::size_t i = 0; i < ropes.size(); ++i) {
         RopeGeometry& g = geometry_[i];
         g.segments.clear();
-        if (!solver) continue;
-        const auto& els = solver->Elements(ropes[i]->actor);
+        rope::Rope* rr = ropes[i]->Actor();
+        if (!rr) continue;
+        const auto els = rr->Elements();
         g.segments.reserve(els.size());
         bool first = true;
         for (const auto& e : els) {
-            engine::Vec3 a = solver->GetPosition(e.first), b = solver->GetPosition(e.second);
+            engine::Vec3 a = solver->Position(e.a), b = solver->Position(e.b);
             Segment s{a.x, a.z, b.x, b.z, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.z, b.z),
                       std::max(a.z, b.z)};
             g.segments.push_back(s);

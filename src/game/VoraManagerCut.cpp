@@ -29,9 +29,11 @@ void VoraManager::ScreenSpaceCut(engine::Vec2 S, engine::Vec2 E) {
     auto pass = [&](engine::Vec2 s, engine::Vec2 e, bool vertical) {
         bool any = false;
         for (std::size_t i = 0; i < ropes.size(); ++i) {
-            const auto& els = solver->Elements(ropes[i]->actor);
+            rope::Rope* rr = ropes[i]->Actor();
+            if (!rr) continue;
+            const auto els = rr->Elements();
             for (std::size_t k = 0; k < els.size(); ++k) {
-                engine::Vec3 p1 = solver->GetPosition(els[k].first), p2 = solver->GetPosition(els[k].second);
+                engine::Vec3 p1 = solver->Position(els[k].a), p2 = solver->Position(els[k].b);
                 if (!SegmentSegmentIntersection({p1.x, p1.z}, {p2.x, p2.z}, s, e)) continue;
                 any = true;
                 if ((vertical ? p1.z : p1.y) > -1000.0f) {
@@ -49,8 +51,9 @@ void VoraManager::ScreenSpaceCut(engine::Vec2 S, engine::Vec2 E) {
         if (!pass({p.x, p.y - 0.15f}, {p.x, p.y + 0.15f}, true)) return;
     }
     if (foundRope < 0) return;
-    engine::Vec3 q = solver->GetPosition(solver->Elements(ropes[static_cast<std::size_t>(foundRope)]->actor)
-                                             [static_cast<std::size_t>(foundElement)].first);
+    rope::Rope* cut = ropes[static_cast<std::size_t>(foundRope)]->Actor();
+    if (!cut) return;
+    engine::Vec3 q = solver->Position(cut->Elements()[static_cast<std::size_t>(foundElement)].a);
     ItemManager::onCutVora.Invoke({GameManager::isShuffle ? -q.x : q.x, q.z});
     Routines::Start(this, CutRoutine(foundRope, foundElement));
 }

@@ -6,6 +6,7 @@
 #include "game/GameHooks.h"
 #include "game/GameManager.h"
 #include "game/GameplayController.h"
+#include "game/GlobalValues.h"
 #include "game/KeyPadlock.h"
 #include "game/LevelManager.h"
 #include "game/NodeManager.h"
@@ -25,7 +26,7 @@ void VoraManager::LoadDataVora() {
     select_Pin = nullptr;
     solverObject.localRotation = {};
     if (solver) {
-        engine::Vec3 g = solver->GetGravity();
+        engine::Vec3 g = solver->Gravity();
         if (g.y > 0) solver->SetGravity(-g);
     }
     time = 0;
@@ -73,18 +74,31 @@ void VoraManager::LoadVoraShape() {
         rope->name = "Vora_" + std::to_string(i);
         rope->parent = &solverObject;
         rope->solver = solver;
-        rope->actor = solver ? solver->CreateRope() : static_cast<int>(i);
+        rope->bindings = bindings;
+        if (solver) {
+            std::vector<engine::Vec3> points;
+            points.reserve(P.size());
+            for (const auto& p : P) points.push_back(p.position);
+            rope->actor = solver->CreateRope(ropeTemplate, points).Index();
+        }
         if (board) {
             board->FillNode(P[0].position, true);
             board->FillNode(P[24].position, true);
         }
-        if (solver) {
-            const int a = rope->actor;
-            const int count = solver->ActorParticleCount(a);
-            solver->SetPosition(solver->SolverIndex(a, 0), P[0].position - engine::Vec3{0, 0.1f, 0});
-            solver->SetPosition(solver->SolverIndex(a, 26), P[24].position - engine::Vec3{0, 0.1f, 0});
-            for (std::size_t k = 0; k + 1 < P.size() && static_cast<int>(k + 1) < count; ++k)
-                solver->SetPosition(solver->SolverIndex(a, static_cast<int>(k + 1)), P[k].position);
+        if (rope::Rope* r = rope->Actor()) {
+            const int count = r->ActiveCount();
+            r->SetPosition(0, P[0].position - engine::Vec3{0, 0.1f, 0});
+            r->SetPosition(count - 1, P[24].position - engine::Vec3{0, 0.1f, 0});
+            for (std::size_t k = 0; k + 1 < P.size() && static_cast<int>(k + 2) < count; ++k)
+                r->SetPosition(static_cast<int>(k + 1), P[k].position);
+            // End particles and their neighbours never count in rope contacts.
+            for (int a = 0; a < count; ++a) {
+                std::int32_t f = GlobalValues::midVoraFilter;
+                if (a == 0 || a == count - 1) f = GlobalValues::headVoraFilter;
+                else if (a == 1 || a == count - 2) f = GlobalValues::preHeadFilter;
+                r->SetFilter(a, f);
+            }
+            r->SetSpareFilter(GlobalValues::midVoraFilter);
         }
         rope->ConfigNode(P[0].position, P[24].position, static_cast<std::int32_t>(i));
         ropes.push_back(std::move(rope));

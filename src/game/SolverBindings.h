@@ -1,0 +1,53 @@
+#pragma once
+// Ties scene objects to the rope solver: attachment targets that follow a pin,
+// colliders that follow a pin, a column, the padlock or the board plane. Every
+// physics step, before the solver steps, each handle takes its object's world
+// pose and shown state.
+#include <vector>
+
+#include "platform/rope/Solver.h"
+
+namespace plexo {
+
+class GameObject;
+
+// Rope layout the game relies on: rope k owns the 37 solver slots
+// [37k, 37k + 37); actor particles 0 and 26 are the ends, 13 the middle.
+constexpr int kVoraSlots = rope::RopeBlueprint::kSlotsPerRope;
+constexpr int kVoraActorParticles = 27;
+
+class SolverBindings {
+public:
+    explicit SolverBindings(rope::Solver* solver = nullptr) : solver_(solver) {}
+    void SetSolver(rope::Solver* s) { solver_ = s; }
+    rope::Solver* solver() const { return solver_; }
+
+    // The target that follows owner (made on first use).
+    rope::TargetId TargetFor(const GameObject* owner);
+    // A collider following owner, its centre `offset` above the owner in the owner's space.
+    rope::ColliderId AddCollider(const GameObject* owner, const rope::ColliderDef& def,
+                                 engine::Vec3 offset = {});
+    // Drops every handle of owner (when it is destroyed).
+    void Remove(const GameObject* owner);
+    void Clear();
+    // Pushes every object's pose and shown state; teleport for a level build.
+    void Sync(bool teleport = false);
+
+private:
+    struct TargetBinding {
+        const GameObject* owner;
+        rope::TargetId id;
+    };
+    struct ColliderBinding {
+        const GameObject* owner;
+        rope::ColliderId id;
+        engine::Vec3 offset;
+        bool enabled;
+    };
+    rope::Pose PoseOf(const GameObject* owner, engine::Vec3 offset) const;
+    rope::Solver* solver_;
+    std::vector<TargetBinding> targets_;
+    std::vector<ColliderBinding> colliders_;
+};
+
+}  // namespace plexo
