@@ -26,7 +26,8 @@ struct RopeBlueprint {
     float radius = 0.1f;                // particle radius, units
     float particleMass = 0.1f;          // mass of one particle, kg
     float stretchCompliance = 0.0f;     // element stretch compliance, m/N (0 = inextensible)
-    float bendCompliance = 2.0f;        // bending compliance, 1/(N·m); large = floppy
+    bool bending = true;                // bending resistance on (off: a chain of links)
+    float bendCompliance = 1e-3f;       // bending compliance, m/N; larger = floppier
     float friction = 0.3f;              // particle–particle Coulomb coefficient, dimensionless
     std::int32_t filter = kDefaultFilter;  // filter of every particle at creation and of spooled spares
     // Attachment groups in the order the game binds them: 0 and 1 hold one

@@ -83,7 +83,9 @@ public:
     // --- colliders (world space) -----------------------------------------
     ColliderId AddCollider(const ColliderDef& def);
     void RemoveCollider(ColliderId id);
-    void SetColliderPose(ColliderId id, const Pose& world);  // kinematic: motion is spread over the step
+    // Kinematic: the motion since the last step is spread over the substeps and
+    // drags what it touches; teleport = jump there without sweeping.
+    void SetColliderPose(ColliderId id, const Pose& world, bool teleport = false);
     void SetColliderEnabled(ColliderId id, bool enabled);     // shown / hidden
     void SetColliderFilter(ColliderId id, std::int32_t filter);
     const ColliderDef& Collider(ColliderId id) const { return colliders_[static_cast<std::size_t>(id)].def; }
@@ -91,7 +93,7 @@ public:
 
     // --- attachment targets (world space) --------------------------------
     TargetId AddTarget(const Pose& world);
-    void SetTargetPose(TargetId id, const Pose& world);  // motion is spread over the next step
+    void SetTargetPose(TargetId id, const Pose& world, bool teleport = false);  // as SetColliderPose
     const Pose& TargetPose(TargetId id) const { return targets_[static_cast<std::size_t>(id)].pose; }
     void RemoveTarget(TargetId id);
 
@@ -168,8 +170,13 @@ private:
     static std::size_t Idx(int slot) { return static_cast<std::size_t>(slot); }
     void GrowArrays(int slots);
     void ResetSlot(int slot);
+    // Brings spare s in on the line from a to b at fraction t.
+    void PlaceSpare(int s, int a, int b, float t, std::int32_t filter, const RopeBlueprint& bp);
+    void DuplicateParticle(int s, int source, const RopeBlueprint& bp);
     void RebuildConstraintsIfDirty();
     void UpdateSleepFlags();
+    void PrepareMotion(int n);
+    void ComputeMargins(float dt);
     void BuildBroadphase(float dt);
     void BuildGrid(float cell);
     void FindPairs(std::vector<PairCandidate>& out, bool allPairs);
@@ -179,12 +186,11 @@ private:
     void Substep(int s, int n, float h, bool last);
     void SolveDistances(float h);
     void SolveBending(float h);
-    void SolveSoftAttachments(float h, float alpha);
+    void SolveSoftAttachments(int s, float h);
     void SolvePairs(bool last);
     void SolveColliders(int s, bool last);
     void FinishStep(float dt);
     void Report();
-    Pose TargetLocal(int target, float alpha) const;
 
     SolverDef def_;
     Pose pose_{};
@@ -203,6 +209,12 @@ private:
     std::vector<float> chainArc_;           // rest length from the rope's start, units
     std::vector<float> margin_;             // broadphase reach of this step, units
     std::vector<std::int32_t> cellOf_;
+    std::vector<float> w_;                  // inverse mass this step (0 = kinematic or asleep)
+    std::vector<std::uint8_t> fast_;        // moves too far this step for the grid's reach
+    std::vector<std::int32_t> activeList_, fastList_, awakeRopes_;
+    std::vector<float> ropeFriction_;
+    std::vector<std::int32_t> scratch_, scratchCount_;
+    float gridReach_ = 0.05f;
 
     std::vector<ColliderSlot> colliders_;
     std::vector<TargetSlot> targets_;
@@ -229,7 +241,8 @@ private:
     Vec3 gridMin_{};
     std::vector<PairCandidate> pairs_;
     std::vector<ColliderCandidate> colliderPairs_;
-    std::vector<Pose> targetLocalBegin_, targetLocalEnd_;
+    std::vector<LocalShape> targetShapes_;  // (substeps + 1) per target, this step
+    int shapeStride_ = 1;
 
     std::vector<ParticleContact> particleContacts_;
     std::vector<ColliderContact> colliderContacts_;

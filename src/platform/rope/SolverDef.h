@@ -17,6 +17,9 @@ struct SolverDef {
     // Particles of one rope that are this many elements apart or fewer never
     // collide (nor ones closer along the rope than their two radii).
     int selfCollisionSkip = 3;
+    // Over-relaxation of the element constraints, dimensionless: 1 = plain
+    // projection; up to about 1.2 tightens hanging ropes, beyond that it rings.
+    float relaxation = 1.0f;
     float maxSpeed = 50.0f;            // particle speed clamp, units/s
     int reserveRopes = 24;             // storage reserved up front (ropes of 37 slots)
     int reserveColliders = 64;
