@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "progression/BinaryTime.h"
 #include "progression/CoinManager.h"
@@ -10,6 +11,11 @@
 #include "progression/SoundManager.h"
 
 namespace plexo {
+namespace {
+
+void LogError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+}  // namespace
 
 SettingsStore& DataManager::Store() {
     static MemorySettingsStore fallback;
@@ -27,25 +33,26 @@ void DataManager::LoadData() {
     if (s.HasKey(dataKey)) {
         std::string text = s.GetString(dataKey);
         DataModule loaded;
-        int skipped = 0;
-        if (DataModule::TryFromJsonText(text, loaded)) {
+        std::string error;
+        std::vector<std::string> reset;
+        if (DataModule::TryFromJsonText(text, loaded, &error)) {
             data = loaded;
-        } else if (DataModule::TryFromJsonTextLenient(text, loaded, skipped)) {
+        } else if (DataModule::TryFromJsonTextLenient(text, loaded, reset)) {
             // Keep what can be read; the original text stays available.
             s.SetString(invalidDataKey, text);
             s.Save();
-            std::fprintf(stderr,
-                         "DataManager: %d member(s) of the stored player record have the wrong kind and were reset; "
-                         "the stored text is kept under \"%s\"\n",
-                         skipped, std::string(invalidDataKey).c_str());
+            std::string what;
+            for (const std::string& r : reset) what += (what.empty() ? "" : "; ") + r;
+            LogError("DataManager: " + std::to_string(reset.size()) +
+                             " member(s) of the stored player record were reset (" + what +
+                             "); the stored text is kept under \"" + std::string(invalidDataKey) + "\"");
             data = loaded;
         } else {
             s.SetString(invalidDataKey, text);
             s.Save();
-            std::fprintf(stderr,
-                         "DataManager: the stored player record is not readable JSON; starting from a new record, "
-                         "the stored text is kept under \"%s\"\n",
-                         std::string(invalidDataKey).c_str());
+            LogError("DataManager: the stored player record is not readable JSON (" + error +
+                             "); starting from a new record, the stored text is kept under \"" +
+                             std::string(invalidDataKey) + "\"");
             data = DataModule::FirstRun();
         }
     } else {

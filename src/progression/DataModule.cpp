@@ -1,40 +1,15 @@
 #include "progression/DataModule.h"
 
 #include "game/GlobalValues.h"
-#include "progression/detail/RecordJson.h"
+#include "platform/json/Document.h"
+#include "platform/json/JsonRecord.h"
+
+PLEXO_JSON_RECORD(plexo::ItemModule, Numb, isLock);
+PLEXO_JSON_RECORD(plexo::DataModule, difficult_level, currentLevel, lives, lifeTime, totalCoin, remainsTime, lastTime,
+                  highStarRate, messageNoti, loadingTime, level_4, level_5, level_6, level_8, level_9, sound, vibrate,
+                  notiRefillId, scissorItem, freezeItem, shuffleItem);
 
 namespace plexo {
-
-template <class V>
-void Fields(ItemModule& r, V&& v) {
-    v("Numb", r.Numb);
-    v("isLock", r.isLock);
-}
-
-template <class V>
-void Fields(DataModule& r, V&& v) {
-    v("difficult_level", r.difficult_level);
-    v("currentLevel", r.currentLevel);
-    v("lives", r.lives);
-    v("lifeTime", r.lifeTime);
-    v("totalCoin", r.totalCoin);
-    v("remainsTime", r.remainsTime);
-    v("lastTime", r.lastTime);
-    v("highStarRate", r.highStarRate);
-    v("messageNoti", r.messageNoti);
-    v("loadingTime", r.loadingTime);
-    v("level_4", r.level_4);
-    v("level_5", r.level_5);
-    v("level_6", r.level_6);
-    v("level_8", r.level_8);
-    v("level_9", r.level_9);
-    v("sound", r.sound);
-    v("vibrate", r.vibrate);
-    v("notiRefillId", r.notiRefillId);
-    v("scissorItem", r.scissorItem);
-    v("freezeItem", r.freezeItem);
-    v("shuffleItem", r.shuffleItem);
-}
 
 DataModule DataModule::FirstRun() {
     DataModule d;
@@ -50,12 +25,34 @@ DataModule DataModule::FirstRun() {
     return d;
 }
 
-bool DataModule::TryFromJsonText(std::string_view text, DataModule& out) { return recordjson::FromText(text, out); }
-
-bool DataModule::TryFromJsonTextLenient(std::string_view text, DataModule& out, int& skipped) {
-    return recordjson::FromTextLenient(text, out, skipped);
+bool DataModule::TryFromJsonText(std::string_view text, DataModule& out, std::string* error) {
+    DataModule r;
+    if (!json::TryFromJson(text, r, error)) return false;
+    out = r;
+    return true;
 }
 
-std::string DataModule::ToJsonText() const { return recordjson::ToText(*this); }
+bool DataModule::TryFromJsonTextLenient(std::string_view text, DataModule& out, std::vector<std::string>& reset) {
+    nlohmann::json doc;
+    if (!json::ParseDocument(text, doc) || !doc.is_object()) return false;
+    reset.clear();
+    // Drop the top-level member that does not map and try again: at most one
+    // round per member of the record.
+    for (int round = 0; round < 32; ++round) {
+        DataModule r;
+        std::string error;
+        if (json::TryFromDocument(doc, r, &error)) {
+            out = r;
+            return true;
+        }
+        std::string member = error.substr(0, error.find_first_of(".[:"));
+        if (member.empty() || !doc.contains(member)) return false;
+        doc.erase(member);
+        reset.push_back(error);
+    }
+    return false;
+}
+
+std::string DataModule::ToJsonText() const { return json::ToJson(*this); }
 
 }  // namespace plexo

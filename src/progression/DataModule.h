@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "progression/ItemModule.h"
 
@@ -38,11 +39,12 @@ struct DataModule {
     static DataModule FirstRun();
 
     // Maps stored text onto a new record by field name. False when the text is
-    // not a JSON object of the record's shape; `out` is then left untouched.
-    static bool TryFromJsonText(std::string_view text, DataModule& out);
-    // As above, but a member of the wrong kind is left at zero/false and
-    // counted in `skipped`; false only when the text is not a JSON object.
-    static bool TryFromJsonTextLenient(std::string_view text, DataModule& out, int& skipped);
+    // not a JSON object of the record's shape (reason in *error); `out` is
+    // then left untouched.
+    static bool TryFromJsonText(std::string_view text, DataModule& out, std::string* error = nullptr);
+    // As above, but a member that does not map is left at zero/false and its
+    // reason added to `reset`; false only when the text is not a JSON object.
+    static bool TryFromJsonTextLenient(std::string_view text, DataModule& out, std::vector<std::string>& reset);
     // The saved form: one JSON object, fields in declaration order.
     std::string ToJsonText() const;
 

@@ -47,7 +47,7 @@ struct ItemDataModule {
     // Sprite of the first entry with that state, else of the first entry.
     const std::string& GetButtonOnSprite(int32_t levelState) const;
 
-    static bool TryFromJsonText(std::string_view text, ItemDataModule& out);
+    static bool TryFromJsonText(std::string_view text, ItemDataModule& out, std::string* error = nullptr);
     // Loads the asset from the resources path "GameData/ItemData".
     static ItemDataModule Load();
 };

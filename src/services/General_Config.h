@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/json/Json.h"
+
 namespace plexo {
 
 struct Rating_Config {
@@ -107,8 +109,8 @@ struct General_Config {
 
     // Maps a JSON document onto a new record. A document that does not map
     // (not JSON, not an object, a member of the wrong kind) yields the empty
-    // record, and TryFromJsonText reports false.
-    static bool TryFromJsonText(std::string_view text, General_Config& out);
+    // record, and TryFromJsonText reports false with the reason in *error.
+    static bool TryFromJsonText(std::string_view text, General_Config& out, std::string* error = nullptr);
     static General_Config FromJsonText(std::string_view text);
     // The record as JSON, members in declaration order.
     std::string ToJsonText() const;
@@ -117,3 +119,5 @@ struct General_Config {
 };
 
 }  // namespace plexo
+
+PLEXO_JSON_DECLARE(plexo::General_Config);

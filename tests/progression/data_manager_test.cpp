@@ -108,6 +108,7 @@ TEST_F(DataManagerTest, MembersOfTheWrongKindAreResetAndTheRestIsKept) {
     EXPECT_EQ(DataManager::data.scissorItem, (ItemModule{3, false}));
     EXPECT_TRUE(store.HasKey(DataManager::invalidDataKey));
     EXPECT_NE(log.find("2 member(s)"), std::string::npos) << log;
+    EXPECT_NE(log.find("currentLevel: expected an integer"), std::string::npos) << log;
 }
 
 TEST_F(DataManagerTest, SaveWritesEveryFieldInDeclarationOrderAndFlushes) {

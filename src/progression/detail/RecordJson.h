@@ -1,4 +1,6 @@
 #pragma once
+// Kept only for the services records that still include it; new code maps
+// records with PLEXO_JSON_RECORD (platform/json/JsonRecord.h).
 // Field-by-name mapping between plain records and JSON, shared by the player
 // record, the item data asset and the configuration records. Included from
 // .cpp files only (it pulls in nlohmann/json).

@@ -75,7 +75,7 @@ TEST(GeneralConfig, UnknownMembersAreIgnoredAndNamesAreCaseSensitive) {
 }
 
 TEST(GeneralConfig, DocumentsThatDoNotMapYieldTheEmptyRecord) {
-    for (const char* text : {"", "not json", "[1, 2]", "42", R"({"id": "seven"})", R"({"life_config": 2.5})",
+    for (const char* text : {"", "not json", "[1, 2]", "42", R"({"id": "seven"})", R"({"life_config": 2.5})", R"({"force_wifi": {"on": null}})",
                              R"({"swap_config": {"level": 1}})", R"({"id": 99999999999})",
                              R"({"notification_config": {"messages": [1]}})", R"({"id": 1)"}) {
         General_Config c;
