@@ -90,6 +90,7 @@ int RunApp(const Options& o) {
     ws.height = o.height;
     ws.fullscreen = o.fullscreen;
     ws.vsync = o.vsync && o.bench == 0;
+    ws.samples = o.msaa;
     if (!window.Init(ws, &error)) {
         std::fprintf(stderr, "plexo-vora: %s\n", error.c_str());
         return 1;

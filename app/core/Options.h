@@ -18,6 +18,7 @@ struct Options {
     bool demo = false;          // the synthetic board, no game
     int frames = 0;             // stop after this many frames (0: run until closed)
     int bench = 0;              // frames to measure for the frame-cost report
+    int msaa = 4;               // multisampling samples (0, 2, 4 or 8)
     bool vsync = true;
     bool mute = false;
     bool help = false;

@@ -145,30 +145,29 @@ struct BoardPass::Impl {
         };
         AddRoundedSlab(m, glm::mat4(1), {1, 1}, 0.1f, 0.25f, kWhite);
         take(plane);
-        // A slot is a shallow round socket in the board.
-        AddCylinder(m, Tr(0, 0.0f, 0), 0.30f, 0.012f, 32, {0.80f, 0.80f, 0.90f, 1});
-        AddCylinder(m, Tr(0, 0.0f, 0), 0.20f, 0.016f, 32, {0.70f, 0.70f, 0.82f, 1});
+        // A slot is a shallow round socket in the board, seen from above.
+        AddAnnulus(m, Tr(0, 0.004f, 0), 0.20f, 0.30f, 28, {0.80f, 0.80f, 0.90f, 1});
+        AddAnnulus(m, Tr(0, 0.004f, 0), 0.0f, 0.20f, 28, {0.70f, 0.70f, 0.82f, 1});
         take(slot);
-        AddCylinder(m, Tr(0, 0.0f, 0), 0.30f, 0.012f, 32, {0.55f, 0.53f, 0.62f, 1});
+        AddAnnulus(m, Tr(0, 0.004f, 0), 0.0f, 0.30f, 28, {0.55f, 0.53f, 0.62f, 1});
         AddBox(m, Tr(0, 0.02f, 0) * RotY(45), {0.36f, 0.02f, 0.07f}, {0.92f, 0.40f, 0.42f, 1});
         AddBox(m, Tr(0, 0.02f, 0) * RotY(-45), {0.36f, 0.02f, 0.07f}, {0.92f, 0.40f, 0.42f, 1});
         take(slotBlocked);
-        AddTorus(m, Tr(0, 0.03f, 0), 0.36f, 0.04f, 6.2832f, 40, {0.35f, 0.90f, 0.45f, 1});
+        AddAnnulus(m, Tr(0, 0.03f, 0), 0.31f, 0.40f, 40, {0.35f, 0.90f, 0.45f, 1});
         take(ringTarget);
-        AddTorus(m, Tr(0, 0.025f, 0), 0.34f, 0.025f, 6.2832f, 40, {1.0f, 0.85f, 0.35f, 1});
+        AddAnnulus(m, Tr(0, 0.025f, 0), 0.31f, 0.37f, 40, {1.0f, 0.85f, 0.35f, 1});
         take(ringOrigin);
         // Pin: a peg with a round coloured head.
-        AddCylinder(m, Tr(0, 0.62f, 0), 0.23f, 0.09f, 28, kWhite);
-        AddSphere(m, Tr(0, 0.71f, 0) * Sc(1, 0.35f, 1), 0.225f, 28, kWhite);
-        AddCylinder(m, glm::mat4(1), 0.17f, 0.04f, 20, {0.6f, 0.6f, 0.6f, 1});
+        AddCylinder(m, Tr(0, 0.62f, 0), 0.23f, 0.09f, 20, kWhite);
+        AddDome(m, Tr(0, 0.71f, 0) * Sc(1, 0.35f, 1), 0.225f, 20, kWhite);
         take(pinTinted);
-        AddCylinder(m, Tr(0, 0.02f, 0), 0.075f, 0.62f, 16, {0.90f, 0.90f, 0.93f, 1});
-        AddTorus(m, Tr(0, 0.74f, 0), 0.09f, 0.025f, 6.2832f, 20, {1, 1, 1, 1});
+        AddCylinder(m, Tr(0, 0.02f, 0), 0.075f, 0.62f, 10, {0.90f, 0.90f, 0.93f, 1});
+        AddAnnulus(m, Tr(0, 0.79f, 0), 0.06f, 0.10f, 16, {1, 1, 1, 0.9f});
         take(pinFixed);
-        AddCylinder(m, Tr(0, 0.02f, 0), 0.075f, 0.62f, 16, {0.55f, 0.57f, 0.62f, 1});
-        AddCylinder(m, Tr(0, 0.62f, 0), 0.23f, 0.09f, 28, {0.38f, 0.40f, 0.46f, 1});
-        AddSphere(m, Tr(0, 0.71f, 0) * Sc(1, 0.35f, 1), 0.225f, 28, {0.42f, 0.44f, 0.50f, 1});
-        AddTorus(m, Tr(0, 0.70f, 0), 0.23f, 0.03f, 6.2832f, 32, {0.95f, 0.75f, 0.25f, 1});
+        AddCylinder(m, Tr(0, 0.02f, 0), 0.075f, 0.62f, 10, {0.55f, 0.57f, 0.62f, 1});
+        AddCylinder(m, Tr(0, 0.62f, 0), 0.23f, 0.09f, 20, {0.38f, 0.40f, 0.46f, 1});
+        AddDome(m, Tr(0, 0.71f, 0) * Sc(1, 0.35f, 1), 0.225f, 20, {0.42f, 0.44f, 0.50f, 1});
+        AddTorus(m, Tr(0, 0.70f, 0), 0.23f, 0.03f, 6.2832f, 24, {0.95f, 0.75f, 0.25f, 1});
         AddBox(m, Tr(0, 0.79f, 0.02f), {0.14f, 0.03f, 0.11f}, {0.95f, 0.75f, 0.25f, 1});
         AddTorus(m, Tr(0, 0.79f, -0.05f) * RotX(90), 0.045f, 0.015f, 3.1416f, 12, {0.95f, 0.75f, 0.25f, 1});
         take(pinLocked);

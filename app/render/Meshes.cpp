@@ -157,6 +157,42 @@ void AddRoundedSlab(MeshData& mesh, const glm::mat4& xf, glm::vec2 size, float c
     }
 }
 
+void AddAnnulus(MeshData& mesh, const glm::mat4& xf, float inner, float outer, int sides, glm::vec4 color) {
+    Placer p(mesh, xf, color);
+    for (int i = 0; i < sides; ++i) {
+        float a = 2 * kPi * float(i) / float(sides);
+        glm::vec3 d(std::cos(a), 0, std::sin(a));
+        p.V(d * inner, {0, 1, 0});
+        p.V(d * outer, {0, 1, 0});
+    }
+    for (uint32_t i = 0; i < uint32_t(sides); ++i) {
+        uint32_t j = (i + 1) % uint32_t(sides);
+        if (inner > 0) p.T(2 * i, 2 * j, 2 * i + 1);
+        p.T(2 * j, 2 * j + 1, 2 * i + 1);
+    }
+}
+
+void AddDome(MeshData& mesh, const glm::mat4& xf, float r, int sides, glm::vec4 color) {
+    Placer p(mesh, xf, color);
+    int rings = std::max(2, sides / 4);
+    for (int y = 0; y <= rings; ++y) {
+        float v = 0.5f * kPi * float(y) / float(rings);
+        for (int x = 0; x <= sides; ++x) {
+            float u = 2 * kPi * float(x) / float(sides);
+            glm::vec3 n(std::sin(v) * std::cos(u), std::cos(v), std::sin(v) * std::sin(u));
+            p.V(n * r, n);
+        }
+    }
+    uint32_t row = uint32_t(sides + 1);
+    for (uint32_t y = 0; y < uint32_t(rings); ++y) {
+        for (uint32_t x = 0; x < uint32_t(sides); ++x) {
+            uint32_t a = y * row + x;
+            p.T(a, a + row, a + 1);
+            p.T(a + 1, a + row, a + row + 1);
+        }
+    }
+}
+
 void FixWinding(MeshData& mesh) {
     // Culling keeps triangles whose geometric normal (b − a) × (c − a) points
     // into the surface: with our left-handed view that is the face turned to

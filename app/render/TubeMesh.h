@@ -21,8 +21,8 @@ struct FlatVertex {
 };
 
 struct TubeSettings {
-    int samplesPerSpan = 3;  // curve samples between two particles
-    int sides = 10;          // vertices around the tube
+    int samplesPerSpan = 2;  // curve samples between two particles
+    int sides = 8;           // vertices around the tube
     int capRings = 3;        // rings of each rounded end
 };
 

@@ -26,7 +26,7 @@ bool SdlWindow::Init(const WindowSettings& s, std::string* error) {
     struct Attempt {
         int profile, major, minor, samples;
     };
-    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, 4},
+    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, s.samples},
                                 {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, 0},
                                 {SDL_GL_CONTEXT_PROFILE_ES, 3, 0, 0}};
     std::string reasons;

@@ -14,6 +14,7 @@ struct WindowSettings {
     bool fullscreen = false;
     bool vsync = true;
     bool hidden = false;  // for measurements that need no visible window
+    int samples = 4;      // multisampling; 0 turns it off
 };
 
 enum class AppEventType {

@@ -1,0 +1,127 @@
+#include "app/game/BoardReader.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "app/render/Camera.h"
+#include "game/ColumnPool.h"
+#include "game/GameCamera.h"
+#include "game/GameManager.h"
+#include "game/GameplayController.h"
+#include "game/KeyPadlock.h"
+#include "game/Node.h"
+#include "game/NodeManager.h"
+#include "game/Pin.h"
+#include "game/PinManager.h"
+#include "game/ScissorsCut.h"
+#include "game/Vora.h"
+#include "game/VoraManager.h"
+#include "game/VoraSolver.h"
+
+namespace plexo::app {
+namespace {
+
+constexpr float kRopeRadius = 0.1f;
+
+glm::vec3 G(engine::Vec3 v) { return {v.x, v.y, v.z}; }
+
+glm::mat4 RotationMatrix(engine::Quat q) { return glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z)); }
+
+glm::mat4 World(const GameObject& o) {
+    return glm::translate(glm::mat4(1), G(o.WorldPosition())) * RotationMatrix(o.WorldRotation()) *
+           glm::scale(glm::mat4(1), G(o.WorldScale()));
+}
+
+Rgba C(Color4 c) { return {c.r, c.g, c.b, c.a}; }
+
+bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
+
+}  // namespace
+
+void ReadBoard(const BoardObjects& objects, int width, int height, BoardDraw* out) {
+    BoardDraw& b = *out;
+    b.slots.clear();
+    b.pins.clear();
+    b.ropes.clear();
+    b.props.clear();
+    b.visible = false;
+    b.hasPlane = false;
+    GameManager* gm = objects.game;
+    if (!gm || !gm->nodeManager || !gm->voraManager || !gm->pinManager) return;
+    // The board is part of the gameplay view; the home screen hides it.
+    if (gm->gameController && !gm->gameController->activeInHierarchy()) return;
+    NodeManager& nm = *gm->nodeManager;
+    VoraManager& vm = *gm->voraManager;
+    PinManager& pm = *gm->pinManager;
+    if (nm.X_max <= 0 || nm.Y_max <= 0) return;
+    b.visible = true;
+
+    if (vm.mainCam) {
+        const GameCamera& cam = *vm.mainCam;
+        CameraMatrices m = MakeCamera(G(cam.WorldPosition()), RotationMatrix(cam.WorldRotation()), cam.fieldOfView,
+                                      float(width) / float(height > 0 ? height : 1), 0.3f, 100.0f);
+        b.view = m.view;
+        b.proj = m.proj;
+        b.eye = m.eye;
+    }
+
+    if (Shown(&pm.planeTr)) {
+        b.hasPlane = true;
+        b.plane = World(pm.planeTr);
+        b.planeSize = {float(nm.X_max) + 0.5f, float(nm.Y_max) + 0.5f};
+        b.shadowY = pm.planeTr.WorldPosition().y;
+    }
+    // Shadows fall on the board's surface even while the plane has dropped away.
+    b.shadowY = std::max(b.shadowY, -0.12f);
+    for (Node* n : nm.nodes) {
+        if (!Shown(n)) continue;
+        SlotDraw s;
+        s.world = World(*n);
+        s.blocked = n->nodeSprite == NodeSprite::Blocked;
+        s.target = n->hightlight.activeSelf();
+        s.origin = n->nodeEffect.activeSelf();
+        b.slots.push_back(s);
+    }
+    for (const auto& p : pm.pins) {
+        if (!Shown(p.get())) continue;
+        PinDraw d;
+        d.world = World(*p);
+        d.color = C(p->materialColor);
+        d.locked = p->lockedLook;
+        b.pins.push_back(d);
+    }
+    if (vm.solver) {
+        const VoraSolver& solver = *vm.solver;
+        for (const auto& r : vm.ropes) {
+            if (!Shown(r.get()) || r->actor < 0) continue;
+            RopeDraw d;
+            int n = solver.ActorParticleCount(r->actor);
+            d.points.reserve(size_t(n > 0 ? n : 0));
+            for (int i = 0; i < n; ++i) {
+                int slot = solver.SolverIndex(r->actor, i);
+                if (slot < 0) continue;
+                d.points.push_back(G(vm.solverObject.TransformPoint(solver.GetPosition(slot))));
+            }
+            if (d.points.size() < 2) continue;
+            d.color = C(r->rendererColor);
+            d.radius = kRopeRadius;
+            b.ropes.push_back(std::move(d));
+        }
+    }
+    auto prop = [&](const GameObject* o, PropKind kind) {
+        if (!Shown(o)) return;
+        PropDraw d;
+        d.kind = kind;
+        d.world = World(*o);
+        b.props.push_back(d);
+    };
+    prop(vm.padLock, PropKind::Padlock);
+    prop(vm.key, PropKind::Key);
+    if (gm->columnPool) {
+        for (const auto& c : gm->columnPool->columns) prop(c.get(), PropKind::Column);
+    }
+    prop(objects.scissors, PropKind::Scissors);
+    prop(vm.handTut, PropKind::Hand);
+}
+
+}  // namespace plexo::app
