@@ -16,7 +16,8 @@
 #include "game/ScissorsCut.h"
 #include "game/Vora.h"
 #include "game/VoraManager.h"
-#include "game/VoraSolver.h"
+#include "platform/rope/Rope.h"
+#include "platform/rope/Solver.h"
 
 namespace plexo::app {
 namespace {
@@ -91,21 +92,29 @@ void ReadBoard(const BoardObjects& objects, int width, int height, BoardDraw* ou
         b.pins.push_back(d);
     }
     if (vm.solver) {
-        const VoraSolver& solver = *vm.solver;
+        const rope::Solver& solver = *vm.solver;
         for (const auto& r : vm.ropes) {
-            if (!Shown(r.get()) || r->actor < 0) continue;
-            RopeDraw d;
-            int n = solver.ActorParticleCount(r->actor);
-            d.points.reserve(size_t(n > 0 ? n : 0));
-            for (int i = 0; i < n; ++i) {
-                int slot = solver.SolverIndex(r->actor, i);
-                if (slot < 0) continue;
-                d.points.push_back(G(vm.solverObject.TransformPoint(solver.GetPosition(slot))));
+            if (!Shown(r.get())) continue;
+            const rope::Rope* actor = r->Actor();
+            if (!actor) continue;
+            // Walk the elements end to end; a torn rope has a break where one
+            // element does not start at the previous one's end, and shows as
+            // two pieces.
+            RopeDraw piece;
+            piece.color = C(r->rendererColor);
+            piece.radius = kRopeRadius;
+            auto at = [&](int slot) { return G(vm.solverObject.TransformPoint(solver.Position(slot))); };
+            int last = -1;
+            for (const rope::Element& e : actor->Elements()) {
+                if (last >= 0 && e.a != last) {
+                    if (piece.points.size() >= 2) b.ropes.push_back(piece);
+                    piece.points.clear();
+                }
+                if (piece.points.empty()) piece.points.push_back(at(e.a));
+                piece.points.push_back(at(e.b));
+                last = e.b;
             }
-            if (d.points.size() < 2) continue;
-            d.color = C(r->rendererColor);
-            d.radius = kRopeRadius;
-            b.ropes.push_back(std::move(d));
+            if (piece.points.size() >= 2) b.ropes.push_back(std::move(piece));
         }
     }
     auto prop = [&](const GameObject* o, PropKind kind) {
