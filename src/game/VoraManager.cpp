@@ -25,12 +25,16 @@ VoraManager::VoraManager() {
     solverObject.name = "Solver";
 }
 
-VoraManager::~VoraManager() {
+VoraManager::~VoraManager() { DetachSolver(); }
+
+void VoraManager::DetachSolver() {
+    DestroyRopes();
     if (solver && particleHandler_ >= 0) {
         solver->RemoveHandler(particleHandler_);
         solver->RemoveHandler(colliderHandler_);
     }
-    DestroyRopes();
+    particleHandler_ = colliderHandler_ = -1;
+    solver = nullptr;
 }
 
 void VoraManager::Config() {

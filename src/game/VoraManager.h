@@ -59,6 +59,8 @@ public:
 
     VoraManager();
     ~VoraManager() override;
+    // Lets go of the solver (before it is destroyed).
+    void DetachSolver();
 
     void Config();
     void SetupCamera(std::int32_t mapId);
