@@ -162,12 +162,13 @@ void Rope::Grow(float amount) {
     while (elements_[static_cast<std::size_t>(k)].restLength > limit) {
         int spare = TakeSpare();
         if (spare < 0) {
-            // No spare left: the rope stretches, every element taking an even share.
+            // No spare left: the rope stretches, every element in proportion.
             Element& e = elements_[static_cast<std::size_t>(k)];
-            float excess = e.restLength - spacing_;
+            const float excess = e.restLength - spacing_;
             e.restLength = spacing_;
-            float share = excess / static_cast<float>(ElementCount());
-            for (Element& el : elements_) el.restLength += share;
+            const float total = RestLength();
+            const float f = (total + excess) / total;
+            for (Element& el : elements_) el.restLength *= f;
             break;
         }
         Element e = elements_[static_cast<std::size_t>(k)];

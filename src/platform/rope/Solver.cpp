@@ -29,43 +29,38 @@ struct ShapeHit {
     Vec3 normal;     // solver space, from the collider to the point
 };
 
-// Closest-feature query of point x (solver space) against a collider placed at (p, q).
-ShapeHit QueryShape(const ColliderDef& c, Vec3 p, Quat q, Vec3 x) {
-    Vec3 local = q.Conjugate() * (x - p);
+// Closest-feature query of point x (solver space) against a collider placed at sh.
+template <class Shape>
+ShapeHit QueryShape(const ColliderDef& c, const Shape& sh, Vec3 x) {
+    const Vec3 d = x - sh.p;
     switch (c.type) {
         case ShapeType::Plane:
-            return {local.y, q * Vec3{0.0f, 1.0f, 0.0f}};
+            return {d.Dot(sh.ay), sh.ay};
         case ShapeType::Capsule: {
-            float cy = std::clamp(local.y, -c.halfHeight, c.halfHeight);
-            Vec3 d{local.x, local.y - cy, local.z};
-            float len = d.Length();
-            Vec3 n = len > 1e-9f ? d / len : Vec3{1.0f, 0.0f, 0.0f};
-            return {len - c.radius, q * n};
+            const float cy = std::clamp(d.Dot(sh.ay), -c.halfHeight, c.halfHeight);
+            const Vec3 r = d - sh.ay * cy;
+            const float len = r.Length();
+            return {len - c.radius, len > 1e-9f ? r / len : sh.ax};
         }
         case ShapeType::Box: {
             const Vec3 h = c.halfExtents;
-            Vec3 cl{std::clamp(local.x, -h.x, h.x), std::clamp(local.y, -h.y, h.y), std::clamp(local.z, -h.z, h.z)};
-            Vec3 d = local - cl;
-            float len = d.Length();
-            if (len > 1e-9f) return {len, q * (d / len)};
-            // Inside: leave through the nearest face.
-            float fx = h.x - std::fabs(local.x), fy = h.y - std::fabs(local.y), fz = h.z - std::fabs(local.z);
-            Vec3 n;
-            float depth;
-            if (fx <= fy && fx <= fz) {
-                n = {local.x < 0 ? -1.0f : 1.0f, 0, 0};
-                depth = fx;
-            } else if (fy <= fz) {
-                n = {0, local.y < 0 ? -1.0f : 1.0f, 0};
-                depth = fy;
-            } else {
-                n = {0, 0, local.z < 0 ? -1.0f : 1.0f};
-                depth = fz;
+            const Vec3 local{d.Dot(sh.ax), d.Dot(sh.ay), d.Dot(sh.az)};
+            const Vec3 cl{std::clamp(local.x, -h.x, h.x), std::clamp(local.y, -h.y, h.y),
+                          std::clamp(local.z, -h.z, h.z)};
+            const Vec3 o = local - cl;
+            const float len = o.Length();
+            if (len > 1e-9f) {
+                const Vec3 n = o / len;
+                return {len, sh.ax * n.x + sh.ay * n.y + sh.az * n.z};
             }
-            return {-depth, q * n};
+            // Inside: leave through the nearest face.
+            const float fx = h.x - std::fabs(local.x), fy = h.y - std::fabs(local.y), fz = h.z - std::fabs(local.z);
+            if (fx <= fy && fx <= fz) return {-fx, local.x < 0 ? -sh.ax : sh.ax};
+            if (fy <= fz) return {-fy, local.y < 0 ? -sh.ay : sh.ay};
+            return {-fz, local.z < 0 ? -sh.az : sh.az};
         }
     }
-    return {1e30f, {0, 1, 0}};
+    return {1e30f, sh.ay};
 }
 
 // Half extents of a collider's bounding box in solver space (planes excluded).
@@ -290,6 +285,7 @@ ColliderId Solver::AddCollider(const ColliderDef& def) {
     c.prevWorld = def.pose;
     c.used = true;
     c.moved = false;
+    contactsStale_ = true;
     if (def.enabled) WakeAll();
     return static_cast<ColliderId>(id);
 }
@@ -298,6 +294,7 @@ void Solver::RemoveCollider(ColliderId id) {
     if (id < 0 || id >= static_cast<int>(colliders_.size())) return;
     ColliderSlot& c = colliders_[static_cast<std::size_t>(id)];
     if (c.used && c.def.enabled) WakeAll();
+    contactsStale_ = true;
     c.used = false;
     c.def.enabled = false;
 }
@@ -308,6 +305,7 @@ void Solver::SetColliderPose(ColliderId id, const Pose& world, bool teleport) {
     c.def.pose = world;
     if (teleport) {
         c.prevWorld = world;
+        contactsStale_ = true;
         if (c.def.enabled) WakeAll();
     }
 }
@@ -318,12 +316,14 @@ void Solver::SetColliderEnabled(ColliderId id, bool enabled) {
     if (c.def.enabled == enabled) return;
     if (enabled) c.prevWorld = c.def.pose;  // it appears where it is, without sweeping
     c.def.enabled = enabled;
+    contactsStale_ = true;
     WakeAll();  // what rested on it may now fall, what it appears in must move away
 }
 
 void Solver::SetColliderFilter(ColliderId id, std::int32_t filter) {
     if (id < 0 || id >= static_cast<int>(colliders_.size())) return;
     colliders_[static_cast<std::size_t>(id)].def.filter = filter;
+    contactsStale_ = true;
 }
 
 TargetId Solver::AddTarget(const Pose& world) {
@@ -338,7 +338,14 @@ void Solver::SetTargetPose(TargetId id, const Pose& world, bool teleport) {
     if (id < 0 || id >= static_cast<int>(targets_.size())) return;
     TargetSlot& t = targets_[static_cast<std::size_t>(id)];
     t.pose = world;
-    if (teleport) t.prevPose = world;
+    if (teleport) {
+        // No sweep, but what hangs on it jumps along.
+        t.prevPose = world;
+        contactsStale_ = true;
+        for (auto& r : ropes_)
+            for (int g = 0; g < r->AttachmentCount(); ++g)
+                if (r->AttachmentTarget(g) == id) r->Wake();
+    }
 }
 
 void Solver::RemoveTarget(TargetId id) {
@@ -429,9 +436,26 @@ void Solver::RebuildConstraintsIfDirty() {
         }
     }
     topologyDirty_ = false;
+    contactsStale_ = true;
 }
 
 // ------------------------------------------------------------------ step
+
+template <class Shape>
+static void FillShapes(Shape* out, const Pose& b, const Pose& e, int n, bool moved) {
+    auto make = [](Vec3 p, Quat q) {
+        return Shape{p, q, q * Vec3{1, 0, 0}, q * Vec3{0, 1, 0}, q * Vec3{0, 0, 1}};
+    };
+    if (!moved) {
+        const Shape still = make(e.position, e.rotation);
+        for (int s = 0; s <= n; ++s) out[s] = still;
+        return;
+    }
+    for (int s = 0; s <= n; ++s) {
+        const float a = static_cast<float>(s) / static_cast<float>(n);
+        out[s] = make(Lerp(b.position, e.position, a), Nlerp(b.rotation, e.rotation, a));
+    }
+}
 
 void Solver::PrepareMotion(int n) {
     shapeStride_ = n + 1;
@@ -444,11 +468,7 @@ void Solver::PrepareMotion(int n) {
         const Pose b = invPrev * ts.prevPose;
         const Pose e = invCur * ts.pose;
         ts.moved = !SamePose(b, e);
-        for (int s = 0; s <= n; ++s) {
-            const float a = static_cast<float>(s) / static_cast<float>(n);
-            targetShapes_[t * static_cast<std::size_t>(shapeStride_) + static_cast<std::size_t>(s)] = {
-                Lerp(b.position, e.position, a), Nlerp(b.rotation, e.rotation, a)};
-        }
+        FillShapes(&targetShapes_[t * static_cast<std::size_t>(shapeStride_)], b, e, n, ts.moved);
     }
     shapes_.resize(colliders_.size() * static_cast<std::size_t>(shapeStride_));
     for (std::size_t c = 0; c < colliders_.size(); ++c) {
@@ -457,11 +477,7 @@ void Solver::PrepareMotion(int n) {
         const Pose b = invPrev * cs.prevWorld;
         const Pose e = invCur * cs.def.pose;
         cs.moved = !SamePose(b, e);
-        for (int s = 0; s <= n; ++s) {
-            const float a = static_cast<float>(s) / static_cast<float>(n);
-            shapes_[c * static_cast<std::size_t>(shapeStride_) + static_cast<std::size_t>(s)] = {
-                Lerp(b.position, e.position, a), Nlerp(b.rotation, e.rotation, a)};
-        }
+        FillShapes(&shapes_[c * static_cast<std::size_t>(shapeStride_)], b, e, n, cs.moved);
     }
 }
 
@@ -651,7 +667,7 @@ void Solver::FindColliderCandidates(float /*dt*/) {
         const LocalShape& b = shapes_[c * static_cast<std::size_t>(shapeStride_)];
         const LocalShape& e = shapes_[c * static_cast<std::size_t>(shapeStride_) + Idx(n)];
         if (cs.def.type == ShapeType::Plane) {
-            const Vec3 nb = b.q * Vec3{0, 1, 0}, ne = e.q * Vec3{0, 1, 0};
+            const Vec3 nb = b.ay, ne = e.ay;
             for (int s : activeList_) {
                 const std::size_t i = Idx(s);
                 const float d = std::min(nb.Dot(pos_[i] - b.p), ne.Dot(pos_[i] - e.p));
@@ -787,15 +803,13 @@ void Solver::SolveBending(float h) {
             const float wsum = (4.0f / 9.0f) * wm + (1.0f / 9.0f) * (wa + wb);
             const float denom = wsum + c.compliance * invH2;
             if (wsum <= 0.0f) continue;
+            // C = |d| towards a straight line, gradient along d / |d|: the
+            // correction is d scaled, no square root needed.
             const Vec3 d = pos_[im] - (pos_[ia] + pos_[im] + pos_[ib]) * (1.0f / 3.0f);
-            const float len = d.Length();
-            if (len < 1e-9f) continue;
-            // C = |d| towards a straight line; n = d / |d|.
-            const float dl = -len / denom;
-            const Vec3 n = d / len;
-            pos_[im] += n * ((2.0f / 3.0f) * wm * dl);
-            pos_[ia] -= n * ((1.0f / 3.0f) * wa * dl);
-            pos_[ib] -= n * ((1.0f / 3.0f) * wb * dl);
+            const float g = -1.0f / denom;
+            pos_[im] += d * ((2.0f / 3.0f) * wm * g);
+            pos_[ia] -= d * ((1.0f / 3.0f) * wa * g);
+            pos_[ib] -= d * ((1.0f / 3.0f) * wb * g);
         }
     }
 }
@@ -854,13 +868,14 @@ void Solver::SolvePairs(bool last) {
 }
 
 void Solver::SolveColliders(int s, bool last) {
+    const std::size_t stride = static_cast<std::size_t>(shapeStride_);
     for (ColliderCandidate& cc : colliderPairs_) {
         const std::size_t i = Idx(cc.particle);
         const float w = w_[i];
         if (w <= 0.0f && !last) continue;
         const ColliderSlot& cs = colliders_[Idx(cc.collider)];
-        const LocalShape& now = shapes_[Idx(cc.collider) * static_cast<std::size_t>(shapeStride_) + Idx(s)];
-        const ShapeHit hit = QueryShape(cs.def, now.p, now.q, pos_[i]);
+        const LocalShape& now = shapes_[Idx(cc.collider) * stride + Idx(s)];
+        const ShapeHit hit = QueryShape(cs.def, now, pos_[i]);
         const float sd = hit.distance - radius_[i];
         if (last) {
             cc.lastDistance = sd;
@@ -870,10 +885,14 @@ void Solver::SolveColliders(int s, bool last) {
         const float pen = -sd;
         pos_[i] += hit.normal * pen;
         // Friction against the collider's own motion at this point.
-        const LocalShape& before = shapes_[Idx(cc.collider) * static_cast<std::size_t>(shapeStride_) + Idx(s - 1)];
-        const Vec3 local = now.q.Conjugate() * (pos_[i] - now.p);
-        const Vec3 carried = (now.q * local + now.p) - (before.q * local + before.p);
-        const Vec3 rel = (pos_[i] - prev_[i]) - carried;
+        Vec3 rel = pos_[i] - prev_[i];
+        if (cs.moved) {
+            const LocalShape& before = shapes_[Idx(cc.collider) * stride + Idx(s - 1)];
+            const Vec3 d = pos_[i] - now.p;
+            const Vec3 was = before.p + before.ax * d.Dot(now.ax) + before.ay * d.Dot(now.ay) + before.az * d.Dot(now.az);
+            // The point now at pos_[i] was at `was` on the collider a substep ago.
+            rel = was - prev_[i];
+        }
         const Vec3 t = rel - hit.normal * rel.Dot(hit.normal);
         const float tl = t.Length();
         if (tl < 1e-12f) continue;
@@ -970,14 +989,30 @@ void Solver::Step(float dt) {
         prevPose_ = pose_;
         poseSet_ = true;
     }
+    const bool topologyChanged = topologyDirty_;
     RebuildConstraintsIfDirty();
     PrepareMotion(n);
     UpdateSleepFlags();
+    bool moved = pose_.position != prevPose_.position || !SamePose(pose_, prevPose_);
+    for (const TargetSlot& t : targets_) moved = moved || (t.used && t.moved);
+    for (const ColliderSlot& c : colliders_) moved = moved || (c.used && c.def.enabled && c.moved);
+    if (awakeRopes_.empty() && !moved && !topologyChanged && !contactsStale_) {
+        // A sleeping board where nothing moved: last step's contacts still hold.
+        FinishStep(dt);
+        Report();
+        RaiseHandlers();
+        return;
+    }
     BuildBroadphase(dt);
     PropagateWake();
     for (int s = 0; s < n; ++s) Substep(s, n, h, s == n - 1);
     FinishStep(dt);
     Report();
+    contactsStale_ = false;
+    RaiseHandlers();
+}
+
+void Solver::RaiseHandlers() {
     const std::span<const ParticleContact> pc = particleContacts_;
     const std::span<const ColliderContact> cc = colliderContacts_;
     for (std::size_t k = 0; k < particleHandlers_.size(); ++k) particleHandlers_[k].second(*this, pc);

@@ -75,7 +75,10 @@ public:
     float InverseMass(int slot) const { return invMass_[Idx(slot)]; }
     float Radius(int slot) const { return radius_[Idx(slot)]; }
     std::int32_t Filter(int slot) const { return filter_[Idx(slot)]; }
-    void SetFilter(int slot, std::int32_t filter) { filter_[Idx(slot)] = filter; }
+    void SetFilter(int slot, std::int32_t filter) {
+        filter_[Idx(slot)] = filter;
+        contactsStale_ = true;
+    }
     // Contacts name simplices; each simplex holds one particle.
     int SimplexStart(int simplex) const { return simplex; }
     int SimplexSize(int /*simplex*/) const { return 1; }
@@ -135,9 +138,10 @@ private:
         bool used = false;
         bool moved = false;
     };
-    struct LocalShape {  // a collider seen from the solver at one substep
+    struct LocalShape {  // a collider or target seen from the solver at one substep
         Vec3 p;
         Quat q;
+        Vec3 ax, ay, az;  // its local axes in solver space
     };
     struct PairCandidate {
         std::int32_t a, b;
@@ -191,6 +195,7 @@ private:
     void SolveColliders(int s, bool last);
     void FinishStep(float dt);
     void Report();
+    void RaiseHandlers();
 
     SolverDef def_;
     Pose pose_{};
@@ -241,6 +246,7 @@ private:
     Vec3 gridMin_{};
     std::vector<PairCandidate> pairs_;
     std::vector<ColliderCandidate> colliderPairs_;
+    bool contactsStale_ = true;  // something changed that the last contact lists do not show
     std::vector<LocalShape> targetShapes_;  // (substeps + 1) per target, this step
     int shapeStride_ = 1;
 
