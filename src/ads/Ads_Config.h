@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/json/Json.h"
+
 namespace plexo {
 
 struct Inter_Ad_Config {
@@ -61,10 +63,8 @@ struct Ads_Config {
     Rewarded_Inter_Ad_Config rewarded_inter;
     Rewared_Ad_Config rewarded;
 
-    static bool TryFromJsonText(std::string_view text, Ads_Config& out);
-    // Maps onto an existing record: members absent from the text keep their values.
-    static bool MapJsonTextInto(std::string_view text, Ads_Config& out);
-    std::string ToJsonText() const;
+    static bool TryFromJsonText(std::string_view text, Ads_Config& out) { return json::TryFromJson(text, out); }
+    std::string ToJsonText() const { return json::ToJson(*this); }
     bool operator==(const Ads_Config&) const = default;
 };
 
@@ -72,10 +72,17 @@ struct Ads_Network_Config {
     std::int32_t id = 0;
     std::vector<std::string> ads_networks;  // in order; compared case-insensitively
 
-    static bool TryFromJsonText(std::string_view text, Ads_Network_Config& out);
-    static bool MapJsonTextInto(std::string_view text, Ads_Network_Config& out);
-    std::string ToJsonText() const;
+    static bool TryFromJsonText(std::string_view text, Ads_Network_Config& out) {
+        return json::TryFromJson(text, out);
+    }
+    std::string ToJsonText() const { return json::ToJson(*this); }
     bool operator==(const Ads_Network_Config&) const = default;
 };
 
 }  // namespace plexo
+
+PLEXO_JSON_DECLARE(plexo::Inter_Ad_Config);
+PLEXO_JSON_DECLARE(plexo::Open_Ad_Config);
+PLEXO_JSON_DECLARE(plexo::Banner_Ad_Config);
+PLEXO_JSON_DECLARE(plexo::Rewarded_Inter_Ad_Config);
+PLEXO_JSON_DECLARE(plexo::Rewared_Ad_Config);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/json/Json.h"
+
 namespace plexo {
 
 struct VeyAdsSaveData {
@@ -26,9 +28,9 @@ struct VeyAdsSaveData {
 
     static constexpr std::string_view kSettingsKey = "AdsSaveData";
 
-    // False (and `out` untouched) when the text is not such an object.
-    static bool TryFromJsonText(std::string_view text, VeyAdsSaveData& out);
-    std::string ToJsonText() const;
+    // False (and `out` a fresh record) when the text is not such an object.
+    static bool TryFromJsonText(std::string_view text, VeyAdsSaveData& out) { return json::TryFromJson(text, out); }
+    std::string ToJsonText() const { return json::ToJson(*this); }
     bool operator==(const VeyAdsSaveData&) const = default;
 };
 

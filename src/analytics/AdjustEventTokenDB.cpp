@@ -1,6 +1,6 @@
 #include "analytics/AdjustEventTokenDB.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/json/Document.h"
 
 namespace plexo {
 
@@ -20,8 +20,8 @@ std::string AdjustEventTokenDB::GetToken(std::string_view name) const {
 }
 
 bool AdjustEventTokenDB::TryFromJsonText(std::string_view text, AdjustEventTokenDB& out) {
-    auto j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return false;
+    nlohmann::json j;
+    if (!json::ParseDocument(text, j) || !j.is_object()) return false;
     AdjustEventTokenDB db;
     auto list = j.find("EventTokens");
     if (list != j.end() && !list->is_null()) {

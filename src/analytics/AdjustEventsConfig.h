@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analytics/EventName.h"
+#include "platform/json/Json.h"
 
 namespace plexo {
 
@@ -44,10 +45,14 @@ struct AdjustEventsConfig {
     AdjustEventConfigModule Android;
     AdjustEventConfigModule IOS;
 
-    static bool TryFromJsonText(std::string_view text, AdjustEventsConfig& out);
-    static bool MapJsonTextInto(std::string_view text, AdjustEventsConfig& out);
-    std::string ToJsonText() const;
+    static bool TryFromJsonText(std::string_view text, AdjustEventsConfig& out) {
+        return json::TryFromJson(text, out);
+    }
+    std::string ToJsonText() const { return json::ToJson(*this); }
     bool operator==(const AdjustEventsConfig&) const = default;
 };
 
 }  // namespace plexo
+
+PLEXO_JSON_DECLARE(plexo::AF_PurchaseConfig);
+PLEXO_JSON_DECLARE(plexo::AdjustEventConfigModule);

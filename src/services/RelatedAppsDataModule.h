@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/json/Json.h"
+
 namespace plexo {
 
 struct RelatedAppInfoModule {
@@ -19,9 +21,13 @@ struct RelatedAppInfoModule {
 struct RelatedAppsDataModule {
     std::vector<RelatedAppInfoModule> Apps;
 
-    static bool TryFromJsonText(std::string_view text, RelatedAppsDataModule& out);
-    std::string ToJsonText() const;
+    static bool TryFromJsonText(std::string_view text, RelatedAppsDataModule& out) {
+        return json::TryFromJson(text, out);
+    }
+    std::string ToJsonText() const { return json::ToJson(*this); }
     bool operator==(const RelatedAppsDataModule&) const = default;
 };
 
 }  // namespace plexo
+
+PLEXO_JSON_DECLARE(plexo::RelatedAppInfoModule);

@@ -1,13 +1,13 @@
 #include "services/VeyRemoteConfig.h"
 
-#include <nlohmann/json.hpp>
-
 #include <charconv>
+#include <functional>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
+#include "platform/json/Document.h"
 #include "platform/sdk/Sdk.h"
 #include "services/ExecuteInUpdate.h"
 #include "services/LogManager.h"
@@ -45,6 +45,26 @@ std::string LocalTimeText(std::chrono::system_clock::time_point t) {
 }
 
 }  // namespace
+
+std::optional<std::string> MergeJsonObjects(std::string_view base, std::string_view patch) {
+    nlohmann::json b, p;
+    if (!json::ParseDocument(base, b) || !json::ParseDocument(patch, p) || !b.is_object() || !p.is_object())
+        return std::nullopt;
+    // A null member of the new text means "absent" here, not "delete".
+    std::function<void(nlohmann::json&, const nlohmann::json&)> merge = [&](nlohmann::json& into,
+                                                                           const nlohmann::json& from) {
+        for (auto it = from.begin(); it != from.end(); ++it) {
+            if (it.value().is_null()) continue;
+            auto existing = into.find(it.key());
+            if (existing != into.end() && existing->is_object() && it.value().is_object())
+                merge(*existing, it.value());
+            else
+                into[it.key()] = it.value();
+        }
+    };
+    merge(b, p);
+    return json::DumpDocument(b);
+}
 
 VeyRemoteConfig::~VeyRemoteConfig() {
     if (updateListener_) sdk::Sdk::RemoteConfig().RemoveConfigUpdateListener(updateListener_);
@@ -188,13 +208,13 @@ void VeyRemoteConfig::DisplayAllKeys() {
         RemoteDict[key] = text;
         settings.SetString(key, text);
 
-        nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-        bool isObject = !doc.is_discarded() && doc.is_object();
+        nlohmann::json doc;
+        bool isObject = json::ParseDocument(text, doc) && doc.is_object();
         if (isObject) {
             auto id = doc.find("id");
             if (id != doc.end() && setPropertyForJsonID) {
                 std::string idText = id->is_string() ? id->get<std::string>()
-                                                     : id->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                                                     : json::DumpDocument(*id);
                 if (SetUserProperty)
                     SetUserProperty(key, idText);
                 else

@@ -4,7 +4,7 @@
 // an earlier run or the scene default, then fetches fresh values, activates
 // them, copies them in, caches them for the next run and announces the
 // outcome through OnFetchComplete. Real-time updates take the same path.
-#include <concepts>
+#include <optional>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/json/Json.h"
 #include "progression/Event.h"
 #include "services/BaseVEYUnit.h"
 #include "services/RemoteConfigName.h"
@@ -25,18 +26,15 @@ enum class TaskStatus;
 struct ConfigUpdateEventArgs;
 }  // namespace sdk
 
-// A configuration record maps from JSON text through this static function;
-// a record held by reference also declares `static constexpr bool kHeldByReference = true`.
-template <class T>
-concept JsonTextRecord = requires(std::string_view text, T& out) {
-    { T::TryFromJsonText(text, out) } -> std::convertible_to<bool>;
-};
-template <class T>
-concept InPlaceJsonTextRecord = requires(std::string_view text, T& out) {
-    { T::MapJsonTextInto(text, out) } -> std::convertible_to<bool>;
-};
+// Records map from JSON text through the platform mapping (a PLEXO_JSON_RECORD
+// line); a record held by reference also declares
+// `static constexpr bool kHeldByReference = true`.
 template <class T>
 concept HeldByReference = requires { requires T::kHeldByReference; };
+
+// `patch` merged over `base` (both JSON objects; members of `patch` win, nested
+// objects merge, everything else is replaced). Nothing when either is not an object.
+std::optional<std::string> MergeJsonObjects(std::string_view base, std::string_view patch);
 
 class VeyRemoteConfig : public BaseVEYUnit {
 public:
@@ -67,29 +65,29 @@ public:
 
     // The value mapped onto T. Absent key or text that does not map: the empty
     // record, or for a record held by reference an empty pointer.
-    template <JsonTextRecord T>
+    template <class T>
     auto GetJsonValueAsType(std::string_view name) const {
         auto it = RemoteDict.find(std::string(name));
         if constexpr (HeldByReference<T>) {
             std::shared_ptr<T> out;
             T record{};
-            if (it != RemoteDict.end() && T::TryFromJsonText(it->second, record))
+            if (it != RemoteDict.end() && json::TryFromJson(it->second, record))
                 out = std::make_shared<T>(std::move(record));
             return out;
         } else {
             T record{};
-            if (it == RemoteDict.end() || !T::TryFromJsonText(it->second, record)) record = T{};
+            if (it == RemoteDict.end() || !json::TryFromJson(it->second, record)) record = T{};
             return record;
         }
     }
-    template <JsonTextRecord T>
+    template <class T>
     auto GetJsonValueAsType(RemoteConfigName name) const {
         return GetJsonValueAsType<T>(ToString(name));
     }
 
     // Like GetJsonValueAsType, but the first result for a key is kept and
     // handed out again; later fetches update that same object in place.
-    template <JsonTextRecord T>
+    template <class T>
     bool GetValue(RemoteConfigName name, std::shared_ptr<T>& out) {
         auto it = RemoteDictRealtime.find(name);
         if (it != RemoteDictRealtime.end()) {
@@ -98,7 +96,7 @@ public:
         }
         auto text = RemoteDict.find(ToString(name));
         auto record = std::make_shared<T>();
-        if (text == RemoteDict.end() || !T::TryFromJsonText(text->second, *record)) {
+        if (text == RemoteDict.end() || !json::TryFromJson(text->second, *record)) {
             if constexpr (HeldByReference<T>) {
                 out = nullptr;
                 return false;
@@ -107,17 +105,15 @@ public:
         }
         RealtimeEntry entry;
         entry.record = record;
-        entry.mapInPlace = [weak = std::weak_ptr<T>(record)](std::string_view json) {
+        entry.mapInPlace = [weak = std::weak_ptr<T>(record)](std::string_view text) {
             auto r = weak.lock();
             if (!r) return false;
-            if constexpr (InPlaceJsonTextRecord<T>) {
-                return static_cast<bool>(T::MapJsonTextInto(json, *r));
-            } else {
-                T fresh{};
-                if (!T::TryFromJsonText(json, fresh)) return false;
-                *r = std::move(fresh);
-                return true;
-            }
+            // Members absent from the new text keep the values the record holds now.
+            auto merged = MergeJsonObjects(json::ToJson(*r), text);
+            T fresh{};
+            if (!merged || !json::TryFromJson(*merged, fresh)) return false;
+            *r = std::move(fresh);
+            return true;
         };
         RemoteDictRealtime[name] = std::move(entry);
         out = record;

@@ -1,17 +1,11 @@
 #include "services/VeyToolData.h"
 
-#include "progression/detail/RecordJson.h"
+#include "platform/json/JsonRecord.h"
 #include "services/ServiceAssets.h"
 
+PLEXO_JSON_RECORD(plexo::VeyToolData, isMissInstallReferer, isMissSDKSignature);
+
 namespace plexo {
-
-template <class V>
-void Fields(VeyToolData& r, V&& v) {
-    v("isMissInstallReferer", r.isMissInstallReferer);
-    v("isMissSDKSignature", r.isMissSDKSignature);
-}
-
-bool VeyToolData::TryFromJsonText(std::string_view text, VeyToolData& out) { return recordjson::FromText(text, out); }
 
 std::optional<VeyToolData> VeyToolData::Load() {
     auto text = ServiceAssets::ReadText(kResourceName);

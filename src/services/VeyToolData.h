@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/json/Json.h"
+
 namespace plexo {
 
 struct VeyToolData {
@@ -10,7 +12,7 @@ struct VeyToolData {
     bool isMissSDKSignature = false;
 
     static constexpr std::string_view kResourceName = "VeyCheckData";
-    static bool TryFromJsonText(std::string_view text, VeyToolData& out);
+    static bool TryFromJsonText(std::string_view text, VeyToolData& out) { return json::TryFromJson(text, out); }
     // Loads the asset; nothing when it is missing or unreadable.
     static std::optional<VeyToolData> Load();
 };

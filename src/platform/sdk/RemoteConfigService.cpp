@@ -1,6 +1,6 @@
 #include "platform/sdk/RemoteConfigService.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/json/Document.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -48,8 +48,8 @@ bool ReadTextMap(const nlohmann::json& j, std::map<std::string, std::string>& ou
 
 bool ParseRemoteConfigState(const std::string& text, RemoteConfigState& out) {
     out = RemoteConfigState{};
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return false;
+    nlohmann::json j;
+    if (!json::ParseDocument(text, j) || !j.is_object()) return false;
     RemoteConfigState s;
     if (j.contains("active") && !ReadTextMap(j["active"], s.active)) return false;
     if (j.contains("fetched") && !ReadTextMap(j["fetched"], s.fetched)) return false;

@@ -1,6 +1,6 @@
 #include "platform/sdk/RemoteConfigSource.h"
 
-#include <nlohmann/json.hpp>
+#include "platform/json/Document.h"
 
 #include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
@@ -10,9 +10,10 @@ namespace plexo::sdk {
 bool ParseRemoteConfigDocument(const std::string& text, std::map<std::string, std::string>& out,
                                std::string& error) {
     out.clear();
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-        error = "the document is not JSON";
+    nlohmann::json doc;
+    std::string why;
+    if (!json::ParseDocument(text, doc, &why)) {
+        error = "the document is not JSON (" + why + ")";
         return false;
     }
     if (!doc.is_object()) {
@@ -23,7 +24,7 @@ bool ParseRemoteConfigDocument(const std::string& text, std::map<std::string, st
         if (it.value().is_string())
             out[it.key()] = it.value().get<std::string>();
         else
-            out[it.key()] = it.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            out[it.key()] = json::DumpDocument(it.value());
     }
     return true;
 }

@@ -15,6 +15,9 @@ public:
 
     // Register handlers on `server` before calling Start.
     void Start() {
+        // One request per connection: a client that keeps connections open
+        // must not hold the server's shutdown for its keep-alive time.
+        server.set_keep_alive_max_count(1);
         port_ = server.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server.listen_after_bind(); });
         for (int i = 0; i < 200 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));

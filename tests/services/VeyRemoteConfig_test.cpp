@@ -1,0 +1,220 @@
+#include "services/VeyRemoteConfig.h"
+
+#include "platform/json/JsonRecord.h"
+#include "platform/net/LocalHttpServer.h"
+#include "services/General_Config.h"
+#include "services/ServiceFixture.h"
+#include "services/VeyGame.h"
+
+namespace plexo {
+namespace {
+
+constexpr const char* kDefaultGeneral =
+    R"({"id":1,"difficult_level":0,"life_config":30,"loading_config":{"loading_time":2.0},)"
+    R"("rating_config":{"level_show":5,"show_each":10,"on":true}})";
+
+// A small record to watch GetValue keep its object.
+struct Probe {
+    int id = 0;
+    int extra = 0;
+};
+
+}  // namespace
+}  // namespace plexo
+
+PLEXO_JSON_RECORD(plexo::Probe, id, extra);
+
+namespace plexo {
+namespace {
+
+class VeyRemoteConfigTest : public testing::ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        VeyRemoteConfig::SetLoadingFetched = [this] { ++loadingReleased; };
+        VeyRemoteConfig::SetUserProperty = [this](const std::string& k, const std::string& v) {
+            userProperties.push_back(k + "=" + v);
+        };
+        StartRun();
+    }
+    void TearDown() override {
+        VeyRemoteConfig::SetLoadingFetched = nullptr;
+        VeyRemoteConfig::SetUserProperty = nullptr;
+        unit.reset();
+        host.reset();
+        ServiceFixture::TearDown();
+    }
+    // A new run: fresh statics, host and unit; the settings store carries over.
+    void StartRun() {
+        unit.reset();
+        host.reset();
+        ResetServiceStatics();
+        outcomes.clear();
+        VeyRemoteConfig::OnFetchComplete.Add([this](bool ok) { outcomes.push_back(ok); });
+        unit = std::make_unique<VeyRemoteConfig>();
+        unit->RemoteData = {{RemoteConfigName::general_config, kDefaultGeneral},
+                            {RemoteConfigName::force_wifi, "0"},
+                            {RemoteConfigName::ads_config, R"({"id":2})"}};
+        host = std::make_unique<VeyGame>();
+        host->isTestMode = true;
+        host->units = {unit.get()};
+    }
+    void Wake() {
+        host->Awake();
+        ASSERT_TRUE(RunUntil([this] { return !outcomes.empty(); }));
+    }
+
+    std::unique_ptr<VeyRemoteConfig> unit;
+    std::unique_ptr<VeyGame> host;
+    std::vector<bool> outcomes;
+    int loadingReleased = 0;
+    std::vector<std::string> userProperties;
+};
+
+TEST_F(VeyRemoteConfigTest, FirstRunOfflineServesDefaultsAndAnnouncesAFailedFetch) {
+    net::Reachability::SetOverride(false);
+    Wake();
+    EXPECT_EQ(outcomes, std::vector<bool>{false});
+    EXPECT_EQ(loadingReleased, 1);
+    EXPECT_EQ(unit->GetStringValue(RemoteConfigName::general_config), kDefaultGeneral);
+    auto general = unit->GetJsonValueAsType<General_Config>(RemoteConfigName::general_config);
+    EXPECT_EQ(general.life_config, 30);
+    EXPECT_EQ(general.rating_config.level_show, 5);
+    EXPECT_FLOAT_EQ(general.loading_config.loading_time, 2.0f);
+    EXPECT_TRUE(unit->initCompleted);
+    EXPECT_FALSE(unit->fetchComplete);
+    EXPECT_TRUE(Logged("Fetch encountered an error."));
+    EXPECT_TRUE(Logged("Fetch failed for unknown reason"));
+    Frames(10);
+    EXPECT_EQ(outcomes.size(), 1u);  // announced once
+}
+
+TEST_F(VeyRemoteConfigTest, SecondRunServesWhatTheFirstFetchedFromARealServer) {
+    testing::LocalHttpServer server;
+    server.server.Get("/rc.json", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("ETag", "\"1\"");
+        res.set_content(R"({"general_config":"{\"id\":7,\"life_config\":45}","force_wifi":"1"})", "application/json");
+    });
+    server.Start();
+    Configure(std::make_shared<sdk::HttpRemoteConfigSource>(server.Url("/rc.json")));
+    unit->setPropertyForJsonID = true;
+    Wake();
+    ASSERT_EQ(outcomes, std::vector<bool>{true});
+    EXPECT_EQ(loadingReleased, 1);
+    EXPECT_TRUE(unit->fetchComplete);
+    EXPECT_EQ(unit->GetJsonValueAsType<General_Config>("general_config").life_config, 45);
+    EXPECT_TRUE(unit->GetBoolValue(RemoteConfigName::force_wifi));
+    EXPECT_EQ(settings.GetString("general_config"), R"({"id":7,"life_config":45})");
+    // JSON values with an id member name a user property (the ads default has
+    // one too); the plain value does not.
+    EXPECT_EQ(userProperties, (std::vector<std::string>{"ads_config=2", "general_config=7"}));
+    EXPECT_TRUE(Logged("data của key force_wifi không phải json"));
+
+    // Next start: offline, and a fresh service with no address at all.
+    StartRun();
+    Configure(std::make_shared<sdk::HttpRemoteConfigSource>(""));
+    net::Reachability::SetOverride(false);
+    Wake();
+    EXPECT_EQ(outcomes, std::vector<bool>{false});
+    EXPECT_EQ(unit->GetJsonValueAsType<General_Config>(RemoteConfigName::general_config).life_config, 45);
+    EXPECT_EQ(unit->GetStringValue(RemoteConfigName::force_wifi), "1");
+}
+
+TEST_F(VeyRemoteConfigTest, RealTimeUpdateAnnouncesSuccessAgain) {
+    source->Set("general_config", R"({"id":1})");
+    Wake();
+    ASSERT_EQ(outcomes, std::vector<bool>{true});
+    source->Set("general_config", R"({"id":2,"life_config":10})");
+    sdk::Sdk::RemoteConfig().CheckForUpdate();
+    ASSERT_TRUE(RunUntil([this] { return outcomes.size() == 2; }));
+    EXPECT_EQ(outcomes, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(Logged("Updated keys: general_config"));
+    EXPECT_EQ(unit->GetJsonValueAsType<General_Config>("general_config").life_config, 10);
+    EXPECT_EQ(loadingReleased, 2);
+}
+
+TEST_F(VeyRemoteConfigTest, WithoutDependenciesNothingIsFetchedOrAnnounced) {
+    sdk::Sdk::Analytics().SetDependencyFailure(sdk::DependencyStatus::UnavailableOther);
+    source->Set("general_config", R"({"id":9})");
+    host->Awake();
+    ASSERT_TRUE(RunUntil([this] { return Logged("Không có dependencies"); }));
+    Frames(20);
+    EXPECT_TRUE(outcomes.empty());
+    EXPECT_FALSE(unit->initCompleted);
+    EXPECT_EQ(unit->GetJsonValueAsType<General_Config>("general_config").id, 1);
+}
+
+TEST_F(VeyRemoteConfigTest, ThrottledFetchIsAnnouncedAsFailure) {
+    sdk::Sdk::Config c;
+    c.dataDir = dir.Path();
+    c.remoteSource = source;
+    c.minimumFetchInterval = std::chrono::hours(1);
+    sdk::Sdk::Configure(c);
+    Wake();
+    ASSERT_EQ(outcomes, std::vector<bool>{true});
+    unit->FetchDataAsync();
+    ASSERT_TRUE(RunUntil([this] { return outcomes.size() == 2; }));
+    EXPECT_FALSE(outcomes[1]);
+    bool throttledLine = false;
+    for (const auto& l : LogManager::Lines())
+        if (l.text.rfind("Fetch throttled until ", 0) == 0) throttledLine = true;
+    EXPECT_TRUE(throttledLine);
+}
+
+TEST_F(VeyRemoteConfigTest, KeysOutsideTheSceneListAreAbsentUntilFetched) {
+    settings.SetString("Related_Apps", R"({"Apps":[]})");  // cached by an earlier build
+    net::Reachability::SetOverride(false);
+    Wake();
+    EXPECT_FALSE(unit->HaveKey(RemoteConfigName::Related_Apps));
+    EXPECT_TRUE(unit->HaveKey("general_config"));
+}
+
+TEST_F(VeyRemoteConfigTest, GetValueKeepsItsRecordAndFetchesUpdateItInPlace) {
+    Wake();  // values: defaults only
+    std::shared_ptr<Probe> first, again;
+    ASSERT_TRUE(unit->GetValue(RemoteConfigName::ads_config, first));
+    EXPECT_EQ(first->id, 2);
+    first->extra = 5;
+    source->Set("ads_config", R"({"id":3})");
+    sdk::Sdk::RemoteConfig().CheckForUpdate();
+    ASSERT_TRUE(RunUntil([this] { return outcomes.size() == 2; }));
+    ASSERT_TRUE(unit->GetValue(RemoteConfigName::ads_config, again));
+    EXPECT_EQ(again.get(), first.get());
+    EXPECT_EQ(first->id, 3);
+    EXPECT_EQ(first->extra, 5);  // absent from the JSON: kept
+    source->Set("ads_config", "not json");
+    sdk::Sdk::RemoteConfig().CheckForUpdate();
+    ASSERT_TRUE(RunUntil([this] { return outcomes.size() == 3; }));
+    EXPECT_TRUE(unit->RemoteDictRealtime[RemoteConfigName::ads_config].isRawText);
+    EXPECT_EQ(unit->RemoteDictRealtime[RemoteConfigName::ads_config].rawText, "not json");
+}
+
+TEST_F(VeyRemoteConfigTest, TypedGettersParseStrictlyAndNeverThrow) {
+    struct Case {
+        const char* text;
+        bool asBool;
+        int asInt;
+        double asFloat;
+    };
+    const Case cases[] = {
+        {"True", false, 0, 0},     {"true", true, 0, 0},      {"1", true, 1, 1},
+        {"0", false, 0, 0},        {"12.5", false, 0, 12.5},  {"1e3", false, 0, 1000},
+        {" 42 ", false, 42, 42},   {"-7", false, -7, -7},     {"+3", false, 3, 3},
+        {"2147483648", false, 0, 2147483648.0},                {"abc", false, 0, 0},
+        {"", false, 0, 0},         {"0x10", false, 0, 0},     {"1,5", false, 0, 0},
+        {"--1", false, 0, 0},      {"nan", false, 0, 0},      {" -0.25e1\t", false, 0, -2.5},
+    };
+    for (const auto& c : cases) {
+        unit->RemoteDict["k"] = c.text;
+        EXPECT_EQ(unit->GetBoolValue("k"), c.asBool) << '"' << c.text << '"';
+        EXPECT_EQ(unit->GetIntValue("k"), c.asInt) << '"' << c.text << '"';
+        EXPECT_DOUBLE_EQ(unit->GetFloatValue("k"), c.asFloat) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(unit->GetStringValue("absent"), "");
+    EXPECT_EQ(unit->GetIntValue("absent"), 0);
+    EXPECT_FALSE(unit->GetBoolValue("absent"));
+    EXPECT_EQ(unit->GetJsonValueAsType<General_Config>("absent"), General_Config{});
+}
+
+}  // namespace
+}  // namespace plexo
