@@ -17,10 +17,7 @@ void LogError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str
 
 }  // namespace
 
-SettingsStore& DataManager::Store() {
-    static MemorySettingsStore fallback;
-    return store ? *store : fallback;
-}
+storage::Settings& DataManager::Store() { return store ? *store : storage::Settings::Default(); }
 
 double DataManager::Now() {
     if (clock) return clock();
@@ -29,7 +26,7 @@ double DataManager::Now() {
 }
 
 void DataManager::LoadData() {
-    SettingsStore& s = Store();
+    storage::Settings& s = Store();
     if (s.HasKey(dataKey)) {
         std::string text = s.GetString(dataKey);
         DataModule loaded;
@@ -40,7 +37,7 @@ void DataManager::LoadData() {
         } else if (DataModule::TryFromJsonTextLenient(text, loaded, reset)) {
             // Keep what can be read; the original text stays available.
             s.SetString(invalidDataKey, text);
-            s.Save();
+            s.Flush();
             std::string what;
             for (const std::string& r : reset) what += (what.empty() ? "" : "; ") + r;
             LogError("DataManager: " + std::to_string(reset.size()) +
@@ -49,7 +46,7 @@ void DataManager::LoadData() {
             data = loaded;
         } else {
             s.SetString(invalidDataKey, text);
-            s.Save();
+            s.Flush();
             LogError("DataManager: the stored player record is not readable JSON (" + error +
                              "); starting from a new record, the stored text is kept under \"" +
                              std::string(invalidDataKey) + "\"");
@@ -65,9 +62,9 @@ void DataManager::LoadData() {
 
 void DataManager::SaveData() {
     data.lastTime = BinaryTime::FromUnixSeconds(Now());
-    SettingsStore& s = Store();
+    storage::Settings& s = Store();
     s.SetString(dataKey, data.ToJsonText());
-    s.Save();
+    s.Flush();
 }
 
 }  // namespace plexo

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "progression/DataModule.h"
-#include "progression/SettingsStore.h"
+#include "platform/storage/Settings.h"
 
 namespace plexo {
 
@@ -18,9 +18,8 @@ public:
     // so a bad write never silently destroys a player's progress.
     static constexpr std::string_view invalidDataKey = "plexoData_invalid";
 
-    // The stored settings the record lives in; the scene points this at the
-    // game's store. Unset, a process-wide memory store is used.
-    static inline SettingsStore* store = nullptr;
+    // The stored settings the record lives in. Unset: the game's default store.
+    static inline storage::Settings* store = nullptr;
     // The wall clock as seconds since 1970 (UTC); the sim and tests replace it.
     static inline std::function<double()> clock;
 
@@ -31,7 +30,7 @@ public:
     // dataKey and flushes the store at once.
     static void SaveData();
 
-    static SettingsStore& Store();
+    static storage::Settings& Store();
     static double Now();
 
     static void Reset() {

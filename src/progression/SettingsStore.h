@@ -1,4 +1,6 @@
 #pragma once
+// Kept for the service code that still uses it; the player record itself now
+// lives in plexo::storage::Settings (platform/storage/Settings.h).
 // The stored-settings operations the player record needs. The game's store
 // (SQLite, in the player's data directory) is adapted to this in the scene;
 // MemorySettingsStore serves tests and runs without a data directory.

@@ -21,9 +21,10 @@ protected:
     }
     void TearDown() override { DataManager::Reset(); }
 
-    void Stored(const std::string& text) { store.values[std::string(DataManager::dataKey)] = text; }
+    void Stored(const std::string& text) { store.SetString(DataManager::dataKey, text); }
+    std::string Text(std::string_view key) const { return store.GetString(key); }
 
-    MemorySettingsStore store;
+    storage::Settings store;  // in memory
     double now = 1'700'000'000.0;  // 2023-11-14 22:13:20 UTC
 };
 
@@ -45,8 +46,8 @@ TEST_F(DataManagerTest, FirstLaunchStartsTheNewPlayerRecordWithoutWritingIt) {
         EXPECT_EQ(m->Numb, 0);
         EXPECT_TRUE(m->isLock);
     }
-    EXPECT_TRUE(store.values.empty());
-    EXPECT_EQ(store.saves, 0);
+    EXPECT_FALSE(store.HasKey(DataManager::dataKey));
+    EXPECT_FALSE(store.HasPendingWrites());
 }
 
 TEST_F(DataManagerTest, StoredLivesAreClampedIntoTheWalletButNotRewrittenUntilSet) {
@@ -84,14 +85,14 @@ TEST_F(DataManagerTest, ARecordFromBeforeTheBoostersLoadsThemUnlockedAndEmpty) {
 
 TEST_F(DataManagerTest, UnreadableStoredTextIsKeptAsideAndTheGameStartsFresh) {
     for (const char* text : {"{\"lives\":3,", "garbage", "[1,2,3]", "\"text\"", ""}) {
-        store.values.clear();
+        store.DeleteAll();
         Stored(text);
         testing::internal::CaptureStderr();
         DataManager::LoadData();
         std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(DataManager::data, DataModule::FirstRun()) << text;
-        EXPECT_EQ(store.values[std::string(DataManager::invalidDataKey)], text);
-        EXPECT_EQ(store.values[std::string(DataManager::dataKey)], text) << "the original stays until the next save";
+        EXPECT_EQ(Text(DataManager::invalidDataKey), text);
+        EXPECT_EQ(Text(DataManager::dataKey), text) << "the original stays until the next save";
         EXPECT_NE(log.find("not readable JSON"), std::string::npos) << log;
         EXPECT_EQ(CoinManager::totalCoin(), 1000);
     }
@@ -116,10 +117,10 @@ TEST_F(DataManagerTest, SaveWritesEveryFieldInDeclarationOrderAndFlushes) {
     DataManager::data.currentLevel = 12;
     DataManager::data.scissorItem = {2, false};
     DataManager::SaveData();
-    EXPECT_EQ(store.saves, 1);
+    EXPECT_FALSE(store.HasPendingWrites()) << "flushed at once";
     const int64_t stamp = DataManager::data.lastTime;
     EXPECT_LT(stamp, 0);
-    EXPECT_EQ(store.values[std::string(DataManager::dataKey)],
+    EXPECT_EQ(Text(DataManager::dataKey),
               R"({"difficult_level":0,"currentLevel":12,"lives":5,"lifeTime":1800,"totalCoin":1000,"remainsTime":0,)"
               R"("lastTime":)" + std::to_string(stamp) +
                   R"(,"highStarRate":false,"messageNoti":0,"loadingTime":2.0,"level_4":false,"level_5":false,)"
@@ -135,7 +136,7 @@ TEST_F(DataManagerTest, SavedRecordLoadsBackUnchanged) {
     DataManager::data.freezeItem = {4, false};
     DataManager::SaveData();
     DataModule saved = DataManager::data;
-    EXPECT_NE(store.values[std::string(DataManager::dataKey)].find("\"loadingTime\":0.3,"), std::string::npos);
+    EXPECT_NE(Text(DataManager::dataKey).find("\"loadingTime\":0.3,"), std::string::npos);
     DataManager::data = DataModule{};
     DataManager::LoadData();
     EXPECT_EQ(DataManager::data, saved);
