@@ -10,7 +10,8 @@
 namespace plexo {
 
 // Parses text into out. Returns an empty string on success, else one line
-// naming the offending member ("ropesData[2].Particles: expected an array").
+// naming the offending member ("level record: ropesData[2].Particles: expected
+// an array, got object"); out is then left as it was.
 std::string ParseLevelRecord(std::string_view text, LevelCreatorSaveData& out);
 
 // Checks what the game relies on when it builds the level: a board size that
@@ -19,8 +20,8 @@ std::string ParseLevelRecord(std::string_view text, LevelCreatorSaveData& out);
 // and a clamp for the padlock. Empty string when the record is playable.
 std::string ValidateLevelRecord(const LevelCreatorSaveData& record);
 
-// The record as JSON, members in declaration order (indent < 0: one line).
-std::string LevelRecordToJson(const LevelCreatorSaveData& record, int indent = 1);
+// The record as JSON, members in declaration order.
+std::string LevelRecordToJson(const LevelCreatorSaveData& record);
 
 // Smallest number of points a rope must have: the game reads points 0 and 24.
 constexpr int kMinVoraPoints = 25;

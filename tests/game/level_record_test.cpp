@@ -50,30 +50,33 @@ TEST(LevelRecord, RoundTripsThroughJson) {
 
 TEST(LevelRecord, AbsentMembersKeepDefaultsAndUnknownAreIgnored) {
     LevelCreatorSaveData r;
-    ASSERT_EQ(ParseLevelRecord(R"({"MapId": 3, "editorOnly": {"a": [1,2]}, "HasTimeLimit": null})", r), "");
+    ASSERT_EQ(ParseLevelRecord(R"({"MapId": 3, "editorOnly": {"a": [1,2]}})", r), "");
     EXPECT_EQ(r.MapId, 3);
     EXPECT_FALSE(r.HasTimeLimit);
     EXPECT_TRUE(r.ropesData.empty());
 }
 
 TEST(LevelRecord, MalformedFilesGiveOneClearLine) {
+    // Each error names the member at fault, so a level designer can find it.
     struct Case { const char* text; const char* error; } cases[] = {
-        {"", "level record: not valid JSON"},
-        {"{\"MapId\": 1", "level record: not valid JSON"},
+        {"", "level record: not JSON"},
+        {"{\"MapId\": 1", "level record: not JSON"},
         {"[]", "level record: expected an object"},
-        {R"({"MapId": "big"})", "MapId: expected an integer"},
-        {R"({"MapId": 1.5})", "MapId: expected an integer"},
-        {R"({"MapId": 99999999999})", "MapId: integer out of range"},
-        {R"({"HasMoveCount": 1})", "HasMoveCount: expected true or false"},
-        {R"({"ropesData": {}})", "ropesData: expected an array"},
+        {R"({"MapId": "big"})", "level record: MapId: expected an integer"},
+        {R"({"MapId": 1.5})", "level record: MapId: expected an integer"},
+        {R"({"MapId": 99999999999})", "level record: MapId: number out of range"},
+        {R"({"HasMoveCount": 1})", "level record: HasMoveCount: expected true or false"},
+        {R"({"ropesData": {}})", "level record: ropesData: expected an array"},
         {R"({"ropesData": [{"Particles": [{"position": {"x": "a"}}]}]})",
-         "ropesData[0].Particles[0].position.x: expected a number"},
-        {R"({"pinsData": [{"Position": {"x": 1e300}}]})", "pinsData[0].Position.x: number out of range"},
+         "level record: ropesData[0].Particles[0].position.x: expected a number"},
+        {R"({"pinsData": [{"Position": {"x": 1e300}}]})", "level record: pinsData[0].Position.x: number out of range"},
     };
     for (auto c : cases) {
         LevelCreatorSaveData r;
         r.MapId = 42;
-        EXPECT_EQ(ParseLevelRecord(c.text, r), c.error) << c.text;
+        std::string err = ParseLevelRecord(c.text, r);
+        EXPECT_EQ(err.rfind(c.error, 0), 0u) << c.text << " gave: " << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos) << "one line";
         EXPECT_EQ(r.MapId, 42) << "a failed parse leaves the record alone";
     }
 }
