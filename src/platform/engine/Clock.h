@@ -33,7 +33,9 @@ public:
     // Fixes the local offset (tests); nullopt goes back to the machine's zone.
     static void SetLocalOffsetOverride(std::optional<int64_t> seconds);
 
-    // System clock, offset 0, zone from the machine.
+    // System clock, offset 0, zone from the machine (tests). The clock is the
+    // world's, not the game's: ResetRegistry::ResetAll leaves it as it is, so a
+    // restarted game sees time run on.
     static void Reset();
 };
 
