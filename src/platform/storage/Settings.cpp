@@ -14,13 +14,15 @@ namespace plexo::storage {
 
 namespace {
 
+// Never destroyed: the default store flushes (and may report) while statics
+// are being torn down at exit.
 std::mutex& SinkMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 LogSink& Sink() {
-    static LogSink sink;
-    return sink;
+    static auto* sink = new LogSink;
+    return *sink;
 }
 
 void WriteLine(std::string_view line) {

@@ -22,7 +22,10 @@ struct sqlite3_stmt;
 
 namespace plexo::storage {
 
-// Where error lines go (default: stderr). The game points it at its log.
+// Where error lines go (default: stderr). The game points it at its log. The
+// default store flushes when the process exits, so a sink that cannot outlive
+// main() should be cleared (SetLogSink(nullptr)) or Settings::ResetDefault()
+// called before main() returns.
 using LogSink = std::function<void(std::string_view line)>;
 void SetLogSink(LogSink sink);
 
