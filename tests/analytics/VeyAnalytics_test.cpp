@@ -1,0 +1,123 @@
+#include "analytics/VeyAnalytics.h"
+
+#include "analytics/AnalyticsFixture.h"
+
+namespace plexo {
+namespace {
+
+using testing::AnalyticsFixture;
+using Json = nlohmann::json;
+
+class VeyAnalyticsTest : public AnalyticsFixture {};
+
+TEST_F(VeyAnalyticsTest, SetUpEnablesCollectionAndSetsTheUserId) {
+    StartUnits(true, true);
+    EXPECT_TRUE(VeyAnalytics::firebaseInitialized);
+    auto stored = sdk::Sdk::Analytics().Stored();
+    ASSERT_GE(stored.size(), 2u);
+    EXPECT_EQ(stored[0].kind, "collection");
+    EXPECT_EQ(stored[1].kind, "user_id");
+    EXPECT_EQ(Json::parse(stored[1].payload)["value"], sdk::Sdk::Analytics().DeviceUniqueIdentifier());
+    std::vector<std::string> ours;
+    for (const auto& l : LogManager::Lines())
+        if (l.text.find("ollection") != std::string::npos || l.text.find("user prop") != std::string::npos ||
+            l.text.find("firebase analytics") != std::string::npos)
+            ours.push_back(l.text);
+    EXPECT_EQ(ours, (std::vector<std::string>{"Enabling data collection.", "Set user properties.",
+                                              "Init firebase analytics success "}));
+}
+
+TEST_F(VeyAnalyticsTest, WithoutSetUpEventsAreDroppedAndNeverReachAttribution) {
+    StartUnits(false, true);
+    analytics.LogEvent(EventName::Tuto_Completed, {});
+    analytics.LogEventLevelStart(3, "Normal");
+    analytics.LogEventLevelEnd(3, "Normal", true);
+    EXPECT_TRUE(AnalyticsEvents().empty());
+    EXPECT_TRUE(AttributionOf("event").empty());
+    EXPECT_EQ(LogManager::Lines().back().text, "Can't log");
+}
+
+TEST_F(VeyAnalyticsTest, GeneralEventGoesOutAndIsForwardedWithItsRevenue) {
+    StartUnits(true);
+    analytics.LogEvent(EventName::Tuto_Completed, {});
+    analytics.LogEvent(EventName::Tuto_Completed, {Param(ParaName::Revenue, 0.25), Param(ParaName::Level, 4u)});
+    auto events = AnalyticsEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "Tuto_Completed");
+    EXPECT_EQ(events[0].payload, "{}");
+    EXPECT_EQ(events[1].payload, R"({"Revenue":"0.25","Level":"4"})");
+    auto forwarded = AttributionOf("event");
+    ASSERT_EQ(forwarded.size(), 2u);
+    auto bare = Json::parse(forwarded[0].payload);
+    EXPECT_EQ(bare["token"], "scene-tuto");
+    EXPECT_FALSE(bare.contains("revenue"));  // revenue 0 carries none
+    auto paid = Json::parse(forwarded[1].payload);
+    EXPECT_DOUBLE_EQ(paid["revenue"].get<double>(), 0.25);
+    EXPECT_EQ(paid["currency"], "USD");
+    EXPECT_EQ(paid["partnerParameters"]["Revenue"], "0.25");
+    EXPECT_EQ(paid["callbackParameters"]["Level"], "4");
+}
+
+TEST_F(VeyAnalyticsTest, RevenueThatIsNotANumberStopsTheEvent) {
+    StartUnits(true);
+    analytics.LogEvent(EventName::Tuto_Completed, {Param(ParaName::Revenue, "lots")});
+    EXPECT_TRUE(AnalyticsEvents().empty());
+    EXPECT_TRUE(AttributionOf("event").empty());
+    EXPECT_TRUE(LogManager::Lines().back().error);
+}
+
+TEST_F(VeyAnalyticsTest, LevelEventsUseThePredefinedNames) {
+    StartUnits(true);
+    analytics.LogEventLevelStart(12, "Normal");
+    analytics.LogEventLevelEnd(12, "Normal", false);
+    analytics.LogEventLevelEnd(13, "Normal", true);
+    auto events = AnalyticsEvents();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].name, "level_start");
+    EXPECT_EQ(events[0].payload, R"({"level":12,"level_mode":"Normal"})");
+    EXPECT_EQ(events[1].name, "level_end");
+    EXPECT_EQ(events[1].payload, R"({"level":12,"level_mode":"Normal","success":"False"})");
+    EXPECT_EQ(Json::parse(events[2].payload)["success"], "True");
+    EXPECT_TRUE(AttributionOf("event").empty());
+}
+
+TEST_F(VeyAnalyticsTest, PaidAdEventIsSentEvenWithoutSetUp) {
+    StartUnits(false);
+    analytics.TrackPaidAdEvent(0.0125, "inter", 7);
+    auto events = AnalyticsEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "ad_revenue_sdk");
+    EXPECT_EQ(events[0].payload, R"({"value":0.0125,"currency":"USD","ad_format":"inter","level":7})");
+}
+
+TEST_F(VeyAnalyticsTest, FreeNamedEventsWithAndWithoutParameters) {
+    StartUnits(true, true);
+    analytics.LogEvent("custom_event", nullptr);
+    analytics.LogEvent("Tuto_Completed", std::vector<Param>{Param(ParaName::ID, std::int64_t{5})});
+    auto events = AnalyticsEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].name, "custom_event");
+    auto forwarded = AttributionOf("event");
+    ASSERT_EQ(forwarded.size(), 1u);  // the bare one is not handed on
+    EXPECT_EQ(Json::parse(forwarded[0].payload)["token"], "scene-tuto");
+    bool line = false;
+    for (const auto& l : LogManager::Lines())
+        if (l.text == "**********************************************  Log event custom_event") line = true;
+    EXPECT_TRUE(line);
+}
+
+TEST(Param, ValuesTravelAsText) {
+    EXPECT_EQ(Param(ParaName::Value, 0.25f).ValueText(), "0.25");
+    EXPECT_EQ(Param(ParaName::Value, 0.1).ValueText(), "0.1");
+    EXPECT_EQ(Param(ParaName::Value, 1e20).ValueText(), "1E+20");
+    EXPECT_EQ(Param(ParaName::Count, std::uint32_t{4000000000u}).ValueText(), "4000000000");
+    EXPECT_EQ(Param(ParaName::ID, std::int64_t{-3}).ValueText(), "-3");
+    EXPECT_EQ(Param(ParaName::Type, "banner").ValueText(), "banner");
+    EXPECT_EQ(ToString(ParaName::Action_Show_Ads), "Action_Show_Ads");
+    EXPECT_EQ(ToString(EventName::paid_ad_impression_rewarded_inter), "paid_ad_impression_rewarded_inter");
+    EXPECT_FALSE(EventNameFromString("tuto_completed").has_value());
+    EXPECT_FALSE(EventNameFromString("").has_value());
+}
+
+}  // namespace
+}  // namespace plexo
