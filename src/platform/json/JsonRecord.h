@@ -85,11 +85,13 @@ bool ReadValue(const nlohmann::json& j, T& out, ReadError& err) {
         T items;
         items.reserve(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
-            items.emplace_back();
-            if (!ReadValue(j[i], items.back(), err)) {
+            // Read into a plain element first: std::vector<bool> has no element references.
+            typename T::value_type item{};
+            if (!ReadValue(j[i], item, err)) {
                 PrefixIndex(err, i);
                 return false;
             }
+            items.push_back(std::move(item));
         }
         out = std::move(items);
         return true;
@@ -123,7 +125,7 @@ void WriteValue(nlohmann::ordered_json& j, const T& v) {
         j = nlohmann::ordered_json::array();
         for (const auto& item : v) {
             nlohmann::ordered_json element;
-            WriteValue(element, item);
+            WriteValue<typename T::value_type>(element, item);
             j.push_back(std::move(element));
         }
     } else {

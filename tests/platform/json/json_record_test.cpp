@@ -6,6 +6,17 @@
 #include "SampleRecords.h"
 #include "platform/json/JsonRecord.h"
 
+namespace plexo::testing {
+enum class Kind : std::int32_t { Scissors = 0, Freeze = 1, Shuffle = 6 };
+struct Flags {
+    std::vector<bool> on;
+    Kind type = Kind::Scissors;
+    std::vector<Kind> kinds;
+    std::uint8_t small = 0;
+};
+}  // namespace plexo::testing
+
+PLEXO_JSON_RECORD(plexo::testing::Flags, on, type, kinds, small);
 PLEXO_JSON_RECORD(plexo::testing::Swap, level, position);
 PLEXO_JSON_RECORD(plexo::testing::Sample, difficult_level, lastTime, sound, loadingTime, ratio, name, scissorItem,
                   freezeItem, swaps, tags);
@@ -159,6 +170,22 @@ TEST(JsonRecord, FloatsAreWrittenAsTheirShortestText) {
         EXPECT_NE(text.find(std::string("\"loadingTime\":") + c.text + ","), std::string::npos) << text;
         EXPECT_EQ(FromJson<Sample>(text).loadingTime, c.value) << text;
     }
+}
+
+TEST(JsonRecord, BoolListsEnumsAndSmallIntegers) {
+    Flags f;
+    std::string error;
+    ASSERT_TRUE(TryFromJson(R"({"on":[true,false,true],"type":6,"kinds":[1,0],"small":255})", f, &error)) << error;
+    EXPECT_EQ(f.on, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(f.type, Kind::Shuffle);
+    EXPECT_EQ(f.kinds, (std::vector<Kind>{Kind::Freeze, Kind::Scissors}));
+    EXPECT_EQ(f.small, 255);
+    EXPECT_EQ(ToJson(f), R"({"on":[true,false,true],"type":6,"kinds":[1,0],"small":255})");
+    EXPECT_FALSE(TryFromJson(R"({"small":256})", f, &error));
+    EXPECT_EQ(error, "small: number out of range for the field");
+    EXPECT_FALSE(TryFromJson(R"({"small":-1})", f, &error));
+    EXPECT_FALSE(TryFromJson(R"({"on":[1]})", f, &error));
+    EXPECT_EQ(error, "on[0]: expected true or false, got integer");
 }
 
 TEST(JsonRecord, NonFiniteNumbersAreSavedAsZeroSoTheRecordStaysReadable) {
