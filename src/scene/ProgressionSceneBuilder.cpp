@@ -1,0 +1,405 @@
+#include "scene/ProgressionSceneBuilder.h"
+
+#include <string>
+
+#include "game/GameplayController.h"
+#include "game/ScissorsCut.h"
+#include "platform/engine/Node.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "progression/CoinManager.h"
+#include "progression/DataManager.h"
+#include "progression/GameLinks.h"
+#include "progression/LifeSystem.h"
+#include "progression/PopupManager.h"
+
+namespace plexo {
+
+using engine::Node;
+using engine::Vec2;
+
+struct ProgressionScene::Ui {
+    Node* canvas = nullptr;
+    Node* home = nullptr;
+    ui::Text* coinText = nullptr;
+    Node* heartZone = nullptr;
+    ui::Text* livesText = nullptr;
+
+    Node* gameplay = nullptr;
+    Node* levelBar = nullptr;
+    ui::Text* levelText = nullptr;
+    Node* timeBoard = nullptr;
+    ui::Text* timeText = nullptr;
+    Node* movesBoard = nullptr;
+    ui::Text* moveText = nullptr;
+    Node* setting = nullptr;
+    Node* replay = nullptr;
+    Node* warning = nullptr;
+    ui::Image* warningImage = nullptr;
+    Node* warningIcon = nullptr;
+
+    Node* boosterBar = nullptr;
+    struct Booster {
+        Node* node = nullptr;
+        ui::CanvasGroup* group = nullptr;
+        ui::Image* bg = nullptr;
+        ui::Image* icon = nullptr;
+        Node* lock = nullptr;
+        Node* badge = nullptr;
+        ui::Text* numb = nullptr;
+        Node* levelUnlock = nullptr;
+    };
+    std::array<Booster, 4> boosters;
+    std::array<Node*, 4> overlays{};  // cut, freeze, shuffle, moves
+    Node* tutorial = nullptr;
+    Node* hand = nullptr;
+    Node* freezeEffect = nullptr;
+    ui::Image* freezeEffectImage = nullptr;
+    Node* timeBar = nullptr;
+    ui::Image* timeBarFill = nullptr;
+
+    Node* timeOut = nullptr;
+    Node* purchase = nullptr;
+    ui::Text* purchaseTitle = nullptr;
+    ui::Text* purchasePrice = nullptr;
+    ui::Text* purchaseCoins = nullptr;
+    ui::Text* purchaseDescription = nullptr;
+    Node* unlock = nullptr;
+    ui::Text* unlockName = nullptr;
+    ui::Text* unlockDescription = nullptr;
+    Node* cover = nullptr;
+    ui::CanvasGroup* coverGroup = nullptr;
+};
+
+namespace {
+
+constexpr ui::Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
+constexpr ui::Color kPanel{0.98f, 0.96f, 0.92f, 1.0f};
+constexpr ui::Color kDark{0.18f, 0.2f, 0.28f, 1.0f};
+
+Node* Rect(const char* name, Node* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
+    Node* n = Node::Create(name, parent);
+    auto* rt = n->AddBehaviour<ui::RectTransform>();
+    rt->anchorMin = anchorMin;
+    rt->anchorMax = anchorMax;
+    rt->pivot = pivot;
+    rt->anchoredPosition = pos;
+    rt->sizeDelta = size;
+    return n;
+}
+Node* Centered(const char* name, Node* parent, Vec2 pos, Vec2 size) {
+    return Rect(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
+}
+Node* FullScreen(const char* name, Node* parent) {
+    Node* n = Rect(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+    return n;
+}
+ui::Image* AddImage(Node* n, std::string sprite, ui::Color color, bool raycast = true) {
+    auto* img = n->AddBehaviour<ui::Image>();
+    img->sprite = std::move(sprite);
+    img->color = color;
+    img->raycastTarget = raycast;
+    return img;
+}
+ui::Text* AddText(Node* parent, const char* name, Vec2 pos, Vec2 size, std::string text, float fontSize,
+                  ui::Color color = kDark) {
+    Node* n = Centered(name, parent, pos, size);
+    auto* t = n->AddBehaviour<ui::Text>();
+    t->text = std::move(text);
+    t->fontSize = fontSize;
+    t->color = color;
+    return t;
+}
+template <class F>
+ui::Button* AddButton(Node* n, const char* sceneName, std::string argument, F&& onClick) {
+    auto* b = n->AddBehaviour<ui::Button>();
+    b->sceneName = sceneName;
+    b->argument = std::move(argument);
+    b->onClick.Subscribe(std::forward<F>(onClick));
+    return b;
+}
+Node* ButtonBox(const char* name, Node* parent, Vec2 pos, Vec2 size, const char* sprite, const char* label,
+                const char* sceneName, std::function<void()> onClick, std::string argument = {}) {
+    Node* n = Centered(name, parent, pos, size);
+    AddImage(n, sprite, {1, 1, 1, 1});
+    if (label && *label) AddText(n, "Label", {0, 0}, size, label, 44.0f, {1, 1, 1, 1});
+    AddButton(n, sceneName, std::move(argument), std::move(onClick));
+    return n;
+}
+void Show(Node* n, bool shown) {
+    if (n && n->activeSelf() != shown) n->SetActive(shown);
+}
+void SetText(ui::Text* t, const std::string& text) {
+    if (t) t->text = text;
+}
+void Reparent(Node* n, Node* parent) {
+    if (n && parent && n->parent() != parent) n->SetParent(parent, false);
+}
+
+}  // namespace
+
+ProgressionScene::ProgressionScene(const ProgressionSceneDef& def) : def_(def) {
+    GameObject* view = def.gameplayView;
+    GameObject* bar = def.gameplayView ? def.gameplayView->botUI : nullptr;
+    topUI.name = "TopUI";
+    topUI.parent = view;
+    itemManager.name = "ItemManager";
+    itemManager.parent = view;
+    itemManager.topUI = &topUI;
+    itemManager.scissorsCut = def.scissorsCut;
+    itemManager.buttons = boosters;
+    // The scene's bar: Scissors, Freeze and Shuffle; Moves only where the
+    // layout asks for it.
+    itemManager.freezeItemShown = true;
+    itemManager.movesItemShown = false;
+    for (ItemBase* b : boosters) {
+        b->name = "ItemBase." + std::string(ItemTypeName(b->itemType));
+        b->parent = bar ? bar : view;
+    }
+    homeManager.name = "HomeManager";
+    homeManager.parent = def.root;
+    for (BasePopup* p : std::initializer_list<BasePopup*>{&timeOut, &sceneChange, &purchaseItemPopup, &unlockItemPopup})
+        p->parent = def.root;
+    timeOut.name = "TimeOut";
+    sceneChange.name = "SceneChange";
+    purchaseItemPopup.name = "PurchaseItemPopup";
+    unlockItemPopup.name = "UnlockItemPopup";
+}
+
+ProgressionScene::~ProgressionScene() {
+    for (auto& [type, popup] : PopupManager::popupDicts) {
+        if (popup == &timeOut || popup == &sceneChange || popup == &purchaseItemPopup || popup == &unlockItemPopup) {
+            PopupManager::Reset();
+            break;
+        }
+    }
+}
+
+void ProgressionScene::Start() {
+    PopupManager::Start({{&timeOut, PopupType::TimeOut},
+                         {&purchaseItemPopup, PopupType::PurchaseItem},
+                         {&unlockItemPopup, PopupType::UnlockItem},
+                         {&sceneChange, PopupType::ChangeScene}});
+    SoundManager::Start(def_.soundUnits);
+    // The item data must be in before the buttons read the record.
+    itemManager.Start();
+    for (ItemBase* b : boosters) b->Start();
+    homeManager.Start();
+    Sync();
+}
+
+void ProgressionScene::ResetStatics() {
+    DataManager::Reset();
+    CoinManager::Reset();
+    LifeSystem::Reset();
+    SoundManager::Reset();
+    PopupManager::Reset();
+    TopUI::Reset();
+    ItemManager::Reset();
+    ItemBase::Reset();
+    PurchaseItemPopup::Reset();
+    UnlockItemPopup::Reset();
+    GameLinks::Reset();
+}
+
+void ProgressionScene::BuildUi(Node* canvasNode) {
+    ui_ = std::make_unique<Ui>();
+    Ui& u = *ui_;
+    u.canvas = canvasNode;
+    const Vec2 top{0.5f, 1.0f};
+
+    // Home screen: coins, hearts, Play and Settings.
+    u.home = FullScreen("Home", canvasNode);
+    AddImage(u.home, "home_bg", {0.55f, 0.78f, 0.95f, 1.0f});
+    Node* coins = Rect("Coins", u.home, top, top, {0.5f, 1.0f}, {-250, -60}, {320, 110});
+    AddImage(coins, "coin_frame", kPanel, false);
+    u.coinText = AddText(coins, "HomeManager.coinText", {20, 0}, {260, 100}, "0", 52.0f);
+    u.heartZone = Rect("HeartZone", u.home, top, top, {0.5f, 1.0f}, {250, -60}, {320, 110});
+    AddImage(u.heartZone, "heart_frame", kPanel, false);
+    u.livesText = AddText(u.heartZone, "LifeProcess.livesText", {-80, 0}, {100, 100}, "5", 52.0f);
+    ButtonBox("PlayButton", u.home, {0, -500}, {520, 180}, "button_play", "Play", "HomeManager.PlayButton",
+              [this] { homeManager.PlayButton(); });
+    ButtonBox("SettingButton", u.home, {440, 860}, {130, 130}, "button_setting", "", "HomeManager.Setting",
+              [this] { homeManager.Setting(); });
+
+    // Gameplay: the level bar on top, the boosters at the bottom.
+    u.gameplay = FullScreen("Gameplay", canvasNode);
+    u.levelBar = Rect("TopUI", u.gameplay, {0, 1}, {1, 1}, {0.5f, 1.0f}, {0, 0}, {0, 240});
+    u.levelText = AddText(u.levelBar, "TopUI.levelText", {0, 20}, {400, 90}, "Level 1", 60.0f);
+    u.timeBoard = Centered("TimeBoard", u.levelBar, {0, -70}, {260, 80});
+    AddImage(u.timeBoard, "time_board", kPanel, false);
+    u.timeText = AddText(u.timeBoard, "TopUI.timeText", {0, 0}, {240, 80}, "00:00", 50.0f);
+    u.movesBoard = Centered("MovesBoard", u.levelBar, {0, -70}, {300, 80});
+    AddImage(u.movesBoard, "moves_board", kPanel, false);
+    u.moveText = AddText(u.movesBoard, "TopUI.moveText", {0, 0}, {280, 80}, "Moves 0", 50.0f);
+    u.setting = ButtonBox("SettingButton", u.levelBar, {-440, 0}, {130, 130}, "button_setting", "", "TopUI.Setting",
+                          [this] { topUI.Setting(); });
+    u.replay = ButtonBox("ReplayButton", u.levelBar, {440, 0}, {130, 130}, "button_replay", "", "TopUI.Replay",
+                         [this] { topUI.Replay(); });
+
+    u.boosterBar = Rect("BotUI", u.gameplay, {0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 40}, {0, 240});
+    for (size_t i = 0; i < boosters.size(); ++i) {
+        ItemBase* item = boosters[i];
+        const std::string kind(ItemTypeName(item->itemType));
+        Ui::Booster& b = u.boosters[i];
+        b.node = Centered(("Booster" + kind).c_str(), u.boosterBar, {0, 0}, {190, 190});
+        b.group = b.node->AddBehaviour<ui::CanvasGroup>();
+        b.bg = AddImage(b.node, "booster_bg_locked", {1, 1, 1, 1});
+        Node* icon = Centered("Icon", b.node, {0, 0}, {130, 130});
+        b.icon = AddImage(icon, "", {1, 1, 1, 1}, false);
+        b.lock = Centered("Lock", b.node, {0, 0}, {90, 100});
+        AddImage(b.lock, "lock", {1, 1, 1, 1}, false);
+        b.levelUnlock = Centered("LevelUnlock", b.node, {0, -110}, {190, 50});
+        AddText(b.levelUnlock, "Text", {0, 0}, {190, 50}, "Locked", 32.0f);
+        b.badge = Centered("Numb", b.node, {70, 70}, {70, 70});
+        AddImage(b.badge, "badge", {0.93f, 0.3f, 0.3f, 1.0f}, false);
+        b.numb = AddText(b.badge, ("ItemBase.numbText." + kind).c_str(), {0, 0}, {70, 70}, "+", 40.0f,
+                         {1, 1, 1, 1});
+        AddButton(b.node, "ItemBase.OnClick", kind, [item] { item->OnClick(); });
+    }
+    u.freezeEffect = FullScreen("FreezeEffect", u.gameplay);
+    u.freezeEffectImage = AddImage(u.freezeEffect, "freeze_frame", {0.6f, 0.85f, 1.0f, 0.0f}, false);
+    u.timeBar = Rect("TimeBar", u.gameplay, top, top, {0.5f, 1.0f}, {0, -250}, {600, 30});
+    AddImage(u.timeBar, "time_bar_frame", kPanel, false);
+    Node* fill = FullScreen("Fill", u.timeBar);
+    u.timeBarFill = AddImage(fill, "time_bar_fill", {0.3f, 0.7f, 1.0f, 1.0f}, false);
+    u.timeBarFill->type = ui::Image::Type::Filled;
+    u.warning = FullScreen("Warning", u.gameplay);
+    u.warningImage = AddImage(u.warning, "warning_frame", {1.0f, 0.15f, 0.15f, 0.0f}, false);
+    u.warningIcon = Rect("WarningIcon", u.gameplay, top, top, {0.5f, 1.0f}, {-170, -250}, {80, 80});
+    AddImage(u.warningIcon, "warning_icon", {1, 1, 1, 1}, false);
+
+    // Booster overlays: a dim screen; the booster button is moved above it.
+    const char* overlayNames[4] = {"HightlightCut", "HighlightFreeze", "HighlightShuffle", "HighlightMoves"};
+    for (int i = 0; i < 4; ++i) {
+        u.overlays[i] = FullScreen(overlayNames[i], canvasNode);
+        // The scissors overlay lets the swipe reach the board.
+        AddImage(u.overlays[i], "", kDim, i != 0);
+        u.overlays[i]->SetActive(false);
+    }
+    AddText(u.overlays[0], "Hint", {0, 300}, {900, 100}, "Swipe across a rope to cut it", 50.0f, {1, 1, 1, 1});
+    ButtonBox("UseButton", u.overlays[1], {0, 200}, {360, 140}, "button_green", "Use", "ItemManager.FreezeButton",
+              [this] { itemManager.FreezeButton(); });
+    ButtonBox("UseButton", u.overlays[2], {0, 200}, {360, 140}, "button_green", "Use", "ItemManager.ShuffleButton",
+              [this] { itemManager.ShuffleButton(); });
+    ButtonBox("UseButton", u.overlays[3], {0, 200}, {360, 140}, "button_green", "Use", "ItemManager.MovesButton",
+              [this] { itemManager.MovesButton(); });
+    u.tutorial = FullScreen("Tutorial", canvasNode);
+    AddImage(u.tutorial, "", kDim);
+    AddText(u.tutorial, "Hint", {0, 300}, {900, 100}, "Tap the new booster!", 50.0f, {1, 1, 1, 1});
+    u.hand = Centered("HandTut", u.tutorial, {0, 0}, {120, 120});
+    AddImage(u.hand, "hand", {1, 1, 1, 1}, false);
+    u.tutorial->SetActive(false);
+
+    // Popups, each over a dim screen that blocks what lies under it.
+    auto popup = [&](const char* name, const char* title) {
+        Node* n = FullScreen(name, canvasNode);
+        AddImage(n, "", kDim);
+        Node* panel = Centered("Panel", n, {0, 0}, {860, 900});
+        AddImage(panel, "popup_bg", kPanel);
+        AddText(panel, "Title", {0, 360}, {700, 100}, title, 64.0f);
+        n->SetActive(false);
+        return panel;
+    };
+    Node* timeOutPanel = popup("TimeOut", "Time Out");
+    u.timeOut = timeOutPanel->parent();
+    Node* purchasePanel = popup("PurchaseItemPopup", "Booster");
+    u.purchase = purchasePanel->parent();
+    u.purchaseTitle = AddText(purchasePanel, "PurchaseItemPopup.titleTextImg", {0, 250}, {700, 80}, "", 48.0f);
+    u.purchaseDescription = AddText(purchasePanel, "PurchaseItemPopup.description", {0, 80}, {760, 160}, "", 42.0f);
+    u.purchaseCoins = AddText(purchasePanel, "PurchaseItemPopup.totalCoinText", {0, -60}, {500, 70}, "", 42.0f);
+    ButtonBox("BuyButton", purchasePanel, {0, -250}, {420, 150}, "button_green", "", "PurchaseItemPopup.BuyItem",
+              [this] { purchaseItemPopup.BuyItem(); });
+    u.purchasePrice = AddText(purchasePanel->Find("BuyButton"), "PurchaseItemPopup.coinText", {0, 0}, {400, 140}, "",
+                              52.0f, {1, 1, 1, 1});
+    ButtonBox("CloseButton", purchasePanel, {380, 400}, {100, 100}, "button_close", "X", "PurchaseItemPopup.ClosePopup",
+              [this] { purchaseItemPopup.ClosePopup(); });
+    Node* unlockPanel = popup("UnlockItemPopup", "New booster!");
+    u.unlock = unlockPanel->parent();
+    u.unlockName = AddText(unlockPanel, "UnlockItemPopup.itemNameText", {0, 250}, {700, 80}, "", 56.0f);
+    u.unlockDescription = AddText(unlockPanel, "UnlockItemPopup.description", {0, 60}, {760, 160}, "", 42.0f);
+    ButtonBox("ClaimButton", unlockPanel, {0, -250}, {420, 150}, "button_green", "Claim", "UnlockItemPopup.Claim",
+              [this] { unlockItemPopup.Claim(); });
+    ButtonBox("CloseButton", unlockPanel, {380, 400}, {100, 100}, "button_close", "X", "UnlockItemPopup.ClosePopup",
+              [this] { unlockItemPopup.ClosePopup(); });
+
+    // The scene change covers everything, input included.
+    u.cover = FullScreen("SceneChange", canvasNode);
+    AddImage(u.cover, "scene_change", {0.98f, 0.85f, 0.45f, 1.0f});
+    u.coverGroup = u.cover->AddBehaviour<ui::CanvasGroup>();
+    u.cover->SetActive(false);
+    Sync();
+}
+
+void ProgressionScene::Sync() {
+    if (!ui_) return;
+    Ui& u = *ui_;
+    Show(u.home, homeManager.activeInHierarchy());
+    SetText(u.coinText, homeManager.coinText);
+    Show(u.heartZone, homeManager.heartZoneShown);
+    SetText(u.livesText, std::to_string(LifeSystem::totalLives()));
+
+    const bool playing = def_.gameplayView ? def_.gameplayView->activeInHierarchy() : true;
+    Show(u.gameplay, playing);
+    SetText(u.levelText, topUI.levelText);
+    Show(u.timeBoard, topUI.timeBoardShown);
+    SetText(u.timeText, topUI.timeText);
+    if (u.timeText) u.timeText->node()->localScale = {topUI.timeTextScale, topUI.timeTextScale, 1.0f};
+    Show(u.movesBoard, topUI.movesBoardShown);
+    SetText(u.moveText, topUI.moveText);
+    GameplayController* view = def_.gameplayView;
+    Show(u.setting, !view || !view->setting || view->setting->activeSelf());
+    Show(u.replay, !view || !view->replay || view->replay->activeSelf());
+    Show(u.warning, topUI.warningShown);
+    if (u.warningImage) u.warningImage->color.a = topUI.warningAlpha;
+    Show(u.warningIcon, topUI.warningIconShown);
+    Show(u.boosterBar, !view || !view->botUI || view->botUI->activeSelf());
+
+    const std::array<bool, 4> kindShown{true, itemManager.freezeItemShown, true, itemManager.movesItemShown};
+    const std::array<Node*, 4> overlayOf{u.overlays[0], u.overlays[1], u.overlays[2], u.overlays[3]};
+    for (size_t i = 0; i < boosters.size(); ++i) {
+        ItemBase& item = *boosters[i];
+        Ui::Booster& b = u.boosters[i];
+        Show(b.node, kindShown[i] && item.activeSelf());
+        b.group->interactable = item.interactable;
+        b.group->blocksRaycasts = item.interactable;
+        b.bg->sprite = item.bgSprite;
+        b.icon->sprite = item.iconSprite;
+        Show(b.lock, item.lockObjectShown);
+        Show(b.badge, item.numbObjectShown);
+        SetText(b.numb, item.numbText);
+        Show(b.levelUnlock, item.levelUnlockShown);
+        switch (itemManager.buttonHolder[ItemManager::Slot(item.itemType)]) {
+            case ItemManager::Holder::Bar: Reparent(b.node, u.boosterBar); break;
+            case ItemManager::Holder::Overlay: Reparent(b.node, overlayOf[i]); break;
+            case ItemManager::Holder::Tutorial: Reparent(b.node, u.tutorial); break;
+        }
+    }
+    Show(u.overlays[0], itemManager.hightlightCut);
+    Show(u.overlays[1], itemManager.highlightFreeze);
+    Show(u.overlays[2], itemManager.highlightShuffle);
+    Show(u.overlays[3], itemManager.highlightMoves);
+    Show(u.tutorial, itemManager.tutorialShown);
+    Show(u.freezeEffect, itemManager.freezeEffectShown);
+    if (u.freezeEffectImage) u.freezeEffectImage->color.a = itemManager.freezeEffectAlpha;
+    Show(u.timeBar, itemManager.timeBarShown);
+    if (u.timeBarFill) u.timeBarFill->fillAmount = itemManager.timeBarFill;
+
+    Show(u.timeOut, timeOut.IsOpen());
+    Show(u.purchase, purchaseItemPopup.IsOpen());
+    SetText(u.purchaseTitle, std::string(ItemTypeName(PurchaseItemPopup::itemType)));
+    SetText(u.purchaseDescription, purchaseItemPopup.description);
+    SetText(u.purchaseCoins, purchaseItemPopup.totalCoinText);
+    SetText(u.purchasePrice, purchaseItemPopup.coinText);
+    Show(u.unlock, unlockItemPopup.IsOpen());
+    SetText(u.unlockName, unlockItemPopup.itemNameText);
+    SetText(u.unlockDescription, unlockItemPopup.description);
+    Show(u.cover, sceneChange.IsOpen());
+    if (u.coverGroup) u.coverGroup->alpha = sceneChange.alpha;
+}
+
+}  // namespace plexo
