@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the small hand-made level set (Levels 1-8) in the level record's JSON
-form, to assets/Levels/ and to tests/scenarios/levels/ (the scenario scripts'
+form, to assets/Levels/ and to tests/scenarios/Levels/ (the scenario scripts'
 own copy, which level generation never overwrites). Each level's solution is
 in docs/levels.md.
 
@@ -92,12 +92,12 @@ def levels():
     l.pin(3, 1); l.pin(3, 5); l.rope((3, 1), (3, 5))          # rope 1 carries the key
     l.padlock(-0.5 + 0.32, 0.0, 1)
     out[3] = l
-    # 4: columns and blocked slots.
-    l = Level(2)
-    l.pin(0, 1); l.pin(0, 5); l.rope((0, 1), (0, 5))
-    l.pin(1, 3); l.pin(3, 3); l.rope((1, 3), (3, 3), arch=0.4)
-    l.column(2, 1); l.column(2, 5)
-    l.lock_slot(4, 6); l.lock_slot(4, 0)
+    # 4: columns and blocked slots: both refuse a dropped pin.
+    l = Level(1)
+    l.pin(1, 1); l.pin(1, 4); l.rope((1, 1), (1, 4))
+    l.pin(0, 3); l.pin(2, 1); l.rope((0, 3), (2, 1), arch=0.35)
+    l.column(3, 3); l.column(0, 0)
+    l.lock_slot(3, 5); l.lock_slot(0, 5)
     out[4] = l
     # 5: a locked pin: only its partner can move.
     l = Level(1)
@@ -119,8 +119,8 @@ def levels():
     # 8: two ropes side by side for the scissors and the shuffle.
     l = Level(1)
     l.pin(0, 1); l.pin(0, 4); l.rope((0, 1), (0, 4))
-    l.pin(1, 2); l.pin(3, 2); l.rope((1, 2), (3, 2), arch=0.0)
-    l.pin(2, 0); l.pin(2, 5); l.rope((2, 0), (2, 5), arch=0.4)
+    l.pin(1, 2); l.pin(3, 2); l.rope((1, 2), (3, 2), arch=0.4)
+    l.pin(2, 0); l.pin(2, 5); l.rope((2, 0), (2, 5))
     out[8] = l
     return out
 
@@ -128,7 +128,7 @@ def levels():
 def main():
     for n, lvl in levels().items():
         text = json.dumps(lvl.record(), indent=1) + "\n"
-        for folder in (HERE, os.path.join(ROOT, "tests", "scenarios", "levels")):
+        for folder in (HERE, os.path.join(ROOT, "tests", "scenarios", "Levels")):
             os.makedirs(folder, exist_ok=True)
             with open(os.path.join(folder, "Level %d.json" % n), "w") as f:
                 f.write(text)
