@@ -239,7 +239,7 @@ bool Settings::OpenFile(const std::filesystem::path& file, std::string& error, b
     };
     if (rc != SQLITE_OK) return failed("open");
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, 1000);
 
     std::string check;
     if (!RunConstant(db_, "PRAGMA quick_check", rc, &check)) return failed("integrity check");

@@ -252,6 +252,34 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SettingsDamagedFile,
                                            Damage{"ForeignTable", ForeignTable}),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
+TEST(Settings, FileLockedByAnotherProgramIsLeftAlone) {
+    TempDir dir;
+    const auto db = dir / "settings.db";
+    {
+        Settings s(db);
+        s.SetString("plexoData", "progress");
+        ASSERT_TRUE(s.Flush());
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA locking_mode=EXCLUSIVE; INSERT OR REPLACE INTO settings VALUES('other', 1, 1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    CapturedLog log;
+    {
+        Settings s(db);  // waits about a second for the lock, then gives up
+        EXPECT_FALSE(s.IsOpen());
+        EXPECT_TRUE(log.Has("kept in memory only"));
+        EXPECT_FALSE(log.Has("moving it aside"));
+    }
+    sqlite3_close(other);
+    EXPECT_TRUE(MovedAside(dir.path()).empty());
+    Settings s(db);
+    EXPECT_EQ(s.GetString("plexoData"), "progress");
+    EXPECT_EQ(s.GetInt("other"), 1);
+}
+
 TEST(Settings, UnusableLocationKeepsValuesInMemoryAndReportsFlushFailure) {
     TempDir dir;
     WriteFile(dir / "file", "x");  // a file where the folder should be
