@@ -15,7 +15,7 @@
 #include "app/render/FontFiles.h"
 #include "app/render/PngWriter.h"
 #include "app/render/Renderer.h"
-#include "app/scene/GameSource.h"
+#include "app/core/GameSource.h"
 #include "app/window/SdlWindow.h"
 
 namespace plexo::app {

@@ -1,4 +1,4 @@
-#include "app/scene/GameSource.h"
+#include "app/core/GameSource.h"
 
 namespace plexo::app {
 

@@ -26,6 +26,7 @@ const char* UsageText() {
            "  --script FILE           run a plexo-sim script in the window, then quit\n"
            "  --screenshot FILE       write a PNG of the window at the end (script, --frames, or on quit)\n"
            "  --frames N              quit after N frames\n"
+           "  --play LEVEL            open that level at start, as the level picker does\n"
            "  --demo                  draw the built-in test board instead of the game\n"
            "  --bench N               measure N frames and print the frame cost\n"
            "  --msaa N                multisampling samples: 0 (off), 2, 4 (default) or 8\n"
@@ -72,6 +73,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(&o.script)) return std::nullopt;
         } else if (a == "--screenshot") {
             if (!value(&o.screenshot)) return std::nullopt;
+        } else if (a == "--play") {
+            if (!value(&v)) return std::nullopt;
+            if (!ParseInt(v, 1, 950, &o.playLevel)) {
+                *error = "--play needs a level number from 1 to 950, not \"" + v + "\"";
+                return std::nullopt;
+            }
         } else if (a == "--frames" || a == "--bench") {
             if (!value(&v)) return std::nullopt;
             int n = 0;

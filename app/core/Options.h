@@ -16,6 +16,7 @@ struct Options {
     std::string screenshot;     // PNG written at the end (or at --frames)
     std::string assetsDir;      // empty: found next to the binary or installed
     bool demo = false;          // the synthetic board, no game
+    int playLevel = 0;          // open this level at start, as the level picker does (0: home)
     int frames = 0;             // stop after this many frames (0: run until closed)
     int bench = 0;              // frames to measure for the frame-cost report
     int msaa = 4;               // multisampling samples (0, 2, 4 or 8)

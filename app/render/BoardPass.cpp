@@ -42,6 +42,7 @@ in vec3 vWorld;
 in vec4 vColor;
 uniform vec3 uLightDir;
 uniform vec3 uEye;
+uniform float uShine;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -49,7 +50,7 @@ void main() {
     vec3 v = normalize(uEye - vWorld);
     vec3 h = normalize(l + v);
     float diff = max(dot(n, l), 0.0);
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * 0.30;
+    float spec = pow(max(dot(n, h), 0.0), 48.0) * uShine;
     float hemi = 0.5 + 0.5 * n.y;
     vec3 c = vColor.rgb * (0.30 + 0.25 * hemi + 0.55 * diff) + vec3(spec);
     c += vec3(pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.10);
@@ -251,6 +252,9 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
     glUniform3f(d.lit.Uniform("uLightDir"), -0.35f, 1.0f, 0.45f);
     glUniform3fv(d.lit.Uniform("uEye"), 1, glm::value_ptr(b.eye));
     const int uModel = d.lit.Uniform("uModel"), uNormal = d.lit.Uniform("uNormalMat"), uTint = d.lit.Uniform("uTint");
+    // Flat things (the board, its sockets) stay matt; round ones shine.
+    const int uShine = d.lit.Uniform("uShine");
+    glUniform1f(uShine, 0.04f);
     auto draw = [&](const GpuMesh& g, const glm::mat4& model, glm::vec4 tint) {
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
         glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
@@ -320,6 +324,7 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
         d.lit.Use();
     }
 
+    glUniform1f(uShine, 0.30f);
     for (const auto& p : b.pins) {
         if (p.locked) {
             drawAny(d.pinLocked, p.world, kWhite);

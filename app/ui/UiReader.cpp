@@ -1,0 +1,126 @@
+#include "app/ui/UiReader.h"
+
+#include <algorithm>
+
+#include "app/render/SpriteBook.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace plexo::app {
+namespace {
+
+// Canvas units to window pixels: x' = x * s + o (per axis), window y down.
+struct Affine {
+    float sx = 1, sy = 1, ox = 0, oy = 0;
+    float X(float x) const { return x * sx + ox; }
+    float Y(float y) const { return y * sy + oy; }
+};
+
+struct Walker {
+    int width, height;
+    float scale;  // canvas units to pixels
+    UiDraw* out;
+
+    // The rect in canvas units (bottom-left origin) through the scale chain,
+    // as a window rect (top-left origin) in pixels.
+    void Emit(const ui::Rect& r, const Affine& t, UiItem item) {
+        float x0 = t.X(r.x), x1 = t.X(r.x + r.width);
+        float y0 = t.Y(r.y), y1 = t.Y(r.y + r.height);
+        if (x1 < x0) std::swap(x0, x1);
+        if (y1 < y0) std::swap(y0, y1);
+        item.x = x0 * scale;
+        item.w = (x1 - x0) * scale;
+        item.h = (y1 - y0) * scale;
+        item.y = float(height) - y1 * scale;
+        out->items.push_back(std::move(item));
+    }
+
+    void Visit(const engine::Node* n, Affine t) {
+        if (!n->activeInHierarchy()) return;
+        ui::Rect r = ui::RectTransform::WorldRectOf(n);
+        if (auto* rt = n->GetBehaviour<ui::RectTransform>()) {
+            engine::Vec3 s = n->localScale;
+            if (s.x != 1 || s.y != 1) {
+                // Scale about the pivot, in the parent's (already scaled) frame.
+                float px = r.x + rt->pivot.x * r.width, py = r.y + rt->pivot.y * r.height;
+                Affine local{s.x, s.y, px - px * s.x, py - py * s.y};
+                t = {t.sx * local.sx, t.sy * local.sy, t.sx * local.ox + t.ox, t.sy * local.oy + t.oy};
+            }
+        }
+        const float shrink = std::min(std::abs(t.sx), std::abs(t.sy));
+        const ui::Button* button = n->GetBehaviour<ui::Button>();
+        for (const auto& b : n->behaviours()) {
+            if (auto* img = dynamic_cast<const ui::Image*>(b.get())) {
+                if (!img->IsShown()) continue;
+                UiItem it;
+                SpriteLook look = LookUpSprite(img->sprite);
+                it.color = {img->color.r, img->color.g, img->color.b, img->EffectiveAlpha()};
+                if (button && !button->IsInteractable()) {
+                    it.color.r *= 0.78f, it.color.g *= 0.78f, it.color.b *= 0.78f, it.color.a *= 0.6f;
+                }
+                if (img->type == ui::Image::Type::Filled) {
+                    it.fill = img->fillMethod == ui::Image::FillMethod::Vertical ? FillMethod::Vertical
+                                                                                 : FillMethod::Horizontal;
+                    it.fillAmount = img->fillAmount;
+                }
+                if (look.icon) {
+                    it.kind = UiKind::Icon;
+                    it.glyph = look.glyph;
+                } else {
+                    it.kind = UiKind::Panel;
+                    it.radius = look.cornerRadius * std::min(r.width, r.height) * shrink * scale;
+                    if (look.outline) {
+                        it.outline = {1, 1, 1, it.color.a * 0.8f};
+                        it.outlineWidth = 6 * shrink * scale;
+                    }
+                }
+                Emit(r, t, std::move(it));
+            } else if (auto* txt = dynamic_cast<const ui::Text*>(b.get())) {
+                if (!txt->IsShown() || txt->text.empty()) continue;
+                UiItem it;
+                it.kind = UiKind::Text;
+                it.text = txt->text;
+                it.color = {txt->color.r, txt->color.g, txt->color.b, txt->EffectiveAlpha()};
+                it.fontSize = txt->fontSize * shrink * scale;
+                it.bold = txt->bold;
+                it.alignX = txt->alignment == ui::Text::Align::Left ? 0 : txt->alignment == ui::Text::Align::Right ? 2 : 1;
+                it.alignY = 1;
+                Emit(r, t, std::move(it));
+            }
+        }
+        for (const engine::Node* c : n->children()) Visit(c, t);
+    }
+};
+
+}  // namespace
+
+void ReadUi(int width, int height, UiDraw* out) {
+    out->items.clear();
+    // Items are in window pixels: the renderer's canvas is the window itself.
+    out->canvasW = float(width);
+    out->canvasH = float(height);
+    std::vector<const ui::Canvas*> canvases;
+    for (engine::Scene* s : engine::SceneManager::LoadedScenes()) {
+        for (engine::Node* root : s->GetRootNodes()) {
+            for (ui::Canvas* c : root->GetBehavioursInChildren<ui::Canvas>()) {
+                // A canvas inside another canvas draws as part of it.
+                const engine::Node* p = c->node()->parent();
+                if (p && p->GetBehaviourInParent<ui::Canvas>()) continue;
+                if (c->isActiveAndEnabled()) canvases.push_back(c);
+            }
+        }
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const ui::Canvas* a, const ui::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    for (const ui::Canvas* c : canvases) {
+        Walker w{width, height, c->scaleFactor(), out};
+        w.Visit(c->node(), {});
+    }
+}
+
+}  // namespace plexo::app
