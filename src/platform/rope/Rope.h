@@ -122,6 +122,7 @@ private:
     bool restless_ = true;   // moved enough last step to wake what it touches
     int calmSteps_ = 0;
     bool wakeRequested_ = true;
+    bool placing_ = true;     // rest lengths still to be taken from the placed positions
 };
 
 }  // namespace plexo::rope

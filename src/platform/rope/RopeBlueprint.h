@@ -30,6 +30,10 @@ struct RopeBlueprint {
     float bendCompliance = 1e-3f;       // bending compliance, m/N; larger = floppier
     float friction = 0.3f;              // particle–particle Coulomb coefficient, dimensionless
     std::int32_t filter = kDefaultFilter;  // filter of every particle at creation and of spooled spares
+    // Positions written between CreateRope and the first Step are the rope's
+    // rest shape: each element's rest length becomes its length then. (A level
+    // places 25 points on 27 particles; without this the rope starts stretched.)
+    bool restFromPlacement = true;
     // Attachment groups in the order the game binds them: 0 and 1 hold one
     // end (actor particles 26 and 25), 2 and 3 the other (0 and 1).
     std::vector<AttachmentGroupDef> attachments;

@@ -526,6 +526,12 @@ void Solver::ComputeMargins(float dt) {
     }
 }
 
+bool Solver::HoldsTarget(int rope, TargetId t) const {
+    for (const auto& at : ropes_[Idx(rope)]->attachments_)
+        if (at.target == t) return true;
+    return false;
+}
+
 bool Solver::PairAllowed(int i, int j) const {
     if (!FiltersCollide(filter_[Idx(i)], filter_[Idx(j)])) return false;
     if (i / kSlots == j / kSlots) {
@@ -576,67 +582,86 @@ void Solver::BuildGrid(float cell) {
     }
     for (std::size_t c = 0; c < cells; ++c) gridStart_[c + 1] += gridStart_[c];
     gridItems_.resize(static_cast<std::size_t>(held));
+    gridPos_.resize(static_cast<std::size_t>(held));
+    gridReachOf_.resize(static_cast<std::size_t>(held));
     scratch_.assign(gridStart_.begin(), gridStart_.end() - 1);
     for (int s : activeList_) {
         const std::size_t i = Idx(s);
         if (fast_[i]) continue;
-        gridItems_[Idx(scratch_[Idx(cellOf_[i])]++)] = s;
+        const std::size_t k = Idx(scratch_[Idx(cellOf_[i])]++);
+        gridItems_[k] = s;
+        gridPos_[k] = pos_[i];
+        gridReachOf_[k] = radius_[i] + margin_[i];
     }
     stats_.gridCells = static_cast<int>(cells);
 }
 
 void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
     out.clear();
-    auto test = [&](int i, int j) {
-        const std::size_t a = Idx(i), b = Idx(j);
-        const Vec3 d = pos_[a] - pos_[b];
-        const float reach = radius_[a] + radius_[b] + margin_[a] + margin_[b];
-        if (d.SqrLength() >= reach * reach) return;
+    auto push = [&](int i, int j) {
+        if (i > j) std::swap(i, j);
         if (!PairAllowed(i, j)) return;
         const float f = 0.5f * (ropeFriction_[Idx(i / kSlots)] + ropeFriction_[Idx(j / kSlots)]);
-        out.push_back({i, j, radius_[a] + radius_[b], f, 1e30f, Vec3{}});
+        out.push_back({i, j, radius_[Idx(i)] + radius_[Idx(j)], f, 1e30f, Vec3{}});
+    };
+    auto near = [&](int i, int j) {
+        const std::size_t a = Idx(i), b = Idx(j);
+        const float reach = radius_[a] + radius_[b] + margin_[a] + margin_[b];
+        return (pos_[a] - pos_[b]).SqrLength() < reach * reach;
     };
     if (allPairs) {
         for (std::size_t x = 0; x < activeList_.size(); ++x)
-            for (std::size_t y = x + 1; y < activeList_.size(); ++y) test(activeList_[x], activeList_[y]);
+            for (std::size_t y = x + 1; y < activeList_.size(); ++y)
+                if (near(activeList_[x], activeList_[y])) push(activeList_[x], activeList_[y]);
         return;
     }
-    const float inv = 1.0f / cell_;
-    for (std::size_t x = 0; x < activeList_.size(); ++x) {
-        const int i = activeList_[x];
-        const std::size_t run = out.size();
-        if (fast_[Idx(i)]) {
-            for (std::size_t y = x + 1; y < activeList_.size(); ++y) test(i, activeList_[y]);
-            continue;
+    // Fast particles against everything (each fast pair once).
+    for (int i : fastList_)
+        for (int j : activeList_)
+            if (j != i && (!fast_[Idx(j)] || j > i) && near(i, j)) push(i, j);
+    // Slow ones through the grid: each cell against itself and the 13 cells
+    // ahead of it, reading the cell-sorted copies so the inner loop runs over
+    // contiguous memory.
+    auto scan = [&](int k, int b, int e) {
+        const Vec3 p = gridPos_[Idx(k)];
+        const float rk = gridReachOf_[Idx(k)];
+        for (int l = b; l < e; ++l) {
+            const Vec3 d = p - gridPos_[Idx(l)];
+            const float reach = rk + gridReachOf_[Idx(l)];
+            if (d.SqrLength() < reach * reach) push(gridItems_[Idx(k)], gridItems_[Idx(l)]);
         }
-        const Vec3 p = pos_[Idx(i)];
-        const int cx = std::clamp(static_cast<int>((p.x - gridMin_.x) * inv), 0, gx_ - 1);
-        const int cy = std::clamp(static_cast<int>((p.y - gridMin_.y) * inv), 0, gy_ - 1);
-        const int cz = std::clamp(static_cast<int>((p.z - gridMin_.z) * inv), 0, gz_ - 1);
-        for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, gz_ - 1); ++z)
-            for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, gy_ - 1); ++y) {
-                const int row = (z * gy_ + y) * gx_;
-                const int c0 = row + std::max(cx - 1, 0), c1 = row + std::min(cx + 1, gx_ - 1);
-                // Neighbouring cells in x are contiguous in the sorted items.
-                const int b = gridStart_[Idx(c0)], e = gridStart_[Idx(c1) + 1];
-                for (int k = b; k < e; ++k) {
-                    const int j = gridItems_[Idx(k)];
-                    if (j > i) test(i, j);
+    };
+    for (int z = 0; z < gz_; ++z)
+        for (int y = 0; y < gy_; ++y)
+            for (int x = 0; x < gx_; ++x) {
+                const int c = (z * gy_ + y) * gx_ + x;
+                const int s0 = gridStart_[Idx(c)], s1 = gridStart_[Idx(c) + 1];
+                if (s0 == s1) continue;
+                const int x0 = std::max(x - 1, 0), x1 = std::min(x + 1, gx_ - 1);
+                // Rows ahead: (y + 1, z) and (y - 1 … y + 1, z + 1), each three cells wide.
+                int rows[4][2];
+                int nrows = 0;
+                if (y + 1 < gy_) {
+                    const int r = (z * gy_ + y + 1) * gx_;
+                    rows[nrows][0] = gridStart_[Idx(r + x0)];
+                    rows[nrows++][1] = gridStart_[Idx(r + x1) + 1];
+                }
+                if (z + 1 < gz_)
+                    for (int yy = std::max(y - 1, 0); yy <= std::min(y + 1, gy_ - 1); ++yy) {
+                        const int r = ((z + 1) * gy_ + yy) * gx_;
+                        rows[nrows][0] = gridStart_[Idx(r + x0)];
+                        rows[nrows++][1] = gridStart_[Idx(r + x1) + 1];
+                    }
+                const int nextEnd = x + 1 < gx_ ? gridStart_[Idx(c) + 2] : s1;
+                for (int k = s0; k < s1; ++k) {
+                    scan(k, k + 1, nextEnd);  // the rest of this cell and the next one in x
+                    for (int r = 0; r < nrows; ++r) scan(k, rows[r][0], rows[r][1]);
                 }
             }
-        for (int j : fastList_)
-            if (j > i) test(i, j);
-        // Keep the list sorted by (a, b): sort this particle's short run by b.
-        for (std::size_t u = run + 1; u < out.size(); ++u) {
-            PairCandidate v = out[u];
-            std::size_t w = u;
-            while (w > run && out[w - 1].b > v.b) {
-                out[w] = out[w - 1];
-                --w;
-            }
-            out[w] = v;
-        }
-    }
+    // Fixed order for the solve and the reports: by (a, b).
+    std::sort(out.begin(), out.end(), [](const PairCandidate& u, const PairCandidate& v) {
+        return u.a != v.a ? u.a < v.a : u.b < v.b;
+    });
 }
 
 void Solver::FindColliderCandidates(float /*dt*/) {
@@ -650,6 +675,7 @@ void Solver::FindColliderCandidates(float /*dt*/) {
         mmax = std::max(mmax, margin_[Idx(s)]);
     }
     const float inv = 1.0f / cell_;
+    TargetId own = kNone;
     auto consider = [&](int s, std::size_t c, Vec3 lo, Vec3 hi) {
         const std::size_t i = Idx(s);
         const float reach = radius_[i] + margin_[i];
@@ -658,6 +684,7 @@ void Solver::FindColliderCandidates(float /*dt*/) {
             p.z + reach < lo.z || p.z - reach > hi.z)
             return;
         if (!FiltersCollide(filter_[i], colliders_[c].def.filter)) return;
+        if (own != kNone && HoldsTarget(s / kSlots, own)) return;
         scratch_.push_back(s);
         scratch_.push_back(static_cast<std::int32_t>(c));
     };
@@ -666,6 +693,7 @@ void Solver::FindColliderCandidates(float /*dt*/) {
         if (!cs.used || !cs.def.enabled) continue;
         const LocalShape& b = shapes_[c * static_cast<std::size_t>(shapeStride_)];
         const LocalShape& e = shapes_[c * static_cast<std::size_t>(shapeStride_) + Idx(n)];
+        own = cs.def.ownTarget;
         if (cs.def.type == ShapeType::Plane) {
             const Vec3 nb = b.ay, ne = e.ay;
             for (int s : activeList_) {
@@ -709,13 +737,17 @@ void Solver::FindColliderCandidates(float /*dt*/) {
         colliderPairs_[Idx(scratchCount_[Idx(scratch_[k])]++)] = {scratch_[k], scratch_[k + 1], 1e30f, Vec3{}};
 }
 
-void Solver::BuildBroadphase(float dt) {
+void Solver::PrepareGrid(float dt) {
     ComputeMargins(dt);
     float rmax = 0.0f;
     for (int s : activeList_) rmax = std::max(rmax, radius_[Idx(s)]);
     // Particles that move farther than the grid reaches in one step are tested
     // against everything instead; there are few (the dragged rope).
-    gridReach_ = std::max(2.0f * def_.contactMargin, 0.5f * rmax);
+    // The grid reaches as far as the particles move this step, within limits:
+    // too wide a cell makes every cell crowded.
+    float mmax = 0.0f;
+    for (int s : activeList_) mmax = std::max(mmax, margin_[Idx(s)]);
+    gridReach_ = std::clamp(mmax, std::max(2.0f * def_.contactMargin, 0.5f * rmax), std::max(2.0f * rmax, 1e-3f));
     fastList_.clear();
     for (int s : activeList_) {
         const bool fast = margin_[Idx(s)] > gridReach_;
@@ -723,6 +755,10 @@ void Solver::BuildBroadphase(float dt) {
         if (fast) fastList_.push_back(s);
     }
     BuildGrid(std::max(2.0f * (rmax + gridReach_), 1e-3f));
+}
+
+void Solver::BuildBroadphase(float dt) {
+    PrepareGrid(dt);
     FindPairs(pairs_, false);
     FindColliderCandidates(dt);
     stats_.candidatePairs = static_cast<int>(pairs_.size());
@@ -768,49 +804,73 @@ void Solver::PropagateWake() {
     }
 }
 
-void Solver::SolveDistances(float h) {
+void Solver::BuildSolveOrder(float h) {
+    // The constraints of this step, ropes interleaved: constraint q of every
+    // awake rope, then q + 1. Ropes are independent, so the CPU works on many
+    // chains at once instead of waiting on one; the order stays fixed.
     const float invH2 = 1.0f / (h * h);
+    stepDistances_.clear();
+    stepBends_.clear();
+    stepActive_.clear();
+    int longest = 0;
     for (int r : awakeRopes_) {
         const auto [b, e] = ropeDistanceRange_[Idx(r)];
-        // From both ends towards the middle: ropes hang from both ends, and
-        // neither end should collect the error of a single sweep.
-        const int n = e - b;
-        for (int q = 0; q < n; ++q) {
+        const auto [bb, be] = ropeBendRange_[Idx(r)];
+        longest = std::max({longest, e - b, be - bb});
+        const int base = r * kSlots;
+        for (int k = 0; k < kSlots; ++k)
+            if (active_[Idx(base + k)]) stepActive_.push_back(base + k);
+    }
+    for (int q = 0; q < longest; ++q) {
+        for (int r : awakeRopes_) {
+            const auto [b, e] = ropeDistanceRange_[Idx(r)];
+            const int n = e - b;
+            if (q >= n) continue;
+            // From both ends towards the middle: ropes hang from both ends, and
+            // neither end should collect the error of a single sweep.
             const int k = (q & 1) ? e - 1 - q / 2 : b + q / 2;
             const DistanceConstraint& c = distances_[Idx(k)];
-            const std::size_t a = Idx(c.a), bb = Idx(c.b);
-            const float wa = w_[a], wb = w_[bb];
+            const float wa = w_[Idx(c.a)], wb = w_[Idx(c.b)];
             const float denom = wa + wb + c.compliance * invH2;
-            if (denom <= 0.0f) continue;
-            const Vec3 d = pos_[bb] - pos_[a];
-            const float len = d.Length();
-            if (len < 1e-9f) continue;
-            const float dl = def_.relaxation * (len - c.rest) / (denom * len);
-            pos_[a] += d * (dl * wa);
-            pos_[bb] -= d * (dl * wb);
+            if (denom <= 0.0f || wa + wb <= 0.0f) continue;
+            stepDistances_.push_back({c.a, c.b, c.rest, def_.relaxation / denom, wa, wb});
+        }
+    }
+    for (int q = 0; q < longest; ++q) {
+        for (int r : awakeRopes_) {
+            const auto [b, e] = ropeBendRange_[Idx(r)];
+            if (q >= e - b) continue;
+            const BendConstraint& c = bends_[Idx(b + q)];
+            const float wa = w_[Idx(c.a)], wm = w_[Idx(c.m)], wb = w_[Idx(c.b)];
+            const float wsum = (4.0f / 9.0f) * wm + (1.0f / 9.0f) * (wa + wb);
+            if (wsum <= 0.0f) continue;
+            const float g = -1.0f / (wsum + c.compliance * invH2);
+            stepBends_.push_back({c.a, c.m, c.b, (2.0f / 3.0f) * wm * g, (1.0f / 3.0f) * wa * g, (1.0f / 3.0f) * wb * g});
         }
     }
 }
 
-void Solver::SolveBending(float h) {
-    const float invH2 = 1.0f / (h * h);
-    for (int r : awakeRopes_) {
-        const auto [b, e] = ropeBendRange_[Idx(r)];
-        for (int k = b; k < e; ++k) {
-            const BendConstraint& c = bends_[Idx(k)];
-            const std::size_t ia = Idx(c.a), im = Idx(c.m), ib = Idx(c.b);
-            const float wa = w_[ia], wm = w_[im], wb = w_[ib];
-            const float wsum = (4.0f / 9.0f) * wm + (1.0f / 9.0f) * (wa + wb);
-            const float denom = wsum + c.compliance * invH2;
-            if (wsum <= 0.0f) continue;
-            // C = |d| towards a straight line, gradient along d / |d|: the
-            // correction is d scaled, no square root needed.
-            const Vec3 d = pos_[im] - (pos_[ia] + pos_[im] + pos_[ib]) * (1.0f / 3.0f);
-            const float g = -1.0f / denom;
-            pos_[im] += d * ((2.0f / 3.0f) * wm * g);
-            pos_[ia] -= d * ((1.0f / 3.0f) * wa * g);
-            pos_[ib] -= d * ((1.0f / 3.0f) * wb * g);
-        }
+void Solver::SolveDistances() {
+    for (const StepDistance& c : stepDistances_) {
+        const std::size_t a = Idx(c.a), b = Idx(c.b);
+        const Vec3 d = pos_[b] - pos_[a];
+        const float len = d.Length();
+        if (len < 1e-9f) continue;
+        const float dl = c.k * (len - c.rest) / len;
+        pos_[a] += d * (dl * c.wa);
+        pos_[b] -= d * (dl * c.wb);
+    }
+}
+
+void Solver::SolveBending() {
+    // C = |d| towards a straight line, gradient along d / |d|: the correction is
+    // d scaled, no square root needed.
+    for (const StepBend& c : stepBends_) {
+        const std::size_t ia = Idx(c.a), im = Idx(c.m), ib = Idx(c.b);
+        const Vec3 d = pos_[im] - (pos_[ia] + pos_[im] + pos_[ib]) * (1.0f / 3.0f);
+        pos_[im] += d * c.km;
+        pos_[ia] -= d * c.ka;
+        pos_[ib] -= d * c.kb;
     }
 }
 
@@ -901,23 +961,19 @@ void Solver::SolveColliders(int s, bool last) {
     }
 }
 
-void Solver::Substep(int s, int n, float h, bool last) {
+void Solver::Substep(int s, float h, bool last) {
     const Vec3 gh = def_.gravity * h;
     const float damp = std::max(0.0f, 1.0f - def_.damping * h);
     const float vmax2 = def_.maxSpeed * def_.maxSpeed;
-    for (int r : awakeRopes_) {
-        const int base = r * kSlots;
-        for (int k = 0; k < kSlots; ++k) {
-            const std::size_t i = Idx(base + k);
-            if (!active_[i]) continue;
-            prev_[i] = pos_[i];
-            if (w_[i] <= 0.0f) continue;
-            Vec3 v = (vel_[i] + gh) * damp;
-            const float v2 = v.SqrLength();
-            if (v2 > vmax2) v *= def_.maxSpeed / std::sqrt(v2);
-            vel_[i] = v;
-            pos_[i] += v * h;
-        }
+    for (int slot : stepActive_) {
+        const std::size_t i = Idx(slot);
+        prev_[i] = pos_[i];
+        if (w_[i] <= 0.0f) continue;
+        Vec3 v = (vel_[i] + gh) * damp;
+        const float v2 = v.SqrLength();
+        if (v2 > vmax2) v *= def_.maxSpeed / std::sqrt(v2);
+        vel_[i] = v;
+        pos_[i] += v * h;
     }
     const int stage = s + 1;
     for (const KinematicParticle& k : kinematic_) {
@@ -926,20 +982,15 @@ void Solver::Substep(int s, int n, float h, bool last) {
         const LocalShape& t = targetShapes_[Idx(k.target) * static_cast<std::size_t>(shapeStride_) + Idx(stage)];
         pos_[i] = t.q * k.offset + t.p;
     }
-    (void)n;
-    // Alternate the sweep direction so neither end of a rope collects the error.
-    SolveDistances(h);
-    if (!bends_.empty()) SolveBending(h);
+    SolveDistances();
+    if (!stepBends_.empty()) SolveBending();
     if (!soft_.empty()) SolveSoftAttachments(stage, h);
     SolvePairs(last);
     SolveColliders(stage, last);
     const float invH = 1.0f / h;
-    for (int r : awakeRopes_) {
-        const int base = r * kSlots;
-        for (int k = 0; k < kSlots; ++k) {
-            const std::size_t i = Idx(base + k);
-            if (active_[i]) vel_[i] = (pos_[i] - prev_[i]) * invH;
-        }
+    for (int slot : stepActive_) {
+        const std::size_t i = Idx(slot);
+        vel_[i] = (pos_[i] - prev_[i]) * invH;
     }
 }
 
@@ -989,6 +1040,15 @@ void Solver::Step(float dt) {
         prevPose_ = pose_;
         poseSet_ = true;
     }
+    for (auto& r : ropes_) {
+        if (!r->placing_) continue;
+        r->placing_ = false;
+        if (!r->blueprint_.restFromPlacement || r->elements_.empty()) continue;
+        for (Element& e : r->elements_) e.restLength = Distance(pos_[Idx(e.a)], pos_[Idx(e.b)]);
+        const float mean = r->RestLength() / static_cast<float>(r->ElementCount());
+        if (mean > 1e-4f) r->spacing_ = mean;
+        topologyDirty_ = true;
+    }
     const bool topologyChanged = topologyDirty_;
     RebuildConstraintsIfDirty();
     PrepareMotion(n);
@@ -1005,7 +1065,8 @@ void Solver::Step(float dt) {
     }
     BuildBroadphase(dt);
     PropagateWake();
-    for (int s = 0; s < n; ++s) Substep(s, n, h, s == n - 1);
+    BuildSolveOrder(h);
+    for (int s = 0; s < n; ++s) Substep(s, h, s == n - 1);
     FinishStep(dt);
     Report();
     contactsStale_ = false;
@@ -1044,15 +1105,20 @@ std::uint64_t Solver::StateHash() const {
 }
 
 void Solver::CandidatePairs(bool allPairs, std::vector<std::pair<int, int>>& out) {
+    const float dt = 0.02f;
     RebuildConstraintsIfDirty();
     PrepareMotion(std::max(def_.substeps, 1));
     UpdateSleepFlags();
-    BuildBroadphase(0.02f);
-    std::vector<PairCandidate> found;
-    if (allPairs) FindPairs(found, true);
-    else found = pairs_;
+    if (allPairs) {
+        ComputeMargins(dt);
+        FindPairs(inspectPairs_, true);
+    } else {
+        // What a step does: margins, fast particles, grid, pairs.
+        PrepareGrid(dt);
+        FindPairs(inspectPairs_, false);
+    }
     out.clear();
-    for (const PairCandidate& p : found) out.emplace_back(p.a, p.b);
+    for (const PairCandidate& p : inspectPairs_) out.emplace_back(p.a, p.b);
 }
 
 }  // namespace plexo::rope

@@ -165,6 +165,14 @@ private:
         std::int32_t a, m, b;
         float compliance;
     };
+    struct StepDistance {  // a distance constraint as this step solves it
+        std::int32_t a, b;
+        float rest, k, wa, wb;
+    };
+    struct StepBend {
+        std::int32_t a, m, b;
+        float km, ka, kb;
+    };
     struct KinematicParticle {
         std::int32_t slot;
         std::int32_t target;
@@ -181,15 +189,18 @@ private:
     void UpdateSleepFlags();
     void PrepareMotion(int n);
     void ComputeMargins(float dt);
+    void PrepareGrid(float dt);
     void BuildBroadphase(float dt);
     void BuildGrid(float cell);
     void FindPairs(std::vector<PairCandidate>& out, bool allPairs);
     bool PairAllowed(int i, int j) const;
+    bool HoldsTarget(int rope, TargetId t) const;
     void FindColliderCandidates(float dt);
     void PropagateWake();
-    void Substep(int s, int n, float h, bool last);
-    void SolveDistances(float h);
-    void SolveBending(float h);
+    void BuildSolveOrder(float h);
+    void Substep(int s, float h, bool last);
+    void SolveDistances();
+    void SolveBending();
     void SolveSoftAttachments(int s, float h);
     void SolvePairs(bool last);
     void SolveColliders(int s, bool last);
@@ -231,6 +242,9 @@ private:
     std::vector<BendConstraint> bends_;
     std::vector<std::pair<int, int>> ropeDistanceRange_, ropeBendRange_;
     std::vector<KinematicParticle> kinematic_;
+    std::vector<StepDistance> stepDistances_;
+    std::vector<StepBend> stepBends_;
+    std::vector<std::int32_t> stepActive_;  // active slots of awake ropes
     struct SoftAttachment {
         std::int32_t slot;
         std::int32_t target;
@@ -240,11 +254,13 @@ private:
     std::vector<SoftAttachment> soft_;
 
     // Broadphase of this step.
-    std::vector<std::int32_t> gridStart_, gridItems_, gridParticles_;
+    std::vector<std::int32_t> gridStart_, gridItems_;
+    std::vector<Vec3> gridPos_;        // positions in cell order
+    std::vector<float> gridReachOf_;   // radius + margin in cell order
     int gx_ = 0, gy_ = 0, gz_ = 0;
     float cell_ = 1.0f;
     Vec3 gridMin_{};
-    std::vector<PairCandidate> pairs_;
+    std::vector<PairCandidate> pairs_, inspectPairs_;
     std::vector<ColliderCandidate> colliderPairs_;
     bool contactsStale_ = true;  // something changed that the last contact lists do not show
     std::vector<LocalShape> targetShapes_;  // (substeps + 1) per target, this step

@@ -101,8 +101,9 @@ TangledBoard BuildTangledBoard(Solver& solver, const TangledBoardDef& def) {
             pin.halfHeight = def.pinHalfHeight;
             pin.pose.position = p + Vec3{0.0f, def.pinHalfHeight, 0.0f};
             pin.filter = kBoardPinFilter;
-            board.pins.push_back(solver.AddCollider(pin));
             board.pinTargets.push_back(solver.AddTarget(Pose{p, Quat{}}));
+            pin.ownTarget = board.pinTargets.back();
+            board.pins.push_back(solver.AddCollider(pin));
         }
         board.ropePins.emplace_back(pa, pa + 1);
         const float lift = 0.1f + 0.21f * static_cast<float>(r % 6);

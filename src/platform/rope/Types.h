@@ -63,6 +63,9 @@ struct ColliderDef {
     float friction = 0.3f;    // Coulomb coefficient against rope particles, dimensionless
     std::int32_t filter = kDefaultFilter;
     bool enabled = true;      // a hidden collider is left out of the solver
+    // Ropes attached to this target pass through this collider: a pin does not
+    // push away the rope tied to it (its first free particles sit inside it).
+    std::int32_t ownTarget = -1;
 };
 
 // Contact between two particle simplices. Each simplex here holds one

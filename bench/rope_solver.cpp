@@ -1,0 +1,221 @@
+// bench-deps: plexo_rope
+// The rope solver on the worst board the game builds (8 × 10 slots, 20 ropes of
+// 27 particles crossed over one another, pins and columns), the grid against
+// all pairs, and the same ropes as Bullet soft bodies on moving pegs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/rope/TangledBoard.h"
+
+#if defined(PLEXO_HAVE_BULLET)
+#include <BulletSoftBody/btSoftBodyHelpers.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <btBulletDynamicsCommon.h>
+#endif
+
+namespace {
+
+using namespace plexo::rope;
+
+constexpr float kStep = 0.02f;
+constexpr int kPasses = 16;  // solver passes per step, ours and Bullet's
+
+// Worst element stretch of a rope, leaving out elements between two held particles.
+float MaxStretch(const Solver& s) {
+    float worst = 0.0f;
+    for (int r = 0; r < s.RopeCount(); ++r)
+        for (const Element& e : s.GetRope(r).Elements()) {
+            if (s.InverseMass(e.a) == 0.0f && s.InverseMass(e.b) == 0.0f) continue;
+            if (e.restLength <= 0.0f) continue;
+            worst = std::max(worst, Distance(s.Position(e.a), s.Position(e.b)) / e.restLength - 1.0f);
+        }
+    return worst;
+}
+
+// Pegs circle on the spot together (radius 0.3, one turn per 2 s), so no rope is
+// pulled longer than it is: the stretch shown is the solver's, not the scene's.
+Vec3 PegAt(Vec3 home, int /*i*/, float t) {
+    const float a = 3.14159265f * t;
+    return home + Vec3{0.3f * std::cos(a) - 0.3f, 0.0f, 0.3f * std::sin(a)};
+}
+
+struct Board {
+    std::unique_ptr<Solver> solver;
+    TangledBoard board;
+    float time = 0.0f;
+    explicit Board(float sleepThreshold) {
+        SolverDef def = DefaultSolverDef();
+        def.substeps = kPasses;
+        solver = std::make_unique<Solver>(def);
+        board = BuildTangledBoard(*solver);
+        solver->SetSleepThreshold(sleepThreshold);
+        for (int i = 0; i < 250; ++i) solver->Step(kStep);  // let the pile settle first
+    }
+    void MovePegs() {
+        time += kStep;
+        for (std::size_t i = 0; i < board.pinTargets.size(); ++i) {
+            const Vec3 p = PegAt(board.pinPositions[i], static_cast<int>(i), time);
+            solver->SetTargetPose(board.pinTargets[i], Pose{p, {}});
+            solver->SetColliderPose(board.pins[i], Pose{p + Vec3{0.0f, 0.3f, 0.0f}, {}});
+        }
+    }
+};
+
+void Counters(benchmark::State& state, const Solver& s) {
+    state.counters["awake_ropes"] = s.LastStats().awakeRopes;
+    state.counters["particle_contacts"] = static_cast<double>(s.ParticleContacts().size());
+    state.counters["collider_contacts"] = static_cast<double>(s.ColliderContacts().size());
+    state.counters["max_stretch_pct"] = 100.0 * MaxStretch(s);
+}
+
+// Every rope awake (no sleeping), resting crossed on the board: the full cost of a step.
+void BM_BoardStepAwake(benchmark::State& state) {
+    Board b(0.0f);
+    for (auto _ : state) b.solver->Step(kStep);
+    Counters(state, *b.solver);
+}
+BENCHMARK(BM_BoardStepAwake)->Unit(benchmark::kMillisecond);
+
+// Every pin moving: the pile is dragged around all the time.
+void BM_BoardStepMovingPegs(benchmark::State& state) {
+    Board b(0.005f);
+    float worst = 0.0f;
+    for (auto _ : state) {
+        b.MovePegs();
+        b.solver->Step(kStep);
+        state.PauseTiming();
+        worst = std::max(worst, MaxStretch(*b.solver));
+        state.ResumeTiming();
+    }
+    Counters(state, *b.solver);
+    state.counters["max_stretch_pct"] = 100.0 * worst;
+}
+BENCHMARK(BM_BoardStepMovingPegs)->Unit(benchmark::kMillisecond);
+
+// The game's idle board: everything asleep (threshold 10).
+void BM_BoardStepAsleep(benchmark::State& state) {
+    Board b(10.0f);
+    for (auto _ : state) b.solver->Step(kStep);
+    Counters(state, *b.solver);
+}
+BENCHMARK(BM_BoardStepAsleep)->Unit(benchmark::kMicrosecond);
+
+// Broadphase: the grid against testing every pair, same particles, same pairs.
+void Pairs(benchmark::State& state, bool allPairs) {
+    Board b(0.0f);
+    std::vector<std::pair<int, int>> grid, all, out;
+    b.solver->CandidatePairs(false, grid);
+    b.solver->CandidatePairs(true, all);
+    if (grid != all || grid.empty()) {
+        state.SkipWithError("grid and all-pairs found different pairs");
+        return;
+    }
+    for (auto _ : state) {
+        b.solver->CandidatePairs(allPairs, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    int particles = 0;
+    for (int s = 0; s < b.solver->SlotCount(); ++s) particles += b.solver->IsActive(s) ? 1 : 0;
+    state.counters["particles"] = particles;
+    state.counters["pairs"] = static_cast<double>(out.size());
+}
+void BM_PairsGrid(benchmark::State& state) { Pairs(state, false); }
+void BM_PairsAllPairs(benchmark::State& state) { Pairs(state, true); }
+BENCHMARK(BM_PairsGrid)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PairsAllPairs)->Unit(benchmark::kMicrosecond);
+
+#if defined(PLEXO_HAVE_BULLET)
+// The same 20 ropes of 27 nodes as Bullet soft bodies, anchored on kinematic
+// pegs that move like ours, 16 position passes per step. Bullet ropes do not
+// collide with each other, so this is a cost baseline only.
+void BM_BulletRopesMovingPegs(benchmark::State& state) {
+    Solver layout;
+    const TangledBoard board = BuildTangledBoard(layout);
+
+    btSoftBodyRigidBodyCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btSoftRigidDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    btSoftBodyWorldInfo& info = world.getWorldInfo();
+    info.m_gravity = btVector3(0, -9.81f, 0);
+    info.m_sparsesdf.Initialize();
+
+    btSphereShape pegShape(0.12f);
+    std::vector<std::unique_ptr<btDefaultMotionState>> states;
+    std::vector<std::unique_ptr<btRigidBody>> pegs;
+    for (const Vec3& p : board.pinPositions) {
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(btVector3(p.x, p.y, p.z));
+        states.push_back(std::make_unique<btDefaultMotionState>(t));
+        btRigidBody::btRigidBodyConstructionInfo ci(0.0f, states.back().get(), &pegShape);
+        pegs.push_back(std::make_unique<btRigidBody>(ci));
+        pegs.back()->setCollisionFlags(pegs.back()->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        pegs.back()->setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(pegs.back().get());
+    }
+    std::vector<btSoftBody*> ropes;
+    for (const auto& [a, b] : board.ropePins) {
+        const Vec3 pa = board.pinPositions[static_cast<std::size_t>(a)];
+        const Vec3 pb = board.pinPositions[static_cast<std::size_t>(b)];
+        btSoftBody* rope = btSoftBodyHelpers::CreateRope(info, btVector3(pa.x, pa.y, pa.z), btVector3(pb.x, pb.y, pb.z),
+                                                         27 - 2, 0);
+        rope->m_cfg.piterations = kPasses;
+        rope->setTotalMass(2.7f);
+        rope->appendAnchor(0, pegs[static_cast<std::size_t>(a)].get());
+        rope->appendAnchor(rope->m_nodes.size() - 1, pegs[static_cast<std::size_t>(b)].get());
+        world.addSoftBody(rope);
+        ropes.push_back(rope);
+    }
+    auto stretch = [&]() {
+        float worst = 0.0f;
+        for (btSoftBody* r : ropes)
+            for (int i = 0; i < r->m_links.size(); ++i) {
+                const btSoftBody::Link& l = r->m_links[i];
+                worst = std::max(worst, static_cast<float>((l.m_n[0]->m_x - l.m_n[1]->m_x).length() / l.m_rl) - 1.0f);
+            }
+        return worst;
+    };
+    float time = 0.0f;
+    auto movePegs = [&]() {
+        time += kStep;
+        for (std::size_t i = 0; i < pegs.size(); ++i) {
+            const Vec3 p = PegAt(board.pinPositions[i], static_cast<int>(i), time);
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin(btVector3(p.x, p.y, p.z));
+            states[i]->setWorldTransform(t);
+        }
+    };
+    for (int i = 0; i < 250; ++i) {
+        movePegs();
+        world.stepSimulation(kStep, 1, kStep);
+    }
+    float worst = 0.0f;
+    for (auto _ : state) {
+        movePegs();
+        world.stepSimulation(kStep, 1, kStep);
+        state.PauseTiming();
+        worst = std::max(worst, stretch());
+        state.ResumeTiming();
+    }
+    state.counters["max_stretch_pct"] = 100.0 * worst;
+    for (btSoftBody* r : ropes) {
+        world.removeSoftBody(r);
+        delete r;
+    }
+    for (auto& p : pegs) world.removeRigidBody(p.get());
+}
+BENCHMARK(BM_BulletRopesMovingPegs)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
