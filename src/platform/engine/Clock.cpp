@@ -9,7 +9,8 @@ namespace plexo::engine {
 namespace {
 struct ClockState {
     bool isVirtual = false;
-    DateTime virtualUtc;
+    DateTime virtualBase;
+    double virtualElapsed = 0;  // seconds since virtualBase, kept apart so frames add up without rounding
     double offsetSeconds = 0;  // system mode only
     std::optional<int64_t> zoneOverride;
 };
@@ -27,7 +28,7 @@ DateTime SystemUtc() {
 
 DateTime Clock::UtcNow() {
     auto& c = C();
-    if (c.isVirtual) return c.virtualUtc;
+    if (c.isVirtual) return c.virtualBase.AddSeconds(c.virtualElapsed);
     return SystemUtc().AddSeconds(c.offsetSeconds);
 }
 
@@ -36,7 +37,7 @@ DateTime Clock::Now() { return UtcNow().ToLocalTime(); }
 void Clock::AddSeconds(double seconds) {
     auto& c = C();
     if (c.isVirtual)
-        c.virtualUtc = c.virtualUtc.AddSeconds(seconds);
+        c.virtualElapsed += seconds;
     else
         c.offsetSeconds += seconds;
 }
@@ -44,8 +45,10 @@ void Clock::AddSeconds(double seconds) {
 void Clock::SetNow(const DateTime& instant) {
     auto& c = C();
     DateTime utc = instant.ToUniversalTime();
-    if (c.isVirtual)
-        c.virtualUtc = utc;
+    if (c.isVirtual) {
+        c.virtualBase = utc;
+        c.virtualElapsed = 0;
+    }
     else
         c.offsetSeconds = utc.SecondsSince(SystemUtc());
 }
@@ -53,7 +56,8 @@ void Clock::SetNow(const DateTime& instant) {
 void Clock::UseVirtual(std::optional<DateTime> startUtc) {
     DateTime start = startUtc ? startUtc->ToUniversalTime() : UtcNow();
     C().isVirtual = true;
-    C().virtualUtc = start;
+    C().virtualBase = start;
+    C().virtualElapsed = 0;
 }
 
 void Clock::UseSystem() {
@@ -64,7 +68,7 @@ void Clock::UseSystem() {
 bool Clock::IsVirtual() { return C().isVirtual; }
 
 void Clock::Advance(double realSeconds) {
-    if (C().isVirtual && realSeconds > 0) C().virtualUtc = C().virtualUtc.AddSeconds(realSeconds);
+    if (C().isVirtual && realSeconds > 0) C().virtualElapsed += realSeconds;
 }
 
 int64_t Clock::LocalOffsetSeconds(const DateTime& utc) {

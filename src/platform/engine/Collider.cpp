@@ -170,7 +170,7 @@ bool CapsuleCollider::Raycast(const Ray& ray, float maxDistance, RaycastHit& hit
             bestNormal = (ray.GetPoint(t) - c).Normalized();
         }
     }
-    if (best > maxDistance) return false;
+    if (best >= 1e30f || best > maxDistance) return false;
     hit.distance = best;
     hit.point = ray.GetPoint(best);
     hit.normal = bestNormal;

@@ -66,7 +66,7 @@ void Engine::Tick(double realDelta) {
     // 3. physics steps due
     auto& e = E();
     e.accumulator += t.deltaTime;
-    const double step = Time::kFixedDeltaTime;
+    const double step = 0.02;  // exactly, so 50 steps make one game second
     while (e.accumulator + 1e-9 >= step) {
         e.accumulator -= step;
         t.fixedTime += step;

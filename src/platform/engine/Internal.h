@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/Behaviour.h"
@@ -25,6 +26,9 @@ struct TimeState {
     bool inFixedStep = false;
 };
 TimeState& TimeMut();
+
+// Readable name of a type for log lines ("plexo::Pin").
+std::string TypeName(const std::type_info& type);
 
 // Runs a behaviour callback; an exception is logged, never let through to the frame loop.
 void SafeCall(Behaviour* b, const char* what, const std::function<void()>& fn);

@@ -1,5 +1,6 @@
 #include "platform/engine/Resources.h"
 
+#include <cxxabi.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -45,6 +46,14 @@ std::string DefaultRoot() {
 
 // Resource paths come from the game's own code and data, but a bad one must
 // never reach outside the assets root.
+std::string TypeNameFromMangled(const char* mangled) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = (status == 0 && name) ? name : mangled;
+    std::free(name);
+    return out;
+}
+
 bool SafePath(std::string_view p) {
     if (p.empty() || p.front() == '/' || p.find('\0') != std::string_view::npos || p.find('\\') != std::string_view::npos)
         return false;
@@ -118,7 +127,7 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index type, std::string_vi
     if (!text) {
         Log::Error("Resources: no asset at \"" + std::string(path) + "\" under " + Root());
     } else if (!parser) {
-        Log::Error("Resources: no parser for " + std::string(typeName) + " (asset \"" + std::string(path) + "\")");
+        Log::Error("Resources: no parser for " + TypeNameFromMangled(typeName) + " (asset \"" + std::string(path) + "\")");
     } else {
         std::string error;
         bool ok = false;

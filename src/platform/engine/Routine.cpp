@@ -133,7 +133,7 @@ void detail::SuspendCurrent(std::coroutine_handle<> at, WaitKind kind, double se
 
 RoutineHandle Routines::Start(Routine routine, Behaviour* owner) {
     if (owner && (!owner->node() || !owner->node()->activeInHierarchy() || owner->isDestroying())) {
-        Log::Warning(std::string("Routine couldn't be started because the object of ") + typeid(*owner).name() +
+        Log::Warning(std::string("Routine couldn't be started because the object of ") + TypeName(typeid(*owner)) +
                      " is inactive");
         return {};
     }

@@ -1,4 +1,7 @@
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <typeinfo>
 
@@ -9,13 +12,21 @@
 
 namespace plexo::engine {
 
+std::string TypeName(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string out = (status == 0 && name) ? name : type.name();
+    std::free(name);
+    return out;
+}
+
 void SafeCall(Behaviour* b, const char* what, const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        Log::Error(std::string("Exception in ") + typeid(*b).name() + "::" + what + ": " + e.what());
+        Log::Error(std::string("Exception in ") + TypeName(typeid(*b)) + "::" + what + ": " + e.what());
     } catch (...) {
-        Log::Error(std::string("Exception in ") + typeid(*b).name() + "::" + what);
+        Log::Error(std::string("Exception in ") + TypeName(typeid(*b)) + "::" + what);
     }
 }
 
