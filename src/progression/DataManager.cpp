@@ -1,11 +1,10 @@
 #include "progression/DataManager.h"
 
-#include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "progression/BinaryTime.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Log.h"
 #include "progression/CoinManager.h"
 #include "progression/LifeSystem.h"
 #include "progression/SoundManager.h"
@@ -13,17 +12,11 @@
 namespace plexo {
 namespace {
 
-void LogError(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+void LogError(const std::string& line) { engine::Log::Error(line); }
 
 }  // namespace
 
 storage::Settings& DataManager::Store() { return store ? *store : storage::Settings::Default(); }
-
-double DataManager::Now() {
-    if (clock) return clock();
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
 
 void DataManager::LoadData() {
     storage::Settings& s = Store();
@@ -61,7 +54,7 @@ void DataManager::LoadData() {
 }
 
 void DataManager::SaveData() {
-    data.lastTime = BinaryTime::FromUnixSeconds(Now());
+    data.lastTime = engine::Clock::Now().ToBinary();
     storage::Settings& s = Store();
     s.SetString(dataKey, data.ToJsonText());
     s.Flush();

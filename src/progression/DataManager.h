@@ -2,7 +2,6 @@
 // Holder of the one player record in use. Every part reads and writes
 // DataManager::data directly; the service host loads it once at start-up and
 // saves it whenever the app goes to the background.
-#include <functional>
 #include <string_view>
 
 #include "progression/DataModule.h"
@@ -20,23 +19,20 @@ public:
 
     // The stored settings the record lives in. Unset: the game's default store.
     static inline storage::Settings* store = nullptr;
-    // The wall clock as seconds since 1970 (UTC); the sim and tests replace it.
-    static inline std::function<double()> clock;
 
     // Fills `data` from the stored settings (first-run record when none is
     // stored), then pushes coins, lives and sound into their owners.
     static void LoadData();
-    // Stamps lastTime with the current local time, writes the record under
+    // Stamps lastTime with the current local time (the engine clock, in the
+    // binary form), writes the record under
     // dataKey and flushes the store at once.
     static void SaveData();
 
     static storage::Settings& Store();
-    static double Now();
 
     static void Reset() {
         data = DataModule{};
         store = nullptr;
-        clock = nullptr;
     }
 };
 

@@ -42,8 +42,9 @@ struct GameLinks {
     static inline std::function<void(const std::string&)> testLog;
     static void TestLog(const std::string& line);
 
-    // Folder of the data assets ("GameData/ItemData" is GameData/ItemData.json
-    // under it). Unset: $PLEXO_ASSET_DIR, then $PLEXO_SOURCE_DIR/assets, then ./assets.
+    // Folder of the data assets ("Levels/Level 3" is Levels/Level 3.json under
+    // it). Unset: $PLEXO_ASSET_DIR, then $PLEXO_SOURCE_DIR/assets, then ./assets.
+    // (The engine's Resources root serves the same folder for new code.)
     static inline std::string assetRoot;
     static std::string AssetPath(const std::string& resourcePath);
 

@@ -1,10 +1,6 @@
 #include "progression/ItemDataModule.h"
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
-#include "progression/GameLinks.h"
+#include "platform/engine/Resources.h"
 #include "platform/json/JsonRecord.h"
 
 PLEXO_JSON_RECORD(plexo::ButtonOnModule, levelState, sprite);
@@ -31,20 +27,8 @@ const std::string& ItemDataModule::GetButtonOnSprite(int32_t levelState) const {
 }
 
 ItemDataModule ItemDataModule::Load() {
-    const std::string path = GameLinks::AssetPath("GameData/ItemData");
-    std::ifstream in(path, std::ios::binary);
-    ItemDataModule data;
-    if (!in) {
-        std::fprintf(stderr, "ItemData: cannot open %s; the booster bar has no data\n", path.c_str());
-        return data;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!json::TryFromJson(text.str(), data, &error))
-        std::fprintf(stderr, "ItemData: %s is not a valid item data asset (%s); the booster bar has no data\n",
-                     path.c_str(), error.c_str());
-    return data;
+    auto asset = engine::Resources::Load<ItemDataModule>("GameData/ItemData");
+    return asset ? *asset : ItemDataModule{};
 }
 
 bool ItemDataModule::TryFromJsonText(std::string_view text, ItemDataModule& out, std::string* error) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/JsonAsset.h"
 #include "progression/ItemType.h"
 
 namespace plexo {
@@ -48,8 +49,11 @@ struct ItemDataModule {
     const std::string& GetButtonOnSprite(int32_t levelState) const;
 
     static bool TryFromJsonText(std::string_view text, ItemDataModule& out, std::string* error = nullptr);
-    // Loads the asset from the resources path "GameData/ItemData".
+    // Loads the asset from the resources path "GameData/ItemData" (an empty
+    // record, with one error line, when it is missing or malformed).
     static ItemDataModule Load();
 };
 
 }  // namespace plexo
+
+PLEXO_JSON_ASSET_IN(plexo, ItemDataModule);

@@ -16,6 +16,7 @@
 #include "progression/GameLinks.h"
 #include "progression/LifeSystem.h"
 #include "progression/PopupManager.h"
+#include "progression/ProgressionStatics.h"
 
 namespace plexo {
 
@@ -192,19 +193,7 @@ void ProgressionScene::Start() {
     Sync();
 }
 
-void ProgressionScene::ResetStatics() {
-    DataManager::Reset();
-    CoinManager::Reset();
-    LifeSystem::Reset();
-    SoundManager::Reset();
-    PopupManager::Reset();
-    TopUI::Reset();
-    ItemManager::Reset();
-    ItemBase::Reset();
-    PurchaseItemPopup::Reset();
-    UnlockItemPopup::Reset();
-    GameLinks::Reset();
-}
+void ProgressionScene::ResetStatics() { ResetProgressionStatics(); }
 
 void ProgressionScene::BuildUi(Node* canvasNode) {
     ui_ = std::make_unique<Ui>();

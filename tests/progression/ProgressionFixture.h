@@ -16,6 +16,7 @@
 #include "progression/ItemManager.h"
 #include "progression/LifeSystem.h"
 #include "progression/PopupManager.h"
+#include "progression/ProgressionStatics.h"
 #include "progression/PurchaseItemPopup.h"
 #include "progression/SoundManager.h"
 #include "progression/TopUI.h"
@@ -29,17 +30,7 @@ inline void ResetProgression() {
     VoraManager::isStart = false;
     Routines::Reset();
     Tweens::Reset();
-    GameLinks::Reset();
-    DataManager::Reset();
-    CoinManager::Reset();
-    LifeSystem::Reset();
-    SoundManager::Reset();
-    PopupManager::Reset();
-    TopUI::Reset();
-    ItemManager::Reset();
-    ItemBase::Reset();
-    PurchaseItemPopup::Reset();
-    UnlockItemPopup::Reset();
+    ResetProgressionStatics();
 }
 
 class ProgressionTest : public ::testing::Test {

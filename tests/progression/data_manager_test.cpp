@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "progression/BinaryTime.h"
+#include "platform/engine/Clock.h"
 #include "progression/CoinManager.h"
 #include "progression/DataManager.h"
 #include "progression/LifeSystem.h"
@@ -17,9 +17,13 @@ protected:
         LifeSystem::Reset();
         SoundManager::Reset();
         DataManager::store = &store;
-        DataManager::clock = [this] { return now; };
+        engine::Clock::SetLocalOffsetOverride(7 * 3600);
+        engine::Clock::UseVirtual(engine::DateTime::FromUnixSeconds(now));
     }
-    void TearDown() override { DataManager::Reset(); }
+    void TearDown() override {
+        DataManager::Reset();
+        engine::Clock::Reset();
+    }
 
     void Stored(const std::string& text) { store.SetString(DataManager::dataKey, text); }
     std::string Text(std::string_view key) const { return store.GetString(key); }
@@ -142,14 +146,16 @@ TEST_F(DataManagerTest, SavedRecordLoadsBackUnchanged) {
     EXPECT_EQ(DataManager::data, saved);
 }
 
-TEST(BinaryTime, LocalStampsAreNegativeAndCarryTheUtcInstant) {
-    // 2023-11-14 22:13:20 UTC = 638355968000000000 ticks since year 1.
-    int64_t b = BinaryTime::FromUnixSeconds(1'700'000'000.0);
+TEST_F(DataManagerTest, TheSaveStampIsTheLocalMomentInBinaryForm) {
+    DataManager::LoadData();
+    DataManager::SaveData();
+    const int64_t b = DataManager::data.lastTime;
+    // 2023-11-14 22:13:20 UTC = 638355968000000000 ticks since year 1; the
+    // local flag is in the top bits, so the stored number is negative.
     EXPECT_LT(b, 0);
-    EXPECT_EQ(BinaryTime::UtcTicks(b), 638355968000000000);
-    EXPECT_EQ(static_cast<uint64_t>(b) >> 62, 2u);  // top bits 1 and 0
-    EXPECT_DOUBLE_EQ(BinaryTime::ToUnixSeconds(b), 1'700'000'000.0);
-    EXPECT_DOUBLE_EQ(BinaryTime::ToUnixSeconds(0), 0.0);
+    EXPECT_EQ(static_cast<uint64_t>(b) >> 62, 2u);
+    EXPECT_EQ(static_cast<int64_t>(static_cast<uint64_t>(b) & ((uint64_t{1} << 62) - 1)), 638355968000000000);
+    EXPECT_DOUBLE_EQ(engine::DateTime::FromBinary(b).ToUnixSeconds(), now);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#include "progression/ProgressionStatics.h"
+
+#include "platform/engine/ResetRegistry.h"
+#include "progression/CoinManager.h"
+#include "progression/DataManager.h"
+#include "progression/GameLinks.h"
+#include "progression/ItemBase.h"
+#include "progression/ItemManager.h"
+#include "progression/LifeSystem.h"
+#include "progression/PopupManager.h"
+#include "progression/PurchaseItemPopup.h"
+#include "progression/SoundManager.h"
+#include "progression/TopUI.h"
+#include "progression/UnlockItemPopup.h"
+
+namespace plexo {
+
+void ResetProgressionStatics() {
+    PopupManager::Reset();
+    DataManager::Reset();
+    CoinManager::Reset();
+    LifeSystem::Reset();
+    SoundManager::Reset();
+    TopUI::Reset();
+    ItemManager::Reset();
+    ItemBase::Reset();
+    PurchaseItemPopup::Reset();
+    UnlockItemPopup::Reset();
+    GameLinks::Reset();
+}
+
+namespace {
+const engine::ResetRegistry::Registration kReset{"progression", [] { ResetProgressionStatics(); }};
+}  // namespace
+
+}  // namespace plexo
