@@ -56,6 +56,8 @@ public:
     static inline bool isStart = false;
     RoutineId deactivateRoutine = 0;
     bool changeSleepThreshhold = false;
+    // Benchmarks and checks: run the pass on the element-by-element reference.
+    bool referenceCrossing = false;
 
     VoraManager();
     ~VoraManager() override;

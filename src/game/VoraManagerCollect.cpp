@@ -140,6 +140,7 @@ bool VoraManager::PairCrosses(std::size_t r, std::size_t q) {
 
 bool VoraManager::CheckVoraStuck(const Vora& R) {
     if (!solver) return false;
+    if (referenceCrossing) return CheckVoraStuckAllPairs(R);
     RefreshGeometry();
     const std::size_t r = static_cast<std::size_t>(R.Id());
     if (r >= ropes.size()) return CheckVoraStuckAllPairs(R);
