@@ -509,20 +509,25 @@ void Solver::UpdateSleepFlags() {
 }
 
 void Solver::ComputeMargins(float dt) {
+    // How far a particle may get this step: what its velocity carries it, and
+    // for a rope that is pulled, as far as its held particles are taken (the
+    // rest of the rope can be whipped along as fast). Generous on purpose: a
+    // pair missed here cannot collide until the next step.
     const float g = def_.gravity.Length();
-    for (int s : activeList_) {
-        const std::size_t i = Idx(s);
-        margin_[i] = awake_[i] ? (vel_[i].Length() * dt + g * dt * dt) * 1.5f + def_.contactMargin
-                               : def_.contactMargin;
-    }
-    // A driven particle reaches as far as its target takes it.
     const int n = shapeStride_ - 1;
+    ropeReach_.assign(ropes_.size(), 0.0f);
     for (const KinematicParticle& k : kinematic_) {
         const std::size_t i = Idx(k.slot);
         if (!awake_[i]) continue;
         const LocalShape& e = targetShapes_[Idx(k.target) * static_cast<std::size_t>(shapeStride_) + Idx(n)];
-        const float reach = Distance(e.q * k.offset + e.p, pos_[i]) * 1.2f + def_.contactMargin;
-        margin_[i] = std::max(margin_[i], reach);
+        float& reach = ropeReach_[Idx(k.slot / kSlots)];
+        reach = std::max(reach, Distance(e.q * k.offset + e.p, pos_[i]));
+    }
+    for (int s : activeList_) {
+        const std::size_t i = Idx(s);
+        margin_[i] = awake_[i] ? 2.0f * std::max(vel_[i].Length() * dt + g * dt * dt, ropeReach_[Idx(s / kSlots)]) +
+                                     def_.contactMargin
+                               : def_.contactMargin;
     }
 }
 

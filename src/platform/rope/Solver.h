@@ -228,7 +228,7 @@ private:
     std::vector<float> w_;                  // inverse mass this step (0 = kinematic or asleep)
     std::vector<std::uint8_t> fast_;        // moves too far this step for the grid's reach
     std::vector<std::int32_t> activeList_, fastList_, awakeRopes_;
-    std::vector<float> ropeFriction_;
+    std::vector<float> ropeFriction_, ropeReach_;
     std::vector<std::int32_t> scratch_, scratchCount_;
     float gridReach_ = 0.05f;
 
