@@ -144,6 +144,7 @@ void Reparent(Node* n, Node* parent) {
 }  // namespace
 
 ProgressionScene::ProgressionScene(const ProgressionSceneDef& def) : def_(def) {
+    current_ = this;
     GameObject* view = def.gameplayView;
     GameObject* bar = def.gameplayView ? def.gameplayView->botUI : nullptr;
     topUI.name = "TopUI";
@@ -172,6 +173,7 @@ ProgressionScene::ProgressionScene(const ProgressionSceneDef& def) : def_(def) {
 }
 
 ProgressionScene::~ProgressionScene() {
+    if (current_ == this) current_ = nullptr;
     for (auto& [type, popup] : PopupManager::popupDicts) {
         if (popup == &timeOut || popup == &sceneChange || popup == &purchaseItemPopup || popup == &unlockItemPopup) {
             PopupManager::Reset();

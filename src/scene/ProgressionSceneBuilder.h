@@ -63,6 +63,8 @@ public:
 
     // Every process-wide value of the screens back to a fresh start.
     static void ResetStatics();
+    // The live screens (the last one made), or nullptr.
+    static ProgressionScene* Current() { return current_; }
 
     TopUI topUI;
     HomeManager homeManager;
@@ -83,6 +85,7 @@ public:
 private:
     ProgressionSceneDef def_;
     std::unique_ptr<Ui> ui_;
+    static inline ProgressionScene* current_ = nullptr;
 };
 
 }  // namespace plexo

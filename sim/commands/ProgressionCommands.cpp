@@ -1,0 +1,173 @@
+// The screens in plexo-sim: pressing buttons by name, the button list, the
+// player record as a fixture, and the state fields of the wallet, lives, level
+// bar, boosters, popups and labels.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "game/GameManager.h"
+#include "platform/json/Document.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Text.h"
+#include "progression/CoinManager.h"
+#include "progression/DataManager.h"
+#include "progression/ItemManager.h"
+#include "progression/ItemStorage.h"
+#include "progression/LifeSystem.h"
+#include "progression/PopupManager.h"
+#include "progression/SoundManager.h"
+#include "progression/TopUI.h"
+#include "scene/ProgressionSceneBuilder.h"
+#include "sim/SimApi.h"
+#include "sim/SimState.h"
+
+namespace plexo::sim {
+namespace {
+
+using nlohmann::json;
+
+void SyncScreens() {
+    if (ProgressionScene* s = ProgressionScene::Current()) s->Sync();
+}
+
+std::vector<std::string> PressableKeys() {
+    SyncScreens();
+    std::vector<std::string> keys;
+    for (ui::Button* b : ui::EventSystem::PressableButtons()) keys.push_back(b->Key());
+    return keys;
+}
+
+const SimRegistration clickCmd(
+    "click",
+    [](const SimArgs& a) {
+        if (a.size() < 2 || a.size() > 3) return SimResult::Fail("usage: click NAME [ARG]");
+        const std::string key = a.size() == 3 ? a[1] + " " + a[2] : a[1];
+        SyncScreens();
+        std::string error;
+        if (!ui::EventSystem::Click(key, &error)) return SimResult::Fail(error);
+        SyncScreens();
+        return SimResult::Ok("clicked " + key);
+    },
+    "click NAME [ARG]  press a visible, interactable button by its scene name (\"TopUI.Replay\", "
+    "\"ItemBase.OnClick Scissors\")");
+
+const SimRegistration buttonsCmd(
+    "buttons",
+    [](const SimArgs& a) {
+        if (a.size() != 1) return SimResult::Fail("usage: buttons");
+        for (const std::string& k : PressableKeys()) Sim::Print(k);
+        return SimResult::Ok();
+    },
+    "buttons  print the buttons a player could press now, one per line");
+
+const struct ButtonsProvider {
+    ButtonsProvider() { SimButtons::AddProvider(PressableKeys); }
+} buttonsProvider;
+
+// Members that live in an owner as well as in the record follow it, as a load would.
+void PushIntoOwners(const json& patch) {
+    if (patch.contains("totalCoin")) CoinManager::totalCoin(DataManager::data.totalCoin);
+    if (patch.contains("lives")) LifeSystem::totalLives(DataManager::data.lives);
+    if (patch.contains("sound")) SoundManager::sound(DataManager::data.sound);
+    if (patch.contains("scissorItem") || patch.contains("freezeItem") || patch.contains("shuffleItem")) {
+        if (ProgressionScene* s = ProgressionScene::Current())
+            for (ItemBase* b : s->boosters) b->ConfigItem();
+    }
+}
+
+const SimRegistration recordCmd(
+    "record",
+    [](const SimArgs& a) {
+        if (a.size() < 2) return SimResult::Fail("usage: record JSON-OBJECT");
+        json patch;
+        std::string error;
+        if (!plexo::json::ParseDocument(a.Rest(1), patch, &error)) return SimResult::Fail("record: " + error);
+        if (!patch.is_object()) return SimResult::Fail("record: expected a JSON object of record members");
+        json current;
+        plexo::json::ParseDocument(DataManager::data.ToJsonText(), current);
+        for (auto it = patch.begin(); it != patch.end(); ++it)
+            if (!current.contains(it.key())) return SimResult::Fail("record: no member \"" + it.key() + "\"");
+        current.merge_patch(patch);
+        DataModule merged;
+        if (!DataModule::TryFromJsonText(current.dump(), merged, &error)) return SimResult::Fail("record: " + error);
+        DataManager::data = merged;
+        PushIntoOwners(patch);
+        SyncScreens();
+        return SimResult::Ok("record updated");
+    },
+    "record JSON  merge these members into the player record in memory (coins, lives, sound and boosters follow)");
+
+json RecordJson() {
+    json j;
+    plexo::json::ParseDocument(DataManager::data.ToJsonText(), j);
+    return j;
+}
+
+TopUI* LevelBar() {
+    if (GameManager* gm = GameManager::Instance(); gm && gm->topUI) return gm->topUI;
+    if (ProgressionScene* s = ProgressionScene::Current()) return &s->topUI;
+    return nullptr;
+}
+
+const SimFieldRegistration recordField("record", RecordJson);
+const SimFieldRegistration recordTextField("recordText", [] { return json(DataManager::data.ToJsonText()); });
+const SimFieldRegistration coinsField("coins", [] { return json(CoinManager::totalCoin()); });
+const SimFieldRegistration livesField("lives", [] { return json(LifeSystem::totalLives()); });
+
+const SimFieldRegistration topBarField("topBar", []() -> json {
+    TopUI* bar = LevelBar();
+    if (!bar) return nullptr;
+    return json{{"time", bar->time()},
+                {"moves", bar->moves()},
+                {"timeText", bar->timeBoardShown ? json(bar->timeText) : json(nullptr)},
+                {"movesText", bar->movesBoardShown ? json(bar->moveText) : json(nullptr)},
+                {"levelText", bar->levelText},
+                {"isFreezed", TopUI::isFreezed},
+                {"counting", bar->IsCounting()}};
+});
+
+const SimFieldRegistration boostersField("boosters", []() -> json {
+    json out = json::object();
+    ProgressionScene* s = ProgressionScene::Current();
+    for (ItemType t : kBoosterTypes) {
+        json b;
+        if (s) {
+            ItemBase* item = s->boosters[ItemManager::Slot(t)];
+            const ItemManager& m = s->itemManager;
+            const bool overlay = t == ItemType::Scissors  ? m.hightlightCut
+                                 : t == ItemType::Freeze  ? m.highlightFreeze
+                                 : t == ItemType::Shuffle ? m.highlightShuffle
+                                                          : m.highlightMoves;
+            b = {{"numb", item->numb}, {"isLock", item->locked}, {"overlay", overlay}};
+        } else if (const ItemModule* slot = ItemRecordSlot(t)) {
+            b = {{"numb", slot->Numb}, {"isLock", slot->isLock}, {"overlay", false}};
+        }
+        out[std::string(ItemTypeName(t))] = b;
+    }
+    return out;
+});
+
+const SimFieldRegistration popupsField("popups", [] {
+    json list = json::array();
+    for (PopupType t : PopupManager::OpenPopups()) list.push_back(std::string(PopupTypeName(t)));
+    return list;
+});
+
+const SimFieldRegistration textsField("texts", [] {
+    SyncScreens();
+    json out = json::object();
+    for (ui::Canvas* c : ui::EventSystem::Canvases()) {
+        if (!c->isActiveAndEnabled()) continue;
+        for (ui::Text* t : c->node()->GetBehavioursInChildren<ui::Text>()) {
+            const std::string& name = t->node()->name;
+            if (!t->enabled() || name.find('.') == std::string::npos) continue;
+            out[name] = t->PlainText();
+        }
+    }
+    return out;
+});
+
+}  // namespace
+}  // namespace plexo::sim
