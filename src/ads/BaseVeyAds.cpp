@@ -1,32 +1,17 @@
 #include "ads/BaseVeyAds.h"
 
-#include "services/ServiceTimer.h"
-
 namespace plexo {
 
-BaseVeyAds::~BaseVeyAds() = default;
+void BaseVeyAds::InitAll() { StartRoutine(InitAdsRoutine()); }
 
-void BaseVeyAds::InitAll() { InitAdsRoutine(); }
-
-void BaseVeyAds::InitAdsRoutine() {
-    std::weak_ptr<char> alive = alive_;
+engine::Routine BaseVeyAds::InitAdsRoutine() {
     if (EnableBanner) InitBanner();
-    ServiceTimer::After(
-        1.0,
-        [this, alive] {
-            if (!alive.lock()) return;
-            if (EnableInterstitial) InitInterstitial();
-            ServiceTimer::After(
-                1.0,
-                [this, alive] {
-                    if (!alive.lock()) return;
-                    if (EnableRewardVideo) InitRewardVideo();
-                    if (EnableAppOpen) InitAppOpen();
-                    if (EnableRewardedInterstitial) InitRewardedInterstitial();
-                },
-                /*realTime=*/false);
-        },
-        /*realTime=*/false);
+    co_await engine::Wait(1.0f);
+    if (EnableInterstitial) InitInterstitial();
+    co_await engine::Wait(1.0f);
+    if (EnableRewardVideo) InitRewardVideo();
+    if (EnableAppOpen) InitAppOpen();
+    if (EnableRewardedInterstitial) InitRewardedInterstitial();
 }
 
 }  // namespace plexo

@@ -8,16 +8,17 @@
 #include "ads/ActionShowAds.h"
 #include "ads/Ads_Config.h"
 #include "ads/AdsUnit.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/DateTime.h"
+#include "platform/engine/Routine.h"
 #include "services/VeyClock.h"
 
 namespace plexo {
 
-class BaseVeyAds {
+class BaseVeyAds : public engine::Behaviour {
 public:
     using Callback = std::function<void()>;
     using BoolCallback = std::function<void(bool)>;
-
-    virtual ~BaseVeyAds();
 
     bool Inited = false;
     ActionShowAds ActionShowAdsName = ActionShowAds::Banner_Impression;
@@ -47,7 +48,7 @@ public:
     bool isLoadingInterstitial = false;
     Callback OnInterstitialCloseAction;
     AdsUnit InterstitialID;
-    VeyClock::Ticks LastTimeInterstitialLoaded = VeyClock::MinValue;
+    engine::DateTime LastTimeInterstitialLoaded = VeyClock::MinValue;
 
     bool EnableRewardVideo = false;
     bool isLoadingRewardVideo = false;
@@ -55,26 +56,21 @@ public:
     Callback OnRewardVideoFailedToShowAction;
     Callback OnRewardVideoEarnAction;
     AdsUnit RewardVideoID;
-    VeyClock::Ticks LastTimeRewardVideoLoaded = VeyClock::MinValue;
+    engine::DateTime LastTimeRewardVideoLoaded = VeyClock::MinValue;
 
     bool EnableAppOpen = false;
     bool isLoadingAppOpen = false;
     Callback OnAppOpenCloseAction;
     Callback OnAppOpenFailedToShowAction;
     AdsUnit AppOpenID;
-    VeyClock::Ticks LastTimeAppOpenLoaded = VeyClock::MinValue;
+    engine::DateTime LastTimeAppOpenLoaded = VeyClock::MinValue;
 
     bool EnableRewardedInterstitial = false;
     bool isLoadingRewardedInter = false;
     BoolCallback OnRewardedInterstitialCloseAction;
     Callback OnRewardedInterstitialFailedToShowAction;
     AdsUnit RewardedInterstitialID;
-    VeyClock::Ticks LastTimeRewardedInterstitialLoaded = VeyClock::MinValue;
-
-    // Whether the adapter's scene object is active (the policy activates the
-    // adapters it keeps).
-    bool active = true;
-    void SetActive(bool value) { active = value; }
+    engine::DateTime LastTimeRewardedInterstitialLoaded = VeyClock::MinValue;
 
     virtual void Initialize(bool isTest, std::shared_ptr<Ads_Config> config) = 0;
     virtual void OnRemoteConfigFetched(std::shared_ptr<Ads_Config> config) = 0;
@@ -141,10 +137,7 @@ public:
     void InitAll();
     // Banner, then one second of game time, interstitial, one more second,
     // then rewarded video, app-open and rewarded interstitial.
-    void InitAdsRoutine();
-
-private:
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    engine::Routine InitAdsRoutine();
 };
 
 }  // namespace plexo

@@ -3,10 +3,11 @@
 #include "platform/sdk/Sdk.h"
 #include "services/LogManager.h"
 #include "services/ServiceSettings.h"
-#include "services/ServiceTimer.h"
 #include "services/VeyGame.h"
 #include "services/VeyRemoteConfig.h"
+#include "ads/VeyAdsEventListener.h"
 #include "ads/VeyLevelManager.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace plexo {
 
@@ -19,10 +20,11 @@ template <class F>
 void Call(const F& f) {
     if (f) f();
 }
+const engine::ResetRegistry::Registration g_reset("ads", [] {
+    VeyAds::ResetStatics();
+    VeyAdsEventListener::ResetStatics();
+});
 }  // namespace
-
-VeyAds::VeyAds() = default;
-VeyAds::~VeyAds() = default;
 
 void VeyAds::ResetStatics() {
     AdsSaveData = VeyAdsSaveData{};
@@ -46,10 +48,10 @@ void VeyAds::SetLoading(bool on) {
     if (groupLoading) groupLoading->SetActive(on);
 }
 
-void VeyAds::Start() {
+void VeyAds::Awake() {
     if (started_) return;
     started_ = true;
-    SettingsStore& settings = ServiceSettings::Get();
+    storage::Settings& settings = ServiceSettings::Get();
     std::string text = settings.HasKey(VeyAdsSaveData::kSettingsKey)
                            ? settings.GetString(VeyAdsSaveData::kSettingsKey)
                            : std::string();
@@ -57,11 +59,9 @@ void VeyAds::Start() {
     // Unreadable counters start over rather than stop the ads.
     if (text.empty() || !VeyAdsSaveData::TryFromJsonText(text, loaded)) loaded = VeyAdsSaveData{};
     AdsSaveData = loaded;
-    ListAdsControl = sceneAdapters;
-    std::weak_ptr<char> alive = alive_;
-    VeyRemoteConfig::OnFetchComplete.Add([this, alive](bool success) {
-        if (alive.lock()) OnRemoteConfigFetchComplete(success);
-    });
+    ListAdsControl = node() ? node()->GetBehavioursInChildren<BaseVeyAds>(/*includeInactive=*/true)
+                            : std::vector<BaseVeyAds*>{};
+    VeyRemoteConfig::OnFetchComplete.Subscribe(this, [this](bool success) { OnRemoteConfigFetchComplete(success); });
 }
 
 void VeyAds::Init(bool isTestMode) {
@@ -98,7 +98,7 @@ void VeyAds::OnRemoteConfigFetchComplete(bool success) {
         if (!match) continue;
         kept.push_back(match);
         if (success) match->OnRemoteConfigFetched(ads_Config);
-        match->SetActive(true);
+        if (match->node()) match->node()->SetActive(true);
     }
     ListAdsControl = std::move(kept);
     fetchSuccess = true;
@@ -137,7 +137,7 @@ void VeyAds::ShowInterstitial(Callback onClose, ActionShowAds actionShowAdsName)
         for (BaseVeyAds* a : ListAdsControl) {
             if (a->HaveReadyInterstitial()) {
                 Decide("interstitial", actionShowAdsName, "shown");
-                ShowInterstitialCrt(a, std::move(onClose), actionShowAdsName);
+                StartRoutine(ShowInterstitialCrt(a, std::move(onClose), actionShowAdsName));
                 return;
             }
         }
@@ -149,18 +149,20 @@ void VeyAds::ShowInterstitial(Callback onClose, ActionShowAds actionShowAdsName)
     Call(onClose);
 }
 
-void VeyAds::ShowInterstitialCrt(BaseVeyAds* adapter, Callback onClose, ActionShowAds actionShowAdsName) {
+// The adapter may go away during the wait; the caller's callback still runs.
+engine::Routine VeyAds::ShowInterstitialCrt(engine::ObjectRef<BaseVeyAds> adapter, Callback onClose,
+                                            ActionShowAds actionShowAdsName) {
     SetLoading(true);
-    std::weak_ptr<char> alive = alive_;
-    ServiceTimer::After(1.0, [this, alive, adapter, onClose = std::move(onClose), actionShowAdsName] {
-        if (!alive.lock()) return;
-        adapter->ShowInterstitial(
-            [this, alive, onClose] {
-                if (alive.lock()) SetLoading(false);
-                Call(onClose);
-            },
-            actionShowAdsName);
-    });
+    co_await engine::WaitReal(1.0f);
+    engine::ObjectRef<VeyAds> self(this);
+    auto close = [self, onClose] {
+        if (auto* ads = self.Get()) ads->SetLoading(false);
+        Call(onClose);
+    };
+    if (auto* a = adapter.Get())
+        a->ShowInterstitial(close, actionShowAdsName);
+    else
+        close();
 }
 
 void VeyAds::ShowRewardVideo(Callback OnEarnReward, Callback onClose, Callback onNoAds,
@@ -173,7 +175,8 @@ void VeyAds::ShowRewardVideo(Callback OnEarnReward, Callback onClose, Callback o
     for (BaseVeyAds* a : ListAdsControl) {
         if (a->HaveReadyRewardVideo()) {
             Decide("reward_video", actionShowAdsName, "shown");
-            ShowRewardVideoCrt(a, std::move(OnEarnReward), std::move(onClose), std::move(onNoAds), actionShowAdsName);
+            StartRoutine(
+                ShowRewardVideoCrt(a, std::move(OnEarnReward), std::move(onClose), std::move(onNoAds), actionShowAdsName));
             return;
         }
     }
@@ -183,20 +186,21 @@ void VeyAds::ShowRewardVideo(Callback OnEarnReward, Callback onClose, Callback o
     Call(onNoAds);
 }
 
-void VeyAds::ShowRewardVideoCrt(BaseVeyAds* adapter, Callback OnEarnReward, Callback onClose, Callback onNoAds,
-                                ActionShowAds actionShowAdsName) {
+engine::Routine VeyAds::ShowRewardVideoCrt(engine::ObjectRef<BaseVeyAds> adapter, Callback OnEarnReward,
+                                           Callback onClose, Callback onNoAds, ActionShowAds actionShowAdsName) {
     SetLoading(true);
-    std::weak_ptr<char> alive = alive_;
-    ServiceTimer::After(1.0, [=, this] {
-        if (!alive.lock()) return;
-        auto hideThen = [this, alive](Callback next) {
-            return [this, alive, next] {
-                if (alive.lock()) SetLoading(false);
-                Call(next);
-            };
+    co_await engine::WaitReal(1.0f);
+    engine::ObjectRef<VeyAds> self(this);
+    auto hideThen = [self](Callback next) {
+        return [self, next] {
+            if (auto* ads = self.Get()) ads->SetLoading(false);
+            Call(next);
         };
-        adapter->ShowRewardVideo(hideThen(OnEarnReward), hideThen(onClose), hideThen(onNoAds), actionShowAdsName);
-    });
+    };
+    if (auto* a = adapter.Get())
+        a->ShowRewardVideo(hideThen(OnEarnReward), hideThen(onClose), hideThen(onNoAds), actionShowAdsName);
+    else
+        hideThen(onNoAds)();
 }
 
 void VeyAds::ShowRewardedInterstitial(BoolCallback onClose, Callback onFailedToShow, ActionShowAds actionShowAdsName) {
@@ -207,7 +211,7 @@ void VeyAds::ShowRewardedInterstitial(BoolCallback onClose, Callback onFailedToS
         for (BaseVeyAds* a : ListAdsControl) {
             if (a->HaveReadyRewardedInterstitial()) {
                 Decide("rewarded_interstitial", actionShowAdsName, "shown");
-                ShowRewardedInterstitialCrt(a, std::move(onClose), std::move(onFailedToShow), actionShowAdsName);
+                StartRoutine(ShowRewardedInterstitialCrt(a, std::move(onClose), std::move(onFailedToShow), actionShowAdsName));
                 return;
             }
         }
@@ -219,26 +223,28 @@ void VeyAds::ShowRewardedInterstitial(BoolCallback onClose, Callback onFailedToS
     if (onClose) onClose(false);
 }
 
-void VeyAds::ShowRewardedInterstitialCrt(BaseVeyAds* adapter, BoolCallback onClose, Callback onFailedToShow,
-                                         ActionShowAds actionShowAdsName) {
+engine::Routine VeyAds::ShowRewardedInterstitialCrt(engine::ObjectRef<BaseVeyAds> adapter, BoolCallback onClose,
+                                                    Callback onFailedToShow, ActionShowAds actionShowAdsName) {
     SetLoading(true);
-    std::weak_ptr<char> alive = alive_;
-    ServiceTimer::After(1.0, [=, this] {
-        if (!alive.lock()) return;
-        LastTimeShowRewardedInterstitial = VeyClock::Now();
-        adapter->ShowRewardedInterstitial(
-            [this, alive, onClose](bool earned) {
-                if (alive.lock()) SetLoading(false);
+    co_await engine::WaitReal(1.0f);
+    LastTimeShowRewardedInterstitial = VeyClock::Now();
+    engine::ObjectRef<VeyAds> self(this);
+    if (auto* a = adapter.Get()) {
+        a->ShowRewardedInterstitial(
+            [self, onClose](bool earned) {
+                if (auto* ads = self.Get()) ads->SetLoading(false);
                 if (onClose) onClose(earned);
             },
-            [this, alive, onFailedToShow] {
-                if (alive.lock()) SetLoading(false);
+            [self, onFailedToShow] {
+                if (auto* ads = self.Get()) ads->SetLoading(false);
                 Call(onFailedToShow);
             },
             actionShowAdsName);
-        // This format covers the screen itself; the cover must not stay up behind it.
-        SetLoading(false);
-    });
+    } else if (onFailedToShow) {
+        onFailedToShow();
+    }
+    // This format covers the screen itself; the cover must not stay up behind it.
+    SetLoading(false);
 }
 
 void VeyAds::ShowAppOpen(Callback onClose, Callback onNoAds, ActionShowAds actionShowAdsName) {
@@ -257,9 +263,9 @@ void VeyAds::ShowAppOpen(Callback onClose, Callback onNoAds, ActionShowAds actio
 void VeyAds::OnApplicationFocus(bool focus) {
     if (!focus) {
         TimeStartPause = VeyClock::Now();
-        SettingsStore& settings = ServiceSettings::Get();
+        storage::Settings& settings = ServiceSettings::Get();
         settings.SetString(VeyAdsSaveData::kSettingsKey, AdsSaveData.ToJsonText());
-        settings.Save();
+        settings.Flush();
         return;
     }
     if (LockAppOpenAds) {
@@ -280,22 +286,18 @@ void VeyAds::OnApplicationFocus(bool focus) {
         Decide("app_open", ActionShowAds::BackToGame, "capped");
         return;
     }
-    ShowAppOpenAdsWhenFocus();
+    StartRoutine(ShowAppOpenAdsWhenFocus());
 }
 
-void VeyAds::ShowAppOpenAdsWhenFocus() {
-    std::weak_ptr<char> alive = alive_;
-    ServiceTimer::After(0.1, [this, alive] {
-        if (!alive.lock()) return;
-        SetLoading(true);
-        ServiceTimer::After(1.0, [this, alive] {
-            if (!alive.lock()) return;
-            auto hide = [this, alive] {
-                if (alive.lock()) SetLoading(false);
-            };
-            ShowAppOpen(hide, hide, ActionShowAds::BackToGame);
-        });
-    });
+engine::Routine VeyAds::ShowAppOpenAdsWhenFocus() {
+    co_await engine::WaitReal(0.1f);
+    SetLoading(true);
+    co_await engine::WaitReal(1.0f);
+    engine::ObjectRef<VeyAds> self(this);
+    auto hide = [self] {
+        if (auto* ads = self.Get()) ads->SetLoading(false);
+    };
+    ShowAppOpen(hide, hide, ActionShowAds::BackToGame);
 }
 
 void VeyAds::ShowBanner() {

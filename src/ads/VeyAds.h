@@ -13,7 +13,9 @@
 #include "ads/BaseVeyAds.h"
 #include "ads/VeyAdsSaveData.h"
 #include "services/BaseVEYUnit.h"
-#include "services/ServiceOverlay.h"
+#include "platform/engine/DateTime.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Routine.h"
 #include "services/VeyClock.h"
 
 namespace plexo {
@@ -23,31 +25,25 @@ public:
     using Callback = std::function<void()>;
     using BoolCallback = std::function<void(bool)>;
 
-    VeyAds();
-    ~VeyAds() override;
-
     bool IsTest = false;
-    ServiceOverlay* groupLoading = nullptr;  // scene
+    engine::Node* groupLoading = nullptr;  // scene
     bool LockAppOpenAds = false;
     std::vector<AdsNetwork> Networks;
     Ads_Network_Config NetworkData;
     std::shared_ptr<Ads_Config> ads_Config;
     std::vector<BaseVeyAds*> ListAdsControl;
     bool fetchSuccess = false;
-    VeyClock::Ticks TimeStartPause = VeyClock::MinValue;
-
-    // The adapters on the unit's object and beneath it, in scene order (scene).
-    std::vector<BaseVeyAds*> sceneAdapters;
+    engine::DateTime TimeStartPause = VeyClock::MinValue;
 
     static inline VeyAdsSaveData AdsSaveData;
-    static inline VeyClock::Ticks LastTimeShowInterstitial = VeyClock::MinValue;
-    static inline VeyClock::Ticks LastTimeShowRewardVideo = VeyClock::MinValue;
-    static inline VeyClock::Ticks LastTimeShowRewardedInterstitial = VeyClock::MinValue;
-    static inline VeyClock::Ticks LastTimeShowAppOpenAd = VeyClock::MinValue;
+    static inline engine::DateTime LastTimeShowInterstitial = VeyClock::MinValue;
+    static inline engine::DateTime LastTimeShowRewardVideo = VeyClock::MinValue;
+    static inline engine::DateTime LastTimeShowRewardedInterstitial = VeyClock::MinValue;
+    static inline engine::DateTime LastTimeShowAppOpenAd = VeyClock::MinValue;
 
-    // Engine entry points: first activation, and focus changes.
-    void Start();
-    void OnApplicationFocus(bool focus);
+    // Start-up, once, when the unit's object first becomes active.
+    void Awake() override;
+    void OnApplicationFocus(bool focus) override;
 
     void Init(bool isTestMode) override;
     void OnRemoteConfigFetchComplete(bool success);
@@ -96,15 +92,15 @@ public:
 private:
     const Ads_Config& Config() const;
     void Decide(const char* placement, ActionShowAds action, const char* outcome);
-    void ShowInterstitialCrt(BaseVeyAds* adapter, Callback onClose, ActionShowAds actionShowAdsName);
-    void ShowRewardVideoCrt(BaseVeyAds* adapter, Callback OnEarnReward, Callback onClose, Callback onNoAds,
-                            ActionShowAds actionShowAdsName);
-    void ShowRewardedInterstitialCrt(BaseVeyAds* adapter, BoolCallback onClose, Callback onFailedToShow,
-                                     ActionShowAds actionShowAdsName);
-    void ShowAppOpenAdsWhenFocus();
+    engine::Routine ShowInterstitialCrt(engine::ObjectRef<BaseVeyAds> adapter, Callback onClose,
+                                        ActionShowAds actionShowAdsName);
+    engine::Routine ShowRewardVideoCrt(engine::ObjectRef<BaseVeyAds> adapter, Callback OnEarnReward, Callback onClose,
+                                       Callback onNoAds, ActionShowAds actionShowAdsName);
+    engine::Routine ShowRewardedInterstitialCrt(engine::ObjectRef<BaseVeyAds> adapter, BoolCallback onClose,
+                                                Callback onFailedToShow, ActionShowAds actionShowAdsName);
+    engine::Routine ShowAppOpenAdsWhenFocus();
     void SetLoading(bool on);
 
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
     bool started_ = false;
 };
 

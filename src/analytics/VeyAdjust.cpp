@@ -21,8 +21,6 @@ void MergeTokens(const AdjustEventConfigModule& module, AdjustEventTokenDB* db) 
 }
 }  // namespace
 
-VeyAdjust::~VeyAdjust() = default;
-
 AdjustEventTokenDB* VeyAdjust::PlatformDB() const {
     return Platform::IsIOS() ? EventTokenDB_IOS : EventTokenDB_Android;
 }
@@ -32,10 +30,7 @@ void VeyAdjust::Init(bool test) {
     if (auto* remote = VeyGame::Get<VeyRemoteConfig>())
         EventRemote = remote->GetJsonValueAsType<AdjustEventsConfig>(RemoteConfigName::adjust_events_config);
     inited = false;
-    std::weak_ptr<char> alive = alive_;
-    VeyRemoteConfig::OnFetchComplete.Add([this, alive](bool success) {
-        if (alive.lock()) OnRemoteConfigFetchCompleted(success);
-    });
+    VeyRemoteConfig::OnFetchComplete.Subscribe(this, [this](bool success) { OnRemoteConfigFetchCompleted(success); });
     environment = test ? AdjustEnvironment::Sandbox : AdjustEnvironment::Production;
     _adjust.environment =
         test ? sdk::AttributionEnvironment::Sandbox : sdk::AttributionEnvironment::Production;
@@ -99,7 +94,7 @@ void VeyAdjust::LogNamedEvent(const std::string& name, const std::string& token,
         event.callbackParameters.push_back({ToString(p.paramName), p.ValueText()});
     }
     LogManager::LogAlways("Log Adjust event " + name + "token : " + token + " rev là : " + NumberText(revenue));
-    event.transactionId = std::to_string(VeyClock::Now());
+    event.transactionId = std::to_string(VeyClock::Now().Ticks());
     if (revenue > 0) {
         LogManager::LogAlways("Giá trị rev set cho event " + name + " là : " + NumberText(revenue));
         event.revenue = revenue;

@@ -45,15 +45,11 @@ public:
     // The deep link the app was opened through, if any (set by the platform).
     static inline std::string absoluteURL;
 
-    ~VeyAdjust() override;
-
 private:
     void InitAdjust();
     AdjustEventTokenDB* PlatformDB() const;
     void LogNamedEvent(const std::string& name, const std::string& token, double revenue,
                        const std::string& currencyCode, const std::vector<Param>& params);
-
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace plexo

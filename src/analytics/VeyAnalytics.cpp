@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "analytics/VeyAdjust.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/sdk/Sdk.h"
 #include "services/LogManager.h"
 #include "services/VeyGame.h"
@@ -10,6 +11,8 @@
 namespace plexo {
 
 namespace {
+const engine::ResetRegistry::Registration g_reset("analytics", [] { VeyAnalytics::ResetStatics(); });
+
 std::vector<sdk::AnalyticsParameter> TextParams(const std::vector<Param>& params) {
     std::vector<sdk::AnalyticsParameter> out;
     out.reserve(params.size());

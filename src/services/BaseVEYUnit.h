@@ -2,12 +2,12 @@
 // Base of every service unit the host starts. The host calls Init once, on the
 // main thread, in the order of its unit list; a unit that is switched off is
 // still initialised and decides for itself what its switch means.
+#include "platform/engine/Behaviour.h"
+
 namespace plexo {
 
-class BaseVEYUnit {
+class BaseVEYUnit : public engine::Behaviour {
 public:
-    virtual ~BaseVEYUnit() = default;
-
     bool enableVEY = true;
     bool isTest = false;
 

@@ -1,25 +1,22 @@
 #pragma once
-// The main-thread queue: work finished on other threads is posted here and run
-// at the next frame, in posting order. Only adding and taking off an action
-// hold the lock, never running one.
+// The main-thread queue of the service host: work finished on other threads
+// is posted here and runs at the next frame, in posting order (the engine's
+// main-thread queue, run in every frame's late phase).
 #include <functional>
+
+#include "platform/engine/Behaviour.h"
 
 namespace plexo {
 
-class ExecuteInUpdate {
+class ExecuteInUpdate : public engine::Behaviour {
 public:
     using Action = std::function<void()>;
 
     // Callable from any thread.
     static void ExecuteInNextFrame(Action action);
-    // Runs every waiting action, including ones posted while it runs; called
-    // once per frame on the main thread.
+    // Runs every waiting action now (outside a frame, e.g. in tests).
     static void RunPending();
     static std::size_t Pending();
-    static void Clear();
-
-    // Engine entry point.
-    void Update() { RunPending(); }
 };
 
 }  // namespace plexo

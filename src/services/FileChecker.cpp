@@ -19,9 +19,8 @@ void FileChecker::Init(bool test) {
 }
 
 void FileChecker::ActiveWarning(const std::string& text) {
-    if (!canvasWarning) return;
-    canvasWarning->SetText(text);
-    canvasWarning->SetActive(true);
+    if (canvasWarning) canvasWarning->SetActive(true);
+    if (warning) warning->text = text;
 }
 
 }  // namespace plexo

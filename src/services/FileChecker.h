@@ -3,14 +3,16 @@
 // referrer or the SDK signature missing.
 #include <string>
 
+#include "platform/engine/Node.h"
+#include "platform/ui/Text.h"
 #include "services/BaseVEYUnit.h"
-#include "services/ServiceOverlay.h"
 
 namespace plexo {
 
 class FileChecker : public BaseVEYUnit {
 public:
-    ServiceOverlay* canvasWarning = nullptr;  // scene; its text is the warning label
+    engine::Node* canvasWarning = nullptr;  // scene: the overlay, inactive until needed
+    ui::Text* warning = nullptr;            // scene: its label
 
     void Init(bool test) override;
     void ActiveWarning(const std::string& text);

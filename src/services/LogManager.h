@@ -1,7 +1,7 @@
 #pragma once
-// The service layer's logger. Chatty lines go through Log and appear only in
-// test mode; lines that must always appear use LogAlways / LogError.
-#include <functional>
+// The service layer's logger, on the engine log. Chatty lines go through Log
+// and appear only in test mode (the engine's test-mode channel); lines that
+// must always appear use LogAlways / LogError.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +11,8 @@ namespace plexo {
 class LogManager {
 public:
     static inline bool isTestMode = false;
+    // Sets isTestMode and the engine's test-mode channel together.
+    static void SetTestMode(bool on);
 
     // Written only when isTestMode is true.
     static void Log(std::string_view message);
@@ -23,11 +25,8 @@ public:
         bool testMode = false;  // written through Log
         bool error = false;
     };
-    // Every line written this run, in order (read by plexo-sim's state).
+    // Every line written this run, in order (the engine log's copy).
     static std::vector<Line> Lines();
-    static void ClearLines();
-    // Where lines go besides the in-memory list; default: standard error.
-    static void SetSink(std::function<void(const Line&)> sink);
 };
 
 }  // namespace plexo

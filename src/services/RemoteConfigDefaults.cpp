@@ -4,7 +4,7 @@
 
 #include "platform/sdk/RemoteConfigSource.h"
 #include "services/LogManager.h"
-#include "services/ServiceAssets.h"
+#include "platform/engine/Resources.h"
 
 namespace plexo {
 
@@ -25,7 +25,7 @@ std::optional<std::vector<RemoteConfigDataModule>> RemoteConfigDefaults::Parse(s
 }
 
 std::vector<RemoteConfigDataModule> RemoteConfigDefaults::Load() {
-    auto text = ServiceAssets::ReadText(kResourceName);
+    auto text = engine::Resources::LoadText(kResourceName);
     if (!text) {
         LogManager::LogError("Remote configuration defaults missing: " + std::string(kResourceName));
         return {};

@@ -1,17 +1,15 @@
 #pragma once
 // The stored settings the service units read and write (cached remote values,
-// the ad counters). The scene points this at the game's store; until then, and
-// in tests that do not care, an in-memory store serves.
-#include "progression/SettingsStore.h"
+// the ad counters): the game's store unless the scene or a test points
+// elsewhere.
+#include "platform/storage/Settings.h"
 
 namespace plexo {
 
 class ServiceSettings {
 public:
-    static SettingsStore& Get();
-    // nullptr: back to the in-memory store.
-    static void Set(SettingsStore* store);
-    static MemorySettingsStore& Memory();
+    static inline storage::Settings* store = nullptr;
+    static storage::Settings& Get() { return store ? *store : storage::Settings::Default(); }
 };
 
 }  // namespace plexo

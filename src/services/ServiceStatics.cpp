@@ -1,8 +1,6 @@
 #include "services/ServiceStatics.h"
 
-#include "services/ExecuteInUpdate.h"
 #include "services/LogManager.h"
-#include "services/ServiceTimer.h"
 #include "services/VeyForceWifi.h"
 #include "services/VeyGame.h"
 #include "services/VeyRemoteConfig.h"
@@ -13,10 +11,7 @@ void ResetServiceStatics() {
     VeyGame::ResetStatics();
     VeyRemoteConfig::ResetStatics();
     VeyForceWifi::ResetStatics();
-    ExecuteInUpdate::Clear();
-    ServiceTimer::Clear();
     LogManager::isTestMode = false;
-    LogManager::ClearLines();
 }
 
 }  // namespace plexo

@@ -1,27 +1,21 @@
 #pragma once
-// The wall clock the service layer reads, as .NET-style ticks (100 ns since
-// the start of year 1, local time), so "the minimum date" is simply 0 and an
-// elapsed time never overflows. The scene points Now at the game's clock.
-#include <cstdint>
-#include <functional>
+// The service layer's times: the game's wall clock in local time, with the
+// minimum date as "never". Elapsed times compare local ticks directly, as the
+// placement rules expect, so the minimum date never overflows anything.
+#include "platform/engine/Clock.h"
+#include "platform/engine/DateTime.h"
 
 namespace plexo {
 
 class VeyClock {
 public:
-    using Ticks = std::int64_t;
-    static constexpr Ticks MinValue = 0;
-    static constexpr Ticks TicksPerSecond = 10'000'000;
+    static constexpr engine::DateTime MinValue{0, engine::DateTimeKind::Local};
 
-    // The machine's local time now.
-    static Ticks SystemNow();
-
-    static inline std::function<Ticks()> Source;
-    static Ticks Now() { return Source ? Source() : SystemNow(); }
-    static double SecondsBetween(Ticks from, Ticks to) {
-        return static_cast<double>(to - from) / static_cast<double>(TicksPerSecond);
+    static engine::DateTime Now() { return engine::Clock::Now(); }
+    static double SecondsBetween(const engine::DateTime& from, const engine::DateTime& to) {
+        return static_cast<double>(to.Ticks() - from.Ticks()) / static_cast<double>(engine::DateTime::kTicksPerSecond);
     }
-    static double SecondsSince(Ticks from) { return SecondsBetween(from, Now()); }
+    static double SecondsSince(const engine::DateTime& from) { return SecondsBetween(from, Now()); }
 };
 
 }  // namespace plexo

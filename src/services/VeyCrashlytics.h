@@ -13,11 +13,14 @@ class VeyCrashlytics : public BaseVEYUnit {
 public:
     std::unique_ptr<std::deque<std::string>> LogQueue;
 
-    // Engine entry point.
-    void Awake();
+    void Awake() override;
+    void OnDestroy() override;
     void Init(bool) override {}
     // A manual test hook: raises "test exception please ignore".
     [[noreturn]] void ExceptionTest();
+
+private:
+    int logHandler_ = 0;
 };
 
 }  // namespace plexo

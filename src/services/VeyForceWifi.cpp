@@ -4,13 +4,17 @@
 
 namespace plexo {
 
-VeyForceWifi::~VeyForceWifi() {
-    if (timer_) ServiceTimer::Cancel(timer_);
-}
-
 void VeyForceWifi::ForceWifi() {
     if (!EnableVEY() || IsChecking()) return;
-    timer_ = ServiceTimer::Every(0.5, 1.0, [this] { CheckInternetConnection(); }, /*realTime=*/false);
+    check_ = StartRoutine(CheckLoop());
+}
+
+engine::Routine VeyForceWifi::CheckLoop() {
+    co_await engine::Wait(0.5f);
+    for (;;) {
+        CheckInternetConnection();
+        co_await engine::Wait(1.0f);
+    }
 }
 
 void VeyForceWifi::CheckInternetConnection() {

@@ -4,15 +4,15 @@
 // noInternet and ignores input while it is set.
 #include <functional>
 
+#include "platform/engine/Node.h"
+#include "platform/engine/Routine.h"
 #include "services/BaseVEYUnit.h"
-#include "services/ServiceOverlay.h"
-#include "services/ServiceTimer.h"
 
 namespace plexo {
 
 class VeyForceWifi : public BaseVEYUnit {
 public:
-    ServiceOverlay* popupNoInternetConnection = nullptr;  // scene
+    engine::Node* popupNoInternetConnection = nullptr;  // scene
     static inline bool noInternet = false;
 
     // General_Config.force_wifi.on of the game manager's record, read at every
@@ -23,13 +23,13 @@ public:
     // Starts the repeating check (0.5 s, then every second) when switched on.
     void ForceWifi();
     void CheckInternetConnection();
-    bool IsChecking() const { return timer_ != 0 && ServiceTimer::IsScheduled(timer_); }
+    bool IsChecking() const { return static_cast<bool>(check_); }
 
-    ~VeyForceWifi() override;
     static void ResetStatics() { noInternet = false; }
 
 private:
-    ServiceTimer::Id timer_ = 0;
+    engine::Routine CheckLoop();
+    engine::RoutineHandle check_;
 };
 
 }  // namespace plexo

@@ -3,29 +3,32 @@
 #include <atomic>
 #include <string>
 
+#include "platform/engine/Node.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/sdk/Sdk.h"
 #include "services/ExecuteInUpdate.h"
 #include "services/LogManager.h"
+#include "services/ServiceStatics.h"
 
 namespace plexo {
 
 namespace {
-// A dependency check that finishes after the process-wide state was reset
+// A dependency check that answers after the process-wide state was reset
 // belongs to a host that no longer exists; its answer is dropped.
 std::atomic<unsigned> g_generation{0};
 
 const char* BoolText(bool b) { return b ? "True" : "False"; }
-}  // namespace
 
-VeyGame::VeyGame() = default;
+const engine::ResetRegistry::Registration g_reset("services", [] { ResetServiceStatics(); });
+}  // namespace
 
 VeyGame::~VeyGame() {
     if (instance == this) instance = nullptr;
 }
 
 VeyGame* VeyGame::Instance() {
-    if (!instance && FindHostInScene) {
-        if (VeyGame* found = FindHostInScene()) {
+    if (!instance) {
+        if (VeyGame* found = engine::FindFirstActive<VeyGame>()) {
             instance = found;
             found->Init();
         }
@@ -36,9 +39,11 @@ VeyGame* VeyGame::Instance() {
 void VeyGame::Awake() {
     if (!instance) {
         instance = this;
+        if (node() && !node()->parent()) engine::DontDestroyOnLoad(node());
         CheckDependencies();
     } else if (instance != this) {
         destroyedAsDuplicate = true;
+        if (node()) engine::Destroy(node());
     }
 }
 
@@ -70,7 +75,7 @@ void VeyGame::CheckDependencies() {
 void VeyGame::Init() {
     if (initialised_) return;
     initialised_ = true;
-    LogManager::isTestMode = isTestMode;
+    LogManager::SetTestMode(isTestMode);
     for (BaseVEYUnit* unit : units)
         if (unit) unit->Init(isTestMode);
 }

@@ -7,23 +7,25 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/engine/Behaviour.h"
 #include "services/BaseVEYUnit.h"
 
 namespace plexo {
 
-class VeyGame {
+class VeyGame : public engine::Behaviour {
 public:
-    VeyGame();
-    virtual ~VeyGame();
+    ~VeyGame() override;
 
     static inline VeyGame* instance = nullptr;
     static inline bool haveDependencies = false;
 
+    // Scene values.
     bool isTestMode = false;
     // In initialisation order: remote configuration before ads and attribution.
     std::vector<BaseVEYUnit*> units;
 
-    // The registered host (registering the loaded scene's host when none is yet).
+    // The registered host; when none is registered yet, the host of the loaded
+    // scenes is registered and its units initialised at once.
     static VeyGame* Instance();
 
     // The first unit whose exact class is T; a subclass of T does not match.
@@ -36,9 +38,8 @@ public:
         return nullptr;
     }
 
-    // Engine entry points.
-    void Awake();
-    void OnApplicationPause(bool pause);
+    void Awake() override;
+    void OnApplicationPause(bool pause) override;
 
     // Hands isTestMode to the logger, then Init to every unit in list order.
     void Init();
@@ -47,13 +48,11 @@ public:
     // to DataManager::LoadData / SaveData.
     static inline std::function<void()> LoadPlayerRecord;
     static inline std::function<void()> SavePlayerRecord;
-    // Finds the host object of the loaded scenes (wired by the scene).
-    static inline std::function<VeyGame*()> FindHostInScene;
 
-    // Whether this object was destroyed on waking as a second host.
+    // Set when this object was destroyed on waking as a second host.
     bool destroyedAsDuplicate = false;
 
-    // Forgets the registered host and every static flag (fresh run in one process).
+    // Forgets the registered host and the dependency flag (fresh run in one process).
     static void ResetStatics();
 
 private:

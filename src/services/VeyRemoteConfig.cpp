@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/engine/Object.h"
 #include "platform/json/Document.h"
 #include "platform/sdk/Sdk.h"
 #include "services/ExecuteInUpdate.h"
@@ -78,7 +79,7 @@ void VeyRemoteConfig::Init(bool test) {
     LogManager::Log("Init remote config");
     RemoteDict.clear();
     RemoteDictRealtime.clear();
-    SettingsStore& settings = ServiceSettings::Get();
+    storage::Settings& settings = ServiceSettings::Get();
     for (const RemoteConfigDataModule& entry : RemoteData) {
         std::string key = ToString(entry.Name);
         RemoteDict[key] = settings.HasKey(key) ? settings.GetString(key) : entry.defaultValue;
@@ -91,15 +92,18 @@ void VeyRemoteConfig::Init(bool test) {
     }
 
     auto& service = sdk::Sdk::RemoteConfig();
-    std::weak_ptr<char> alive = alive_;
+    // Continuations reach the unit through a reference that empties when the
+    // unit is destroyed while a call is on its way.
+    engine::ObjectRef<VeyRemoteConfig> self(this);
     if (updateListener_) service.RemoveConfigUpdateListener(updateListener_);
-    updateListener_ = service.AddConfigUpdateListener([this, alive](const sdk::ConfigUpdateEventArgs& args) {
-        if (alive.lock()) ConfigUpdateListenerEventHandler(args);
+    updateListener_ = service.AddConfigUpdateListener([self](const sdk::ConfigUpdateEventArgs& args) {
+        if (auto* unit = self.Get()) unit->ConfigUpdateListenerEventHandler(args);
     });
-    service.SetDefaultsAsync(RemoteDict, [this, alive] {
-        if (!alive.lock()) return;
-        initCompleted = true;
-        FetchDataAsync();
+    service.SetDefaultsAsync(RemoteDict, [self] {
+        auto* unit = self.Get();
+        if (!unit) return;
+        unit->initCompleted = true;
+        unit->FetchDataAsync();
     });
 }
 
@@ -142,16 +146,16 @@ bool VeyRemoteConfig::GetBoolValue(std::string_view name) const {
 
 void VeyRemoteConfig::FetchDataAsync() {
     LogManager::Log("Fetching data...");
-    std::weak_ptr<char> alive = alive_;
-    sdk::Sdk::RemoteConfig().FetchAsync(std::chrono::seconds(0), [this, alive](sdk::TaskStatus task) {
-        if (alive.lock()) FetchComplete(task);
+    engine::ObjectRef<VeyRemoteConfig> self(this);
+    sdk::Sdk::RemoteConfig().FetchAsync(std::chrono::seconds(0), [self](sdk::TaskStatus task) {
+        if (auto* unit = self.Get()) unit->FetchComplete(task);
     });
 }
 
 void VeyRemoteConfig::FetchComplete(sdk::TaskStatus task) {
-    std::weak_ptr<char> alive = alive_;
-    sdk::Sdk::RemoteConfig().ActivateAsync([this, alive, task](bool) {
-        if (!alive.lock()) return;
+    engine::ObjectRef<VeyRemoteConfig> self(this);
+    sdk::Sdk::RemoteConfig().ActivateAsync([this, self, task](bool) {
+        if (!self.Get()) return;
         switch (task) {
             case sdk::TaskStatus::Canceled: LogManager::Log("Fetch canceled."); break;
             case sdk::TaskStatus::Faulted: LogManager::Log("Fetch encountered an error."); break;
@@ -162,8 +166,8 @@ void VeyRemoteConfig::FetchComplete(sdk::TaskStatus task) {
             case sdk::LastFetchStatus::Success:
                 LogManager::Log("Remote data loaded and ready (last fetch time " + LocalTimeText(info.FetchTime) +
                                 ").");
-                ExecuteInUpdate::ExecuteInNextFrame([this, alive] {
-                    if (!alive.lock()) return;
+                ExecuteInUpdate::ExecuteInNextFrame([this, self] {
+                    if (!self.Get()) return;
                     DisplayAllKeys();
                     OnFetchComplete.Invoke(true);
                     if (SetLoadingFetched) SetLoadingFetched();
@@ -193,15 +197,15 @@ void VeyRemoteConfig::ConfigUpdateListenerEventHandler(const sdk::ConfigUpdateEv
         keys += args.UpdatedKeys[i];
     }
     LogManager::Log("Updated keys: " + keys);
-    std::weak_ptr<char> alive = alive_;
-    sdk::Sdk::RemoteConfig().ActivateAsync([this, alive](bool) {
-        if (alive.lock()) FetchComplete(sdk::TaskStatus::RanToCompletion);
+    engine::ObjectRef<VeyRemoteConfig> self(this);
+    sdk::Sdk::RemoteConfig().ActivateAsync([self](bool) {
+        if (auto* unit = self.Get()) unit->FetchComplete(sdk::TaskStatus::RanToCompletion);
     });
 }
 
 void VeyRemoteConfig::DisplayAllKeys() {
     auto& service = sdk::Sdk::RemoteConfig();
-    SettingsStore& settings = ServiceSettings::Get();
+    storage::Settings& settings = ServiceSettings::Get();
     for (const std::string& key : service.Keys()) {
         std::string text = service.GetValue(key);
         if (isTest) LogManager::Log("    " + key + ":" + text);
@@ -238,7 +242,7 @@ void VeyRemoteConfig::DisplayAllKeys() {
         }
     }
     // The cache is what the next start serves; keep it even if this run dies.
-    settings.Save();
+    settings.Flush();
     fetchComplete = true;
 }
 

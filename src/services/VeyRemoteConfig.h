@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/json/Json.h"
-#include "progression/Event.h"
+#include "platform/engine/Event.h"
 #include "services/BaseVEYUnit.h"
 #include "services/RemoteConfigName.h"
 
@@ -48,7 +48,7 @@ public:
     bool fetchComplete = false;
 
     // Raised after every fetch or update outcome, on the main thread.
-    static inline Event<bool> OnFetchComplete;
+    static inline engine::Event<bool> OnFetchComplete;
 
     void Init(bool test) override;
 
@@ -147,9 +147,6 @@ public:
 
 private:
     int updateListener_ = 0;
-    // Continuations check this before touching the unit, so a unit destroyed
-    // while a fetch is on its way is never reached.
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 }  // namespace plexo

@@ -13,7 +13,7 @@ struct VeyToolData {
 
     static constexpr std::string_view kResourceName = "VeyCheckData";
     static bool TryFromJsonText(std::string_view text, VeyToolData& out) { return json::TryFromJson(text, out); }
-    // Loads the asset; nothing when it is missing or unreadable.
+    // Loads the asset (once per run); nothing when it is missing or unreadable.
     static std::optional<VeyToolData> Load();
 };
 

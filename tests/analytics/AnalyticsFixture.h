@@ -9,10 +9,13 @@
 #include "platform/sdk/MainThread.h"
 #include "platform/sdk/Sdk.h"
 #include "services/VeyClock.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/ResetRegistry.h"
 #include "services/ExecuteInUpdate.h"
 #include "services/LogManager.h"
 #include "services/ServiceSettings.h"
-#include "services/ServiceStatics.h"
 #include "services/VeyGame.h"
 #include "services/VeyRemoteConfig.h"
 
@@ -21,31 +24,38 @@ namespace plexo::testing {
 class AnalyticsFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetServiceStatics();
-        VeyAnalytics::ResetStatics();
+        engine::ResetRegistry::ResetAll();
+        engine::Log::ClearLines();
+        engine::Log::SetStderr(false);
         sdk::Sdk::Reset();
-        sdk::MainThread::SetPoster([](sdk::Action a) { ExecuteInUpdate::ExecuteInNextFrame(std::move(a)); });
-        ServiceSettings::Set(&settings);
-        LogManager::SetSink(nullptr);
+        sdk::MainThread::SetPoster([](sdk::Action a) { engine::MainThreadQueue::Post(std::move(a)); });
+        ServiceSettings::store = &settings;
         db.EventTokens = {{EventName::Tuto_Completed, "scene-tuto"}, {EventName::Rating, "rate1"},
                           {EventName::Rating, "rate2"}};
         db.OnLoaded();
-        adjust.EventTokenDB_Android = &db;
-        adjust.EventTokenDB_IOS = &iosDb;
-        host.units = {&remote, &analytics, &adjust};
-        VeyGame::instance = &host;
+        engine::AwakeBatch batch;
+        auto* node = engine::Node::Create("VeyGame");
+        hostPtr = node->AddBehaviour<VeyGame>();
+        remotePtr = engine::Node::Create("VeyRemoteConfig", node)->AddBehaviour<VeyRemoteConfig>();
+        analyticsPtr = engine::Node::Create("VeyAnalytics", node)->AddBehaviour<VeyAnalytics>();
+        adjustPtr = engine::Node::Create("VeyAdjust", node)->AddBehaviour<VeyAdjust>();
+        adjustPtr->EventTokenDB_Android = &db;
+        adjustPtr->EventTokenDB_IOS = &iosDb;
+        hostPtr->units = {remotePtr, analyticsPtr, adjustPtr};
     }
     void TearDown() override {
-        ResetServiceStatics();
+        engine::ResetRegistry::ResetAll();
         sdk::Sdk::Reset();
         sdk::MainThread::SetPoster(nullptr);
-        ServiceSettings::Set(nullptr);
+        ServiceSettings::store = nullptr;
+        engine::Log::SetStderr(true);
     }
     // Starts the units as the host does once the check has answered.
     void StartUnits(bool dependencies, bool test = false) {
+        VeyGame::instance = hostPtr;
         VeyGame::haveDependencies = dependencies;
-        host.isTestMode = test;
-        host.Init();
+        hostPtr->isTestMode = test;
+        hostPtr->Init();
         ExecuteInUpdate::RunPending();
     }
     std::vector<sdk::StoredEvent> AnalyticsEvents() const {
@@ -61,11 +71,12 @@ protected:
         return out;
     }
 
-    MemorySettingsStore settings;
-    VeyGame host;
-    VeyRemoteConfig remote;
-    VeyAnalytics analytics;
-    VeyAdjust adjust;
+    storage::Settings settings;  // in memory
+    VeyGame* hostPtr = nullptr;
+    VeyRemoteConfig* remotePtr = nullptr;
+    VeyAnalytics* analyticsPtr = nullptr;
+    VeyAdjust* adjustPtr = nullptr;
+    VeyRemoteConfig& remote() { return *remotePtr; }
     AdjustEventTokenDB db, iosDb;
 };
 

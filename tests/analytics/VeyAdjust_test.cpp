@@ -1,6 +1,7 @@
 #include "analytics/VeyAdjust.h"
 
 #include "analytics/AnalyticsFixture.h"
+#include "platform/engine/Clock.h"
 
 namespace plexo {
 namespace {
@@ -11,7 +12,7 @@ using Json = nlohmann::json;
 class VeyAdjustTest : public AnalyticsFixture {
 protected:
     void Fetched(const std::string& record) {
-        remote.RemoteDict["adjust_events_config"] = record;
+        remotePtr->RemoteDict["adjust_events_config"] = record;
         VeyRemoteConfig::OnFetchComplete.Invoke(true);
         ExecuteInUpdate::RunPending();
     }
@@ -65,13 +66,13 @@ TEST_F(VeyAdjustTest, RecordTokensExtendTheTableSkippingMalformedAndKnownNames) 
 
 TEST_F(VeyAdjustTest, ServiceStartsAtTheFirstFetchThatBringsAnAppTokenAndOnlyOnce) {
     StartUnits(true, /*test=*/true);
-    EXPECT_FALSE(adjust.inited);
-    EXPECT_EQ(adjust.environment, AdjustEnvironment::Sandbox);
+    EXPECT_FALSE(adjustPtr->inited);
+    EXPECT_EQ(adjustPtr->environment, AdjustEnvironment::Sandbox);
     Fetched(R"({"Android":{"appToken":"remote-token"}})");
-    EXPECT_TRUE(adjust.inited);
-    EXPECT_EQ(adjust.AppToken_Android, "remote-token");
+    EXPECT_TRUE(adjustPtr->inited);
+    EXPECT_EQ(adjustPtr->AppToken_Android, "remote-token");
     Fetched(R"({"Android":{"appToken":"another"}})");
-    EXPECT_EQ(adjust.AppToken_Android, "remote-token");
+    EXPECT_EQ(adjustPtr->AppToken_Android, "remote-token");
     auto starts = AttributionOf("start");
     ASSERT_EQ(starts.size(), 1u);
     auto start = Json::parse(starts[0].payload);
@@ -80,10 +81,10 @@ TEST_F(VeyAdjustTest, ServiceStartsAtTheFirstFetchThatBringsAnAppTokenAndOnlyOnc
 }
 
 TEST_F(VeyAdjustTest, SceneTokenStartsAtInitInProduction) {
-    adjust.AppToken_Android = "scene-token";
+    adjustPtr->AppToken_Android = "scene-token";
     StartUnits(true, /*test=*/false);
-    EXPECT_TRUE(adjust.inited);
-    EXPECT_EQ(adjust.environment, AdjustEnvironment::Production);
+    EXPECT_TRUE(adjustPtr->inited);
+    EXPECT_EQ(adjustPtr->environment, AdjustEnvironment::Production);
     ExecuteInUpdate::RunPending();
     bool sessionLine = false;
     for (const auto& l : LogManager::Lines())
@@ -93,8 +94,8 @@ TEST_F(VeyAdjustTest, SceneTokenStartsAtInitInProduction) {
 
 TEST_F(VeyAdjustTest, EventsWithoutATokenAreNotReported) {
     StartUnits(true);
-    adjust.LogEvent(EventName::Banner_5, 0, "USD", {});
-    adjust.LogEvent("NotAnEvent", 0, "USD", {});
+    adjustPtr->LogEvent(EventName::Banner_5, 0, "USD", {});
+    adjustPtr->LogEvent("NotAnEvent", 0, "USD", {});
     EXPECT_TRUE(AttributionOf("event").empty());
     auto lines = LogManager::Lines();
     ASSERT_GE(lines.size(), 2u);
@@ -104,9 +105,10 @@ TEST_F(VeyAdjustTest, EventsWithoutATokenAreNotReported) {
 
 TEST_F(VeyAdjustTest, RevenueAndTransactionIdAreSetAsLogged) {
     StartUnits(true);
-    VeyClock::Source = [] { return VeyClock::Ticks{638000000000000000LL}; };
-    adjust.LogEvent(EventName::Rating, 0.5, "EUR", {Param(ParaName::Star_Number, 5u)});
-    VeyClock::Source = nullptr;
+    engine::Clock::UseVirtual(engine::DateTime(638000000000000000LL, engine::DateTimeKind::Utc));
+    engine::Clock::SetLocalOffsetOverride(0);
+    adjustPtr->LogEvent(EventName::Rating, 0.5, "EUR", {Param(ParaName::Star_Number, 5u)});
+    engine::Clock::Reset();
     auto events = AttributionOf("event");
     ASSERT_EQ(events.size(), 1u);
     auto e = Json::parse(events[0].payload);
@@ -122,7 +124,7 @@ TEST_F(VeyAdjustTest, RevenueAndTransactionIdAreSetAsLogged) {
 
 TEST_F(VeyAdjustTest, AdRevenueRecordsCarryEveryField) {
     StartUnits(true);
-    adjust.LogRevenue("admob_sdk", "GoogleAdapter", 0.002, "USD", 1, "Level_Interstitial", "unit-1",
+    adjustPtr->LogRevenue("admob_sdk", "GoogleAdapter", 0.002, "USD", 1, "Level_Interstitial", "unit-1",
                       {{"Precision", "Precise"}});
     auto records = AttributionOf("ad_revenue");
     ASSERT_EQ(records.size(), 1u);
@@ -134,10 +136,10 @@ TEST_F(VeyAdjustTest, AdRevenueRecordsCarryEveryField) {
 
 TEST_F(VeyAdjustTest, FetchWithoutARecordLogsNullAndStops) {
     StartUnits(true);
-    remote.RemoteDict.erase("adjust_events_config");
+    remotePtr->RemoteDict.erase("adjust_events_config");
     VeyRemoteConfig::OnFetchComplete.Invoke(false);
     EXPECT_EQ(LogManager::Lines().back().text, "EventRemote là null");
-    EXPECT_FALSE(adjust.inited);
+    EXPECT_FALSE(adjustPtr->inited);
 }
 
 }  // namespace

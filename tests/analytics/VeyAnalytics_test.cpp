@@ -1,6 +1,7 @@
 #include "analytics/VeyAnalytics.h"
 
 #include "analytics/AnalyticsFixture.h"
+#include "platform/engine/Clock.h"
 
 namespace plexo {
 namespace {
@@ -29,9 +30,9 @@ TEST_F(VeyAnalyticsTest, SetUpEnablesCollectionAndSetsTheUserId) {
 
 TEST_F(VeyAnalyticsTest, WithoutSetUpEventsAreDroppedAndNeverReachAttribution) {
     StartUnits(false, true);
-    analytics.LogEvent(EventName::Tuto_Completed, {});
-    analytics.LogEventLevelStart(3, "Normal");
-    analytics.LogEventLevelEnd(3, "Normal", true);
+    analyticsPtr->LogEvent(EventName::Tuto_Completed, {});
+    analyticsPtr->LogEventLevelStart(3, "Normal");
+    analyticsPtr->LogEventLevelEnd(3, "Normal", true);
     EXPECT_TRUE(AnalyticsEvents().empty());
     EXPECT_TRUE(AttributionOf("event").empty());
     EXPECT_EQ(LogManager::Lines().back().text, "Can't log");
@@ -39,8 +40,8 @@ TEST_F(VeyAnalyticsTest, WithoutSetUpEventsAreDroppedAndNeverReachAttribution) {
 
 TEST_F(VeyAnalyticsTest, GeneralEventGoesOutAndIsForwardedWithItsRevenue) {
     StartUnits(true);
-    analytics.LogEvent(EventName::Tuto_Completed, {});
-    analytics.LogEvent(EventName::Tuto_Completed, {Param(ParaName::Revenue, 0.25), Param(ParaName::Level, 4u)});
+    analyticsPtr->LogEvent(EventName::Tuto_Completed, {});
+    analyticsPtr->LogEvent(EventName::Tuto_Completed, {Param(ParaName::Revenue, 0.25), Param(ParaName::Level, 4u)});
     auto events = AnalyticsEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].name, "Tuto_Completed");
@@ -60,7 +61,7 @@ TEST_F(VeyAnalyticsTest, GeneralEventGoesOutAndIsForwardedWithItsRevenue) {
 
 TEST_F(VeyAnalyticsTest, RevenueThatIsNotANumberStopsTheEvent) {
     StartUnits(true);
-    analytics.LogEvent(EventName::Tuto_Completed, {Param(ParaName::Revenue, "lots")});
+    analyticsPtr->LogEvent(EventName::Tuto_Completed, {Param(ParaName::Revenue, "lots")});
     EXPECT_TRUE(AnalyticsEvents().empty());
     EXPECT_TRUE(AttributionOf("event").empty());
     EXPECT_TRUE(LogManager::Lines().back().error);
@@ -68,9 +69,9 @@ TEST_F(VeyAnalyticsTest, RevenueThatIsNotANumberStopsTheEvent) {
 
 TEST_F(VeyAnalyticsTest, LevelEventsUseThePredefinedNames) {
     StartUnits(true);
-    analytics.LogEventLevelStart(12, "Normal");
-    analytics.LogEventLevelEnd(12, "Normal", false);
-    analytics.LogEventLevelEnd(13, "Normal", true);
+    analyticsPtr->LogEventLevelStart(12, "Normal");
+    analyticsPtr->LogEventLevelEnd(12, "Normal", false);
+    analyticsPtr->LogEventLevelEnd(13, "Normal", true);
     auto events = AnalyticsEvents();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].name, "level_start");
@@ -83,7 +84,7 @@ TEST_F(VeyAnalyticsTest, LevelEventsUseThePredefinedNames) {
 
 TEST_F(VeyAnalyticsTest, PaidAdEventIsSentEvenWithoutSetUp) {
     StartUnits(false);
-    analytics.TrackPaidAdEvent(0.0125, "inter", 7);
+    analyticsPtr->TrackPaidAdEvent(0.0125, "inter", 7);
     auto events = AnalyticsEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].name, "ad_revenue_sdk");
@@ -92,8 +93,8 @@ TEST_F(VeyAnalyticsTest, PaidAdEventIsSentEvenWithoutSetUp) {
 
 TEST_F(VeyAnalyticsTest, FreeNamedEventsWithAndWithoutParameters) {
     StartUnits(true, true);
-    analytics.LogEvent("custom_event", nullptr);
-    analytics.LogEvent("Tuto_Completed", std::vector<Param>{Param(ParaName::ID, std::int64_t{5})});
+    analyticsPtr->LogEvent("custom_event", nullptr);
+    analyticsPtr->LogEvent("Tuto_Completed", std::vector<Param>{Param(ParaName::ID, std::int64_t{5})});
     auto events = AnalyticsEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].name, "custom_event");

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "services/ServiceAssets.h"
 #include "services/ServiceFixture.h"
 #include "services/VeyCrashlytics.h"
 
@@ -13,20 +12,25 @@ namespace {
 class FileCheckerTest : public testing::ServiceFixture {
 protected:
     void TearDown() override {
-        ServiceAssets::root.clear();
+        engine::Resources::SetRoot("");
         ServiceFixture::TearDown();
     }
     std::string Warn(bool referer, bool signature, bool test, bool enabled = true) {
-        ServiceAssets::root = dir.Path();
+        engine::Resources::Reset();  // assets load once per run; each case is a run
+        engine::Resources::SetRoot(dir.Path());
         std::ofstream(dir.File("VeyCheckData.json"))
             << "{\"isMissInstallReferer\":" << (referer ? "true" : "false")
             << ",\"isMissSDKSignature\":" << (signature ? "true" : "false") << "}";
-        ServiceOverlay overlay;
-        FileChecker checker;
-        checker.enableVEY = enabled;
-        checker.canvasWarning = &overlay;
-        checker.Init(test);
-        return overlay.activeSelf() ? overlay.text() : std::string("<none>");
+        auto* canvas = engine::Node::Create("CanvasWarning");
+        canvas->SetActive(false);
+        auto* label = engine::Node::Create("Warning", canvas)->AddBehaviour<ui::Text>();
+        auto* checker = Make<FileChecker>("FileChecker", [&](FileChecker& c) {
+            c.enableVEY = enabled;
+            c.canvasWarning = canvas;
+            c.warning = label;
+        });
+        checker->Init(test);
+        return canvas->activeSelf() ? label->text : std::string("<none>");
     }
 };
 
@@ -40,19 +44,18 @@ TEST_F(FileCheckerTest, WarnsOnlyInTestModeAboutWhatIsMissing) {
 }
 
 TEST_F(FileCheckerTest, TheShippedAssetWarnsAboutNothing) {
-    ServiceOverlay overlay;
-    FileChecker checker;
-    checker.canvasWarning = &overlay;
-    checker.Init(true);
-    EXPECT_FALSE(overlay.activeSelf());
+    auto* canvas = engine::Node::Create("CanvasWarning");
+    canvas->SetActive(false);
+    auto* checker = Make<FileChecker>("FileChecker", [&](FileChecker& c) { c.canvasWarning = canvas; });
+    checker->Init(true);
+    EXPECT_FALSE(canvas->activeSelf());
 }
 
-TEST(VeyCrashlytics, TestHookRaisesItsMessage) {
-    VeyCrashlytics unit;
-    unit.Awake();
-    ASSERT_TRUE(unit.LogQueue);
+TEST_F(FileCheckerTest, CrashUnitTestHookRaisesItsMessage) {
+    auto* unit = Make<VeyCrashlytics>("VeyCrashlytics");
+    ASSERT_TRUE(unit->LogQueue);
     try {
-        unit.ExceptionTest();
+        unit->ExceptionTest();
         FAIL();
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "test exception please ignore");

@@ -6,7 +6,6 @@
 #include "analytics/AdjustEventsConfig.h"
 #include "services/General_Config.h"
 #include "services/RelatedAppsDataModule.h"
-#include "services/ServiceAssets.h"
 
 namespace plexo {
 namespace {

@@ -10,56 +10,56 @@ protected:
     void SetUp() override {
         ServiceFixture::SetUp();
         VeyForceWifi::ForceWifiOn = [this] { return gateOn; };
-        gate.popupNoInternetConnection = &overlay;
-        gate.Init(false);
+        overlay = engine::Node::Create("PopupNoInternet");
+        overlay->SetActive(false);
+        gate = Make<VeyForceWifi>("VeyForceWifi", [this](VeyForceWifi& g) { g.popupNoInternetConnection = overlay; });
+        gate->Init(false);
     }
     void TearDown() override {
         VeyForceWifi::ForceWifiOn = nullptr;
         ServiceFixture::TearDown();
     }
-    void Seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) Frame();
-    }
     bool gateOn = true;
-    ServiceOverlay overlay;
-    VeyForceWifi gate;
+    engine::Node* overlay = nullptr;
+    VeyForceWifi* gate = nullptr;
 };
 
 TEST_F(VeyForceWifiTest, OfflineShowsTheOverlayWithinASecondAndAHalfAndClearsWhenBack) {
     net::Reachability::SetOverride(false);
-    gate.ForceWifi();
+    gate->ForceWifi();
     Seconds(0.4);
     EXPECT_FALSE(VeyForceWifi::noInternet);  // first check at 0.5 s
     Seconds(0.2);
     EXPECT_TRUE(VeyForceWifi::noInternet);
-    EXPECT_TRUE(overlay.activeSelf());
+    EXPECT_TRUE(overlay->activeSelf());
     net::Reachability::SetOverride(true);
     Seconds(1.0);
     EXPECT_FALSE(VeyForceWifi::noInternet);
-    EXPECT_FALSE(overlay.activeSelf());
+    EXPECT_FALSE(overlay->activeSelf());
 }
 
 TEST_F(VeyForceWifiTest, GateSwitchedOffByConfigurationClearsTheFlagWhileOffline) {
     net::Reachability::SetOverride(false);
-    gate.ForceWifi();
+    gate->ForceWifi();
     Seconds(0.6);
     ASSERT_TRUE(VeyForceWifi::noInternet);
     gateOn = false;
     Seconds(1.0);
     EXPECT_FALSE(VeyForceWifi::noInternet);
-    EXPECT_FALSE(overlay.activeSelf());
+    EXPECT_FALSE(overlay->activeSelf());
 }
 
 TEST_F(VeyForceWifiTest, SwitchedOffUnitNeverChecksAndASecondStartChangesNothing) {
     net::Reachability::SetOverride(false);
-    VeyForceWifi off;
-    off.enableVEY = false;
-    off.ForceWifi();
-    EXPECT_FALSE(off.IsChecking());
-    gate.ForceWifi();
-    gate.ForceWifi();
+    auto* off = Make<VeyForceWifi>("Off", [](VeyForceWifi& g) { g.enableVEY = false; });
+    off->ForceWifi();
+    Seconds(2.0);
+    EXPECT_FALSE(off->IsChecking());
+    EXPECT_FALSE(VeyForceWifi::noInternet);
+    gate->ForceWifi();
+    gate->ForceWifi();
     Seconds(0.6);
-    EXPECT_TRUE(gate.IsChecking());
+    EXPECT_TRUE(gate->IsChecking());
     EXPECT_TRUE(VeyForceWifi::noInternet);
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "services/ExecuteInUpdate.h"
 #include "services/ServiceFixture.h"
 
 namespace plexo {
@@ -28,7 +29,8 @@ protected:
     void SetUp() override {
         ServiceFixture::SetUp();
         g_order.clear();
-        host.units = {&a, &b};
+        a = Make<UnitA>("A");
+        b = Make<UnitB>("B");
         VeyGame::LoadPlayerRecord = [this] { ++loads; };
         VeyGame::SavePlayerRecord = [this] { ++saves; };
     }
@@ -37,21 +39,25 @@ protected:
         VeyGame::SavePlayerRecord = nullptr;
         ServiceFixture::TearDown();
     }
-    UnitA a;
-    UnitB b;
-    VeyGame host;
+    VeyGame* Host(std::vector<BaseVEYUnit*> units, bool test = false) {
+        return Make<VeyGame>("VeyGame", [&](VeyGame& h) {
+            h.units = units;
+            h.isTestMode = test;
+        });
+    }
+    UnitA* a = nullptr;
+    UnitB* b = nullptr;
     int loads = 0, saves = 0;
 };
 
 TEST_F(VeyGameTest, WakingHostLoadsTheRecordThenInitialisesUnitsInOrderAfterTheCheck) {
-    host.isTestMode = true;
-    host.Awake();
-    EXPECT_EQ(VeyGame::instance, &host);
+    VeyGame* host = Host({a, b}, /*test=*/true);
+    EXPECT_EQ(VeyGame::instance, host);
     EXPECT_EQ(loads, 1);
     EXPECT_TRUE(g_order.empty());  // the check answers on another thread first
     ASSERT_TRUE(RunUntil([] { return g_order.size() == 2; }));
     EXPECT_EQ(g_order, (std::vector<std::string>{"A:deps", "B"}));
-    EXPECT_TRUE(a.isTest);
+    EXPECT_TRUE(a->isTest);
     EXPECT_TRUE(LogManager::isTestMode);
     EXPECT_TRUE(Logged("Check dependencies thanh cong"));
     EXPECT_TRUE(Logged("~~~~~~~~~~~~~~~~~ Check xong ---- haveDependencies = False"));
@@ -60,7 +66,7 @@ TEST_F(VeyGameTest, WakingHostLoadsTheRecordThenInitialisesUnitsInOrderAfterTheC
 
 TEST_F(VeyGameTest, FailedDependenciesAreLoggedAndUnitsStillStart) {
     sdk::Sdk::Analytics().SetDependencyFailure(sdk::DependencyStatus::UnavailableUpdating);
-    host.Awake();
+    Host({a, b});
     ASSERT_TRUE(RunUntil([] { return g_order.size() == 2; }));
     EXPECT_EQ(g_order, (std::vector<std::string>{"A:nodeps", "B"}));
     auto lines = LogManager::Lines();
@@ -72,61 +78,60 @@ TEST_F(VeyGameTest, FailedDependenciesAreLoggedAndUnitsStillStart) {
 }
 
 TEST_F(VeyGameTest, SecondHostIsDestroyedOnWakingAndNothingStartsTwice) {
-    host.Awake();
+    VeyGame* host = Host({a, b});
     ASSERT_TRUE(RunUntil([] { return g_order.size() == 2; }));
-    VeyGame second;
-    second.units = {&a};
-    second.Awake();
+    engine::ObjectRef<VeyGame> second;
+    Make<VeyGame>("VeyGame", [&](VeyGame& h) {
+        second = &h;
+        h.units = {a};
+    });
     Frames(5);
-    EXPECT_TRUE(second.destroyedAsDuplicate);
-    EXPECT_EQ(VeyGame::instance, &host);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(VeyGame::instance, host);
     EXPECT_EQ(g_order.size(), 2u);
     EXPECT_EQ(loads, 1);
 }
 
 TEST_F(VeyGameTest, GetMatchesTheExactClassOnly) {
-    UnitBChild child;
-    host.units = {&a, &child};
-    host.Awake();
-    EXPECT_EQ(VeyGame::Get<UnitA>(), &a);
+    auto* child = Make<UnitBChild>("child");
+    Host({a, child});
+    EXPECT_EQ(VeyGame::Get<UnitA>(), a);
     EXPECT_EQ(VeyGame::Get<UnitB>(), nullptr);
-    EXPECT_EQ(VeyGame::Get<UnitBChild>(), &child);
+    EXPECT_EQ(VeyGame::Get<UnitBChild>(), child);
 }
 
 TEST_F(VeyGameTest, PauseSavesThePlayerRecordResumeDoesNothing) {
-    host.Awake();
-    host.OnApplicationPause(true);
-    host.OnApplicationPause(false);
+    VeyGame* host = Host({a});
+    host->OnApplicationPause(true);
+    host->OnApplicationPause(false);
     EXPECT_EQ(saves, 1);
 }
 
 TEST_F(VeyGameTest, InstanceRegistersTheSceneHostAndInitialisesAtOnce) {
-    VeyGame::FindHostInScene = [this] { return &host; };
-    EXPECT_EQ(VeyGame::Instance(), &host);
-    VeyGame::FindHostInScene = nullptr;
+    VeyGame* host = Host({a, b});
+    VeyGame::instance = nullptr;  // as if asked before it registered
+    EXPECT_EQ(VeyGame::Instance(), host);
     EXPECT_EQ(g_order, (std::vector<std::string>{"A:nodeps", "B"}));
+    Frames(30);
+    EXPECT_EQ(g_order.size(), 2u);  // the check's answer does not start them again
 }
 
-TEST(LogManager, PrintsOnlyInTestMode) {
-    LogManager::SetSink(nullptr);
-    LogManager::ClearLines();
-    LogManager::isTestMode = false;
+TEST_F(VeyGameTest, LogManagerPrintsOnlyInTestMode) {
+    LogManager::SetTestMode(false);
     LogManager::Log("hidden");
     LogManager::LogAlways("always");
-    LogManager::isTestMode = true;
+    LogManager::SetTestMode(true);
     LogManager::Log("shown");
-    LogManager::isTestMode = false;
+    LogManager::SetTestMode(false);
     auto lines = LogManager::Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "always");
     EXPECT_FALSE(lines[0].testMode);
     EXPECT_EQ(lines[1].text, "shown");
     EXPECT_TRUE(lines[1].testMode);
-    LogManager::ClearLines();
 }
 
-TEST(ExecuteInUpdate, WorkerPostsDuringAPassRunOnceAndInOrder) {
-    ExecuteInUpdate::Clear();
+TEST_F(VeyGameTest, WorkerPostsDuringAPassRunOnceAndInOrder) {
     std::vector<int> ran;
     std::atomic<bool> go{false};
     std::thread worker([&] {
@@ -140,9 +145,9 @@ TEST(ExecuteInUpdate, WorkerPostsDuringAPassRunOnceAndInOrder) {
         ExecuteInUpdate::ExecuteInNextFrame([&] { ran.push_back(1); });
     });
     ExecuteInUpdate::ExecuteInNextFrame(nullptr);  // empty entries are skipped
-    ExecuteInUpdate::RunPending();
+    Frame();
     worker.join();
-    ExecuteInUpdate::RunPending();
+    Frame();
     ASSERT_EQ(ran.size(), 102u);
     EXPECT_EQ(ran[0], 0);
     std::vector<int> workerPart;

@@ -4,6 +4,7 @@
 #include "platform/net/LocalHttpServer.h"
 #include "services/General_Config.h"
 #include "services/ServiceFixture.h"
+#include "services/ServiceStatics.h"
 #include "services/VeyGame.h"
 
 namespace plexo {
@@ -40,32 +41,29 @@ protected:
     void TearDown() override {
         VeyRemoteConfig::SetLoadingFetched = nullptr;
         VeyRemoteConfig::SetUserProperty = nullptr;
-        unit.reset();
-        host.reset();
         ServiceFixture::TearDown();
     }
-    // A new run: fresh statics, host and unit; the settings store carries over.
+    // A new run: fresh process-wide state and objects; the settings file carries over.
     void StartRun() {
-        unit.reset();
-        host.reset();
-        ResetServiceStatics();
+        engine::ResetRegistry::ResetAll();
+        OpenSettings();
         outcomes.clear();
-        VeyRemoteConfig::OnFetchComplete.Add([this](bool ok) { outcomes.push_back(ok); });
-        unit = std::make_unique<VeyRemoteConfig>();
-        unit->RemoteData = {{RemoteConfigName::general_config, kDefaultGeneral},
+        VeyRemoteConfig::OnFetchComplete.Subscribe([this](bool ok) { outcomes.push_back(ok); });
+        unit = Make<VeyRemoteConfig>("VeyRemoteConfig", [](VeyRemoteConfig& u) {
+            u.RemoteData = {{RemoteConfigName::general_config, kDefaultGeneral},
                             {RemoteConfigName::force_wifi, "0"},
                             {RemoteConfigName::ads_config, R"({"id":2})"}};
-        host = std::make_unique<VeyGame>();
-        host->isTestMode = true;
-        host->units = {unit.get()};
+        });
     }
     void Wake() {
-        host->Awake();
+        Make<VeyGame>("VeyGame", [this](VeyGame& h) {
+            h.isTestMode = true;
+            h.units = {unit};
+        });
         ASSERT_TRUE(RunUntil([this] { return !outcomes.empty(); }));
     }
 
-    std::unique_ptr<VeyRemoteConfig> unit;
-    std::unique_ptr<VeyGame> host;
+    VeyRemoteConfig* unit = nullptr;
     std::vector<bool> outcomes;
     int loadingReleased = 0;
     std::vector<std::string> userProperties;
@@ -90,6 +88,7 @@ TEST_F(VeyRemoteConfigTest, FirstRunOfflineServesDefaultsAndAnnouncesAFailedFetc
 }
 
 TEST_F(VeyRemoteConfigTest, SecondRunServesWhatTheFirstFetchedFromARealServer) {
+    unit->setPropertyForJsonID = true;
     testing::LocalHttpServer server;
     server.server.Get("/rc.json", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("ETag", "\"1\"");
@@ -97,14 +96,13 @@ TEST_F(VeyRemoteConfigTest, SecondRunServesWhatTheFirstFetchedFromARealServer) {
     });
     server.Start();
     Configure(std::make_shared<sdk::HttpRemoteConfigSource>(server.Url("/rc.json")));
-    unit->setPropertyForJsonID = true;
     Wake();
     ASSERT_EQ(outcomes, std::vector<bool>{true});
     EXPECT_EQ(loadingReleased, 1);
     EXPECT_TRUE(unit->fetchComplete);
     EXPECT_EQ(unit->GetJsonValueAsType<General_Config>("general_config").life_config, 45);
     EXPECT_TRUE(unit->GetBoolValue(RemoteConfigName::force_wifi));
-    EXPECT_EQ(settings.GetString("general_config"), R"({"id":7,"life_config":45})");
+    EXPECT_EQ(settings->GetString("general_config"), R"({"id":7,"life_config":45})");
     // JSON values with an id member name a user property (the ads default has
     // one too); the plain value does not.
     EXPECT_EQ(userProperties, (std::vector<std::string>{"ads_config=2", "general_config=7"}));
@@ -136,7 +134,10 @@ TEST_F(VeyRemoteConfigTest, RealTimeUpdateAnnouncesSuccessAgain) {
 TEST_F(VeyRemoteConfigTest, WithoutDependenciesNothingIsFetchedOrAnnounced) {
     sdk::Sdk::Analytics().SetDependencyFailure(sdk::DependencyStatus::UnavailableOther);
     source->Set("general_config", R"({"id":9})");
-    host->Awake();
+    Make<VeyGame>("VeyGame", [this](VeyGame& h) {
+        h.isTestMode = true;
+        h.units = {unit};
+    });
     ASSERT_TRUE(RunUntil([this] { return Logged("Không có dependencies"); }));
     Frames(20);
     EXPECT_TRUE(outcomes.empty());
@@ -145,11 +146,7 @@ TEST_F(VeyRemoteConfigTest, WithoutDependenciesNothingIsFetchedOrAnnounced) {
 }
 
 TEST_F(VeyRemoteConfigTest, ThrottledFetchIsAnnouncedAsFailure) {
-    sdk::Sdk::Config c;
-    c.dataDir = dir.Path();
-    c.remoteSource = source;
-    c.minimumFetchInterval = std::chrono::hours(1);
-    sdk::Sdk::Configure(c);
+    Configure(source, std::chrono::hours(1));
     Wake();
     ASSERT_EQ(outcomes, std::vector<bool>{true});
     unit->FetchDataAsync();
@@ -162,7 +159,7 @@ TEST_F(VeyRemoteConfigTest, ThrottledFetchIsAnnouncedAsFailure) {
 }
 
 TEST_F(VeyRemoteConfigTest, KeysOutsideTheSceneListAreAbsentUntilFetched) {
-    settings.SetString("Related_Apps", R"({"Apps":[]})");  // cached by an earlier build
+    settings->SetString("Related_Apps", R"({"Apps":[]})");  // cached by an earlier build
     net::Reachability::SetOverride(false);
     Wake();
     EXPECT_FALSE(unit->HaveKey(RemoteConfigName::Related_Apps));
