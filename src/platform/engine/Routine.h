@@ -15,6 +15,11 @@
 // behaviour's node is hidden or destroyed, on StopRoutine / StopAllRoutines,
 // or on a process-wide reset. Routines must take what they use by value or
 // through ObjectRef: a routine outlives the call that started it.
+//
+// Compiler caveat (g++ 12): never build a capturing lambda or another object
+// temporary inside a co_await expression; g++ 12 destroys it twice. Name it first:
+//     auto ready = [this] { return isDone; };   // not: co_await WaitUntil([this] {...})
+//     co_await WaitUntil(ready);
 #include <coroutine>
 #include <cstdint>
 #include <exception>

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -123,7 +124,9 @@ TEST_F(RoutineTest, WaitUntilChecksEveryFrame) {
     auto done = std::make_shared<bool>(false);
     host->StartRoutine([](std::shared_ptr<bool> f, std::shared_ptr<bool> d) -> Routine {
         FrameProbe probe;
-        co_await WaitUntil([f] { return *f; });
+        // Named first: g++ 12 destroys a capturing lambda made inside a co_await expression twice.
+        std::function<bool()> ready = [f] { return *f; };
+        co_await WaitUntil(ready);
         *d = true;
     }(flag, done));
     Frames(5);
@@ -220,7 +223,8 @@ TEST_F(RoutineTest, ResetDestroysSuspendedFrames) {
     auto n = std::make_shared<int>(0);
     host->StartRoutine([](std::shared_ptr<int> c) -> Routine {
         FrameProbe probe;
-        co_await Child(std::make_shared<std::vector<int>>(), 1);
+        auto log = std::make_shared<std::vector<int>>();
+        co_await Child(log, 1);
         co_await Wait(100);
         ++*c;
     }(n));

@@ -1,0 +1,91 @@
+#pragma once
+// The extension points of plexo-sim, for files under sim/ (other modules add
+// their commands in sim/commands/<Area>Commands.cpp):
+//
+//     #include "sim/SimApi.h"
+//     static plexo::sim::SimRegistration playCmd("play", [](const plexo::sim::SimArgs& a) {
+//         if (a.size() != 2) return plexo::sim::SimResult::Fail("usage: play LEVEL");
+//         ...; plexo::sim::Sim::RunFrames(1);
+//         return plexo::sim::SimResult::Ok("level " + a[1]);
+//     }, "play LEVEL  open that level as the level picker does");
+//
+// State fields are added through sim/SimState.h (it needs nlohmann/json).
+// Command names, once published in docs/sim.md, stay stable.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plexo::sim {
+
+struct SimArgs {
+    std::vector<std::string> args;  // args[0] is the command name; quoted tokens lose their quotes
+    std::vector<size_t> offsets;    // where each token starts in `line`
+    std::string line;               // the whole line as written
+    int lineNumber = 0;
+
+    size_t size() const { return args.size(); }
+    const std::string& operator[](size_t i) const { return args[i]; }
+    // The raw text from token i to the end of the line (for JSON values).
+    std::string Rest(size_t i) const;
+    std::optional<double> Number(size_t i) const;
+    std::optional<int64_t> Integer(size_t i) const;
+};
+
+struct SimResult {
+    bool ok = true;
+    std::string message;  // shown with --echo; on failure always, with the line number
+    static SimResult Ok(std::string message = {}) { return {true, std::move(message)}; }
+    static SimResult Fail(std::string message) { return {false, std::move(message)}; }
+};
+
+using SimHandler = std::function<SimResult(const SimArgs&)>;
+
+class SimCommands {
+public:
+    // A later registration of the same name replaces the earlier one.
+    static void Register(std::string name, SimHandler handler, std::string help = {});
+    static const SimHandler* Find(std::string_view name);
+    static std::vector<std::pair<std::string, std::string>> Help();  // name, help; sorted
+};
+
+struct SimRegistration {
+    SimRegistration(std::string name, SimHandler handler, std::string help = {}) {
+        SimCommands::Register(std::move(name), std::move(handler), std::move(help));
+    }
+};
+
+// Buttons a player could press now, for the `buttons` command (the UI adds a provider).
+class SimButtons {
+public:
+    static void AddProvider(std::function<std::vector<std::string>()> provider);
+    static std::vector<std::string> List();
+};
+
+struct SimOptions {
+    std::string dataDir;
+    int screenWidth = 1080, screenHeight = 1920;
+    bool echo = false;
+    uint64_t seed = 0;
+};
+
+// Services of the running sim for command handlers.
+class Sim {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+    static void RunFrames(int64_t frames);
+    // round(seconds x 60) frames.
+    static void RunSeconds(double seconds);
+    // Runs frames until `done` is true or maxFrames ran; returns whether it became true.
+    static bool RunUntil(const std::function<bool()>& done, int64_t maxFrames);
+    // A line on standard output (state lines, listings).
+    static void Print(const std::string& line);
+    static const SimOptions& Options();
+    // Tears the game down and boots it again on the same data directory.
+    static void Restart();
+};
+
+}  // namespace plexo::sim

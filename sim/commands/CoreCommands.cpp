@@ -1,0 +1,219 @@
+// The core commands of plexo-sim: time, pointer, app lifecycle, clock, restart, state, expect.
+#include <cmath>
+#include <sstream>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/DateTime.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Time.h"
+#include "sim/SimApi.h"
+#include "sim/SimState.h"
+
+namespace plexo::sim {
+namespace {
+
+using nlohmann::json;
+
+std::string Where() {
+    std::ostringstream s;
+    s << "frame " << engine::Time::frameCount() << ", time " << std::round(engine::Time::timeAsDouble() * 1000) / 1000;
+    return s.str();
+}
+
+SimRegistration framesCmd(
+    "frames",
+    [](const SimArgs& a) {
+        auto n = a.Integer(1);
+        if (a.size() != 2 || !n || *n < 0) return SimResult::Fail("usage: frames N (N >= 0)");
+        Sim::RunFrames(*n);
+        return SimResult::Ok(Where());
+    },
+    "frames N  run N frames of 1/60 s");
+
+SimRegistration waitCmd(
+    "wait",
+    [](const SimArgs& a) {
+        auto s = a.Number(1);
+        if (a.size() != 2 || !s || *s < 0) return SimResult::Fail("usage: wait SECONDS (>= 0)");
+        Sim::RunSeconds(*s);
+        return SimResult::Ok(Where());
+    },
+    "wait S  run S seconds (round(S x 60) frames)");
+
+SimResult Pointer(const SimArgs& a, int button) {
+    auto x = a.Number(1), y = a.Number(2);
+    if (a.size() != 3 || !x || !y) return SimResult::Fail("usage: " + a[0] + " X Y (screen pixels, origin bottom-left)");
+    engine::Input::FeedPointerPosition({static_cast<float>(*x), static_cast<float>(*y)});
+    if (button >= 0) engine::Input::FeedButton(0, button == 1);
+    Sim::RunFrames(1);
+    std::ostringstream s;
+    s << "pointer (" << *x << ", " << *y << ")" << (engine::Input::GetMouseButton(0) ? " down" : "") << ", " << Where();
+    return SimResult::Ok(s.str());
+}
+
+SimRegistration pressCmd(
+    "press", [](const SimArgs& a) { return Pointer(a, 1); }, "press X Y  pointer down at X Y, one frame");
+SimRegistration moveCmd(
+    "move", [](const SimArgs& a) { return Pointer(a, -1); }, "move X Y  pointer to X Y, one frame");
+SimRegistration releaseCmd(
+    "release",
+    [](const SimArgs& a) {
+        if (a.size() != 1) return SimResult::Fail("usage: release");
+        engine::Input::FeedButton(0, false);
+        Sim::RunFrames(1);
+        return SimResult::Ok("pointer up, " + Where());
+    },
+    "release  pointer up where it is, one frame");
+
+SimRegistration appCmd(
+    "app",
+    [](const SimArgs& a) {
+        if (a.size() != 2) return SimResult::Fail("usage: app pause|resume|focus-lost|focus-gained");
+        const std::string& w = a[1];
+        if (w == "pause")
+            engine::Application::SetPaused(true);
+        else if (w == "resume")
+            engine::Application::SetPaused(false);
+        else if (w == "focus-lost")
+            engine::Application::SetFocus(false);
+        else if (w == "focus-gained")
+            engine::Application::SetFocus(true);
+        else
+            return SimResult::Fail("app: expected pause, resume, focus-lost or focus-gained, got '" + w + "'");
+        return SimResult::Ok("app " + w);
+    },
+    "app pause|resume|focus-lost|focus-gained  application lifecycle");
+
+SimRegistration clockCmd(
+    "clock",
+    [](const SimArgs& a) {
+        if (a.size() == 2 && (a[1].starts_with('+') || a[1].starts_with('-'))) {
+            SimArgs n = a;
+            if (n.args[1][0] == '+') n.args[1].erase(0, 1);
+            auto s = n.Number(1);
+            if (!s) return SimResult::Fail("clock: '" + a[1] + "' is not a number of seconds");
+            engine::Clock::AddSeconds(*s);
+        } else if (a.size() == 3 && a[1] == "set") {
+            auto t = engine::DateTime::ParseIso8601(a[2]);
+            if (!t) return SimResult::Fail("clock set: '" + a[2] + "' is not an ISO-8601 time (e.g. 2026-01-31T08:00:00Z)");
+            engine::Clock::SetNow(*t);
+        } else {
+            return SimResult::Fail("usage: clock +SECONDS | clock -SECONDS | clock set ISO-8601");
+        }
+        return SimResult::Ok("clock " + engine::Clock::Now().ToIso8601());
+    },
+    "clock +S | clock set ISO-8601  move or set the wall clock the game sees");
+
+SimRegistration restartCmd(
+    "restart",
+    [](const SimArgs& a) {
+        if (a.size() != 1) return SimResult::Fail("usage: restart");
+        Sim::Restart();
+        return SimResult::Ok("restarted on " + Sim::Options().dataDir);
+    },
+    "restart  reset all process-wide state and boot again on the same data directory");
+
+SimRegistration stateCmd(
+    "state",
+    [](const SimArgs& a) {
+        if (a.size() != 1) return SimResult::Fail("usage: state");
+        Sim::Print(SimState::Snapshot().dump(-1, ' ', false, json::error_handler_t::replace));
+        return SimResult::Ok();
+    },
+    "state  print one JSON line with everything observable");
+
+SimRegistration buttonsCmd(
+    "buttons",
+    [](const SimArgs& a) {
+        if (a.size() != 1) return SimResult::Fail("usage: buttons");
+        Sim::Print(json(SimButtons::List()).dump());
+        return SimResult::Ok();
+    },
+    "buttons  print the names of the buttons a player could press now");
+
+SimRegistration echoCmd(
+    "echo",
+    [](const SimArgs& a) {
+        Sim::Print(a.Rest(1));
+        return SimResult::Ok();
+    },
+    "echo TEXT  print TEXT");
+
+SimRegistration exitCmd(
+    "exit", [](const SimArgs&) { return SimResult::Ok("end of script"); }, "exit  stop the script here (exit code 0)");
+
+SimRegistration helpCmd(
+    "help",
+    [](const SimArgs&) {
+        for (auto& [name, help] : SimCommands::Help()) Sim::Print(help.empty() ? name : help);
+        return SimResult::Ok();
+    },
+    "help  list the commands");
+
+// ---------------------------------------------------------------- expect
+
+std::string Show(const json& j) {
+    std::string s = j.dump(-1, ' ', false, json::error_handler_t::replace);
+    return s.size() > 300 ? s.substr(0, 300) + "..." : s;
+}
+
+bool Contains(const json& actual, const json& want) {
+    if (actual.is_string() && want.is_string())
+        return actual.get<std::string>().find(want.get<std::string>()) != std::string::npos;
+    if (actual.is_array()) {
+        for (const auto& e : actual) {
+            if (e == want) return true;
+            if (e.is_string() && want.is_string() && e.get<std::string>().find(want.get<std::string>()) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    if (actual.is_object() && want.is_string()) return actual.contains(want.get<std::string>());
+    return false;
+}
+
+SimRegistration expectCmd(
+    "expect",
+    [](const SimArgs& a) {
+        if (a.size() < 4) return SimResult::Fail("usage: expect JSON-POINTER OP VALUE (OP: == != < <= > >= contains)");
+        const std::string& ptr = a[1];
+        const std::string& op = a[2];
+        std::string raw = a.Rest(3);
+        json want = json::parse(raw, nullptr, false);
+        if (want.is_discarded()) want = a.size() == 4 ? json(a[3]) : json(raw);  // a bare word is a string
+        json state = SimState::Snapshot();
+        json actual;
+        try {
+            json::json_pointer p(ptr);
+            if (!state.contains(p)) return SimResult::Fail("expect " + ptr + " " + op + " " + raw + ": no value at " + ptr);
+            actual = state.at(p);
+        } catch (const json::exception& e) {
+            return SimResult::Fail("expect: '" + ptr + "' is not a JSON pointer (e.g. /topBar/moves): " + e.what());
+        }
+        bool ok;
+        bool numbers = actual.is_number() && want.is_number();
+        bool strings = actual.is_string() && want.is_string();
+        if (op == "==")
+            ok = actual == want;
+        else if (op == "!=")
+            ok = actual != want;
+        else if (op == "contains")
+            ok = Contains(actual, want);
+        else if (op == "<" || op == "<=" || op == ">" || op == ">=") {
+            if (!numbers && !strings)
+                return SimResult::Fail("expect " + ptr + " " + op + ": cannot order " + Show(actual) + " and " + Show(want));
+            if (op == "<") ok = actual < want;
+            else if (op == "<=") ok = actual <= want;
+            else if (op == ">") ok = actual > want;
+            else ok = actual >= want;
+        } else {
+            return SimResult::Fail("expect: unknown operator '" + op + "' (use == != < <= > >= contains)");
+        }
+        if (!ok) return SimResult::Fail("expect " + ptr + " " + op + " " + raw + " failed: " + ptr + " is " + Show(actual));
+        return SimResult::Ok("ok: " + ptr + " is " + Show(actual));
+    },
+    "expect JSON-POINTER OP VALUE  check the current state; the script fails (exit 1) when false");
+
+}  // namespace
+}  // namespace plexo::sim
