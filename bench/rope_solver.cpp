@@ -25,15 +25,19 @@ using namespace plexo::rope;
 constexpr float kStep = 0.02f;
 constexpr int kPasses = 16;  // solver passes per step, ours and Bullet's
 
-// Worst element stretch of a rope, leaving out elements between two held particles.
+// Worst element stretch, leaving out elements between two held particles and
+// the stubs a level build leaves next to a pin (shorter than half the spacing,
+// where a hair of motion is a large fraction).
 float MaxStretch(const Solver& s) {
     float worst = 0.0f;
-    for (int r = 0; r < s.RopeCount(); ++r)
-        for (const Element& e : s.GetRope(r).Elements()) {
+    for (int r = 0; r < s.RopeCount(); ++r) {
+        const Rope& rope = s.GetRope(r);
+        for (const Element& e : rope.Elements()) {
             if (s.InverseMass(e.a) == 0.0f && s.InverseMass(e.b) == 0.0f) continue;
-            if (e.restLength <= 0.0f) continue;
+            if (e.restLength < 0.5f * rope.NominalSpacing()) continue;
             worst = std::max(worst, Distance(s.Position(e.a), s.Position(e.b)) / e.restLength - 1.0f);
         }
+    }
     return worst;
 }
 

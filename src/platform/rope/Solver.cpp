@@ -451,6 +451,17 @@ static void FillShapes(Shape* out, const Pose& b, const Pose& e, int n, bool mov
         for (int s = 0; s <= n; ++s) out[s] = still;
         return;
     }
+    const Quat& qb = b.rotation;
+    const Quat& qe = e.rotation;
+    if (qb.x == qe.x && qb.y == qe.y && qb.z == qe.z && qb.w == qe.w) {
+        // Sliding without turning (a dragged pin): only the position moves.
+        Shape still = make(e.position, e.rotation);
+        for (int s = 0; s <= n; ++s) {
+            still.p = Lerp(b.position, e.position, static_cast<float>(s) / static_cast<float>(n));
+            out[s] = still;
+        }
+        return;
+    }
     for (int s = 0; s <= n; ++s) {
         const float a = static_cast<float>(s) / static_cast<float>(n);
         out[s] = make(Lerp(b.position, e.position, a), Nlerp(b.rotation, e.rotation, a));
@@ -771,22 +782,10 @@ void Solver::BuildBroadphase(float dt) {
 }
 
 void Solver::PropagateWake() {
-    // A sleeping rope wakes when a restless rope or a moving collider may touch
-    // it this step; woken ropes are not restless yet, so this settles in one pass.
+    // A sleeping rope wakes when a moving collider may touch it this step. (A
+    // rope that is touched by a restless rope wakes after the step, FinishStep;
+    // until then it stands still like the board.)
     bool woke = false;
-    for (const PairCandidate& p : pairs_) {
-        Rope& ra = *ropes_[Idx(p.a / kSlots)];
-        Rope& rb = *ropes_[Idx(p.b / kSlots)];
-        if (ra.asleep_ && !rb.asleep_ && rb.restless_) {
-            ra.asleep_ = false;
-            ra.calmSteps_ = 0;
-            woke = true;
-        } else if (rb.asleep_ && !ra.asleep_ && ra.restless_) {
-            rb.asleep_ = false;
-            rb.calmSteps_ = 0;
-            woke = true;
-        }
-    }
     for (const ColliderCandidate& c : colliderPairs_) {
         Rope& r = *ropes_[Idx(c.particle / kSlots)];
         if (r.asleep_ && colliders_[Idx(c.collider)].moved) {
@@ -1003,21 +1002,27 @@ void Solver::FinishStep(float /*dt*/) {
     for (int r : awakeRopes_) {
         Rope& rope = *ropes_[Idx(r)];
         const int base = r * kSlots;
-        float mass = 0.0f, energy = 0.0f;
+        // The liveliest particle decides: a swinging end must not be frozen
+        // because the rest of the rope near its pin hardly moves.
+        float e = 0.0f;
         for (int k = 0; k < kSlots; ++k) {
             const std::size_t i = Idx(base + k);
             if (!active_[i] || invMass_[i] <= 0.0f) continue;
-            const float m = 1.0f / invMass_[i];
-            mass += m;
-            energy += m * vel_[i].SqrLength();
+            e = std::max(e, 0.5f * vel_[i].SqrLength());
         }
-        const float e = mass > 0.0f ? 0.5f * energy / mass : 0.0f;
         rope.restless_ = e >= def_.sleepThreshold;
         rope.calmSteps_ = rope.restless_ ? 0 : rope.calmSteps_ + 1;
         if (rope.calmSteps_ >= def_.sleepSteps) {
             rope.asleep_ = true;
             for (int k = 0; k < kSlots; ++k) vel_[Idx(base + k)] = Vec3{};
         }
+    }
+    for (const PairCandidate& p : pairs_) {
+        if (p.lastDistance >= 1e-4f) continue;
+        Rope& ra = *ropes_[Idx(p.a / kSlots)];
+        Rope& rb = *ropes_[Idx(p.b / kSlots)];
+        if (ra.asleep_ && !rb.asleep_ && rb.restless_) ra.wakeRequested_ = true;
+        if (rb.asleep_ && !ra.asleep_ && ra.restless_) rb.wakeRequested_ = true;
     }
     prevPose_ = pose_;
     for (TargetSlot& t : targets_) t.prevPose = t.pose;

@@ -7,9 +7,9 @@ namespace plexo::rope {
 struct SolverDef {
     int substeps = 16;                 // substeps per Step, one constraint pass each
     Vec3 gravity{0.0f, -9.81f, 0.0f};  // units/s², solver space
-    float damping = 0.5f;              // velocity damping, 1/s
-    // A rope sleeps once its mass-normalised kinetic energy (½·Σm·v²/Σm,
-    // units²/s²) stays below this for `sleepSteps` steps.
+    float damping = 1.0f;              // velocity damping (air drag), 1/s
+    // A rope sleeps once the mass-normalised kinetic energy of each of its
+    // particles (½·v², units²/s²) stays below this for `sleepSteps` steps.
     float sleepThreshold = 0.005f;
     int sleepSteps = 10;
     float contactMargin = 0.02f;       // extra broadphase reach beyond the motion of a step, units
