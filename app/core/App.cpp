@@ -50,10 +50,35 @@ double ProcessCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-bool SavePicture(const Renderer& r, const std::string& path) {
+// Where each rope's middle shows on screen, with its colour: what a check of
+// the picture should find there.
+std::string RopesJson(const BoardDraw& b, int w, int h) {
+    std::string s = "[";
+    if (b.visible) {
+        const glm::mat4 vp = b.proj * b.view;
+        for (const RopeDraw& r : b.ropes) {
+            if (r.points.empty()) continue;
+            glm::vec4 c = vp * glm::vec4(r.points[r.points.size() / 2], 1);
+            if (c.w <= 0) continue;
+            float x = (c.x / c.w * 0.5f + 0.5f) * float(w), y = (0.5f - c.y / c.w * 0.5f) * float(h);
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "%s[%.1f,%.1f,%.3f,%.3f,%.3f]", s.size() > 1 ? "," : "", x, y, r.color.r,
+                          r.color.g, r.color.b);
+            s += buf;
+        }
+    }
+    return s + "]";
+}
+
+bool SavePicture(const Renderer& r, const std::string& path, const FrameDraw& frame, const FrameSource& source) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     r.ReadPixels(&rgba, &w, &h);
+    if (FILE* f = std::fopen((path + ".json").c_str(), "w")) {
+        std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"game\":%s}\n", w, h,
+                     RopesJson(frame.board, w, h).c_str(), source.DescribeJson().c_str());
+        std::fclose(f);
+    }
     std::string error;
     std::error_code ec;
     auto parent = std::filesystem::path(path).parent_path();
@@ -158,10 +183,10 @@ int RunApp(const Options& o) {
         renderer.Render(frame);
         ++frameCount;
         std::string shot = source->TakeScreenshotRequest();
-        if (!shot.empty() && !SavePicture(renderer, shot)) exitCode = 1;
+        if (!shot.empty() && !SavePicture(renderer, shot, frame, *source)) exitCode = 1;
         bool last_frame = !running || source->Finished() || (o.frames > 0 && frameCount >= o.frames) ||
                           (o.bench > 0 && frameCount >= o.bench);
-        if (last_frame && !o.screenshot.empty() && !SavePicture(renderer, o.screenshot)) exitCode = 1;
+        if (last_frame && !o.screenshot.empty() && !SavePicture(renderer, o.screenshot, frame, *source)) exitCode = 1;
         window.Swap();
         benchThread += ThreadCpuSeconds() - threadStart;
         if (last_frame) break;

@@ -23,6 +23,9 @@ public:
     virtual int ExitCode() const { return 0; }
     // A picture the source asks for now (a script's screenshot command), or "".
     virtual std::string TakeScreenshotRequest() { return {}; }
+    // A JSON object of what the game shows now (its state, the open popups),
+    // written next to each picture so a check knows what it should see.
+    virtual std::string DescribeJson() const { return "{}"; }
     // Whether a text field has focus, so the window turns text input on.
     virtual bool WantsText() const { return false; }
 };

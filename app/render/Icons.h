@@ -31,5 +31,6 @@ constexpr uint32_t kCheck = 0xf00c;
 constexpr uint32_t kArrows = 0xf047;
 constexpr uint32_t kGift = 0xf06b;
 constexpr uint32_t kShield = 0xf132;
+constexpr uint32_t kWarning = 0xf071;
 
 }  // namespace plexo::app::icons

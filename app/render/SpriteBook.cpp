@@ -13,51 +13,106 @@ std::string Lower(const std::string& s) {
     return l;
 }
 
+constexpr Rgba kWhite{1, 1, 1, 1};
+constexpr Rgba kViolet{0.55f, 0.45f, 0.95f, 1};
+constexpr Rgba kGreen{0.33f, 0.78f, 0.42f, 1};
+constexpr Rgba kRed{0.93f, 0.33f, 0.36f, 1};
+constexpr Rgba kInk{0.40f, 0.35f, 0.80f, 1};
+constexpr Rgba kGrey{0.62f, 0.62f, 0.68f, 1};
+constexpr Rgba kGold{0.96f, 0.70f, 0.15f, 1};
+
+SpriteLook Make(SpriteShape shape, float radius, Rgba base, uint32_t glyph = 0, Rgba glyphColor = kWhite) {
+    SpriteLook l;
+    l.shape = shape;
+    l.cornerRadius = radius;
+    l.base = base;
+    l.glyph = glyph;
+    l.glyphColor = glyphColor;
+    return l;
+}
+
+struct Word {
+    const char* word;
+    uint32_t glyph;
+    Rgba color;
+};
+
+// Icon words, most specific first.
+const Word kIconWords[] = {
+    {"heart", icons::kHeart, kRed},          {"live", icons::kHeart, kRed},
+    {"coin", icons::kCoins, kGold},          {"gold", icons::kCoins, kGold},
+    {"star_empty", icons::kStarEmpty, kGold}, {"star", icons::kStar, kGold},
+    {"setting", icons::kSettings, kWhite},   {"gear", icons::kSettings, kWhite},
+    {"replay", icons::kReplay, kWhite},      {"retry", icons::kReplay, kWhite},
+    {"restart", icons::kReplay, kWhite},     {"unlock", icons::kKey, kGold},
+    {"lock", icons::kLock, kGrey},           {"key", icons::kKey, kGold},
+    {"scissor", icons::kScissors, kInk},     {"freeze", icons::kSnowflake, kInk},
+    {"snow", icons::kSnowflake, kInk},       {"shuffle", icons::kShuffle, kInk},
+    {"moves", icons::kPlus, kInk},           {"plus", icons::kPlus, kInk},
+    {"close", icons::kClose, kWhite},        {"home", icons::kHome, kWhite},
+    {"sound", icons::kVolume, kWhite},
+    {"music", icons::kMusic, kWhite},        {"vibrat", icons::kMobile, kWhite},
+    {"clock", icons::kClock, kInk},          {"time", icons::kClock, kInk},
+    {"hand", icons::kHandPointer, kWhite},   {"trophy", icons::kTrophy, kGold},
+    {"video", icons::kFilm, kWhite},         {"ads", icons::kFilm, kWhite},
+    {"warning", icons::kWarning, {1.0f, 0.80f, 0.20f, 1}},
+    {"check", icons::kCheck, kWhite},        {"gift", icons::kGift, kGold},
+    {"play", icons::kPlay, kWhite},  // last: "replay" and "display" mean something else
+};
+
+const Word* IconWord(const std::string& n) {
+    for (const auto& w : kIconWords) {
+        if (n.find(w.word) != std::string::npos) return &w;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 SpriteLook LookUpSprite(const std::string& name) {
     const std::string n = Lower(name);
-    SpriteLook look;
-    if (n.empty()) return look;  // a plain coloured box
+    if (n.empty()) return Make(SpriteShape::Box, 0, kWhite);
     auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
-    // Panels first: "bg", "panel", "button"… win over an icon word inside them
-    // ("btn_play_bg" is the button's face, its icon is a separate image).
-    if (has("bg") || has("panel") || has("frame") || has("popup") || has("board") || has("bar") || has("btn") ||
-        has("button") || has("box") || has("card") || has("tab")) {
-        look.cornerRadius = has("circle") || has("round") ? 0.5f : has("bar") ? 0.5f : 0.22f;
-        look.outline = has("frame") || has("outline");
-        return look;
+    const Word* icon = IconWord(n);
+    const bool locked = has("locked") || has("_off");
+
+    // Booster icons: the small and big pictures, grey while still locked.
+    if (n.rfind("icon_", 0) == 0) {
+        // The booster's own picture; "locked" only greys it.
+        std::string what = n;
+        if (auto at = what.find("locked"); at != std::string::npos) what.erase(at, 6);
+        if (const Word* w = IconWord(what)) return Make(SpriteShape::Icon, 0, locked ? kGrey : w->color, w->glyph);
     }
-    struct Word {
-        const char* word;
-        uint32_t glyph;
-    };
-    static const Word kIcons[] = {
-        {"heart", icons::kHeart},       {"live", icons::kHeart},        {"life", icons::kHeart},
-        {"coin", icons::kCoins},        {"gold", icons::kCoins},        {"star_empty", icons::kStarEmpty},
-        {"star", icons::kStar},         {"setting", icons::kSettings},  {"gear", icons::kSettings},
-        {"replay", icons::kReplay},     {"retry", icons::kReplay},      {"restart", icons::kReplay},
-        {"unlock", icons::kKey},        {"lock", icons::kLock},         {"key", icons::kKey},
-        {"scissor", icons::kScissors},  {"cut", icons::kScissors},      {"freeze", icons::kSnowflake},
-        {"snow", icons::kSnowflake},    {"ice", icons::kSnowflake},     {"shuffle", icons::kShuffle},
-        {"moves", icons::kPlus},        {"plus", icons::kPlus},         {"add", icons::kPlus},
-        {"close", icons::kClose},       {"x_", icons::kClose},          {"exit", icons::kClose},
-        {"home", icons::kHome},         {"play", icons::kPlay},         {"sound", icons::kVolume},
-        {"music", icons::kMusic},       {"vibrat", icons::kMobile},     {"clock", icons::kClock},
-        {"timer", icons::kClock},       {"time", icons::kClock},        {"hand", icons::kHandPointer},
-        {"trophy", icons::kTrophy},     {"win", icons::kTrophy},        {"video", icons::kFilm},
-        {"ads", icons::kFilm},          {"check", icons::kCheck},       {"gift", icons::kGift},
-        {"shield", icons::kShield},     {"dot", icons::kCircle},
-    };
-    for (const auto& w : kIcons) {
-        if (has(w.word)) {
-            look.icon = true;
-            look.glyph = w.glyph;
-            return look;
-        }
+    // Full-screen pictures: the image's colour is the whole look.
+    if (has("home_bg") || has("scene_change") || has("background")) return Make(SpriteShape::Box, 0, kWhite);
+    // Screen-edge effects (freeze, time warning): a thick border only.
+    if (has("freeze_frame") || has("warning_frame")) return Make(SpriteShape::Frame, 0, kWhite);
+    // Counters on the bars: a pill with its icon at the left end.
+    if ((has("frame") || has("board")) && icon) {
+        SpriteLook l = Make(SpriteShape::PillIcon, 0.5f, kWhite, icon->glyph, icon->color);
+        return l;
     }
-    look.cornerRadius = 0.22f;
-    return look;
+    if (has("moves_board")) return Make(SpriteShape::PillIcon, 0.5f, kWhite, icons::kArrows, kInk);
+    if (has("bar_fill") || has("bar_frame") || has("_bar")) return Make(SpriteShape::Panel, 0.5f, kWhite);
+    if (has("badge") || has("dot")) return Make(SpriteShape::Panel, 0.5f, kWhite);
+    if (has("popup") || has("panel") || has("dialog")) {
+        SpriteLook l = Make(SpriteShape::Panel, 0.08f, kWhite);
+        l.outline = true;
+        return l;
+    }
+    if (has("booster_bg") || has("item_bg")) return Make(SpriteShape::Panel, 0.25f, locked ? kGrey : kWhite);
+    if (has("button") || has("btn")) {
+        if (has("close")) return Make(SpriteShape::Panel, 0.5f, kRed);
+        if (has("green") || has("ok") || has("claim") || has("buy")) return Make(SpriteShape::Panel, 0.5f, kGreen);
+        if (has("play") && !has("replay")) return Make(SpriteShape::Panel, 0.5f, kGreen);
+        if (has("red")) return Make(SpriteShape::Panel, 0.5f, kRed);
+        // A button named after what it does shows that as its icon.
+        if (icon) return Make(SpriteShape::PanelIcon, 0.3f, kViolet, icon->glyph, kWhite);
+        return Make(SpriteShape::Panel, 0.5f, kViolet);
+    }
+    if (icon) return Make(SpriteShape::Icon, 0, icon->color, icon->glyph);
+    if (has("bg") || has("frame") || has("board") || has("box") || has("card")) return Make(SpriteShape::Panel, 0.22f, kWhite);
+    return Make(SpriteShape::Panel, 0.22f, kWhite);
 }
 
 }  // namespace plexo::app

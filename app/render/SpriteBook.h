@@ -1,18 +1,33 @@
 #pragma once
-// What a sprite name looks like. The UI tree names sprites ("heart",
-// "btn_green", "popup_bg"…); we draw no bitmaps, so each name maps to either
-// a Font Awesome icon or a rounded panel. The rules read the name's words, so
-// the screens can name sprites naturally: see docs/frontend.md for the words.
+// What a sprite name looks like. The UI tree names sprites ("heart_frame",
+// "button_green", "popup_bg"…); we ship no bitmaps, so each name maps to a
+// rounded panel, a Font Awesome icon, or both (a button face with its icon).
+// The sprite's own colour is multiplied by the image's colour, as a tinted
+// bitmap would be. Names not in the table are read by their words; see
+// docs/frontend.md.
 #include <cstdint>
 #include <string>
 
+#include "app/render/DrawList.h"
+
 namespace plexo::app {
 
+enum class SpriteShape {
+    Box,        // a plain rectangle (no sprite, full-screen backgrounds)
+    Panel,      // rounded rectangle
+    Frame,      // only a border, the inside left clear
+    Icon,       // a glyph fitted into the rect
+    PanelIcon,  // a rounded face with a glyph centred on it
+    PillIcon,   // a pill with a glyph at its left end (counters: hearts, coins, time)
+};
+
 struct SpriteLook {
-    bool icon = false;
-    uint32_t glyph = 0;     // when icon
-    float cornerRadius = 0; // panels: fraction of the shorter side (0.5 = pill or circle)
-    bool outline = false;   // panels: a light inner border (frames, slots of a bar)
+    SpriteShape shape = SpriteShape::Box;
+    uint32_t glyph = 0;
+    float cornerRadius = 0;          // fraction of the shorter side (0.5 = pill or circle)
+    Rgba base{1, 1, 1, 1};           // the sprite's own colour
+    Rgba glyphColor{1, 1, 1, 1};     // PanelIcon / PillIcon: the glyph's colour
+    bool outline = false;            // a light inner border
 };
 
 SpriteLook LookUpSprite(const std::string& name);

@@ -57,29 +57,60 @@ struct Walker {
         for (const auto& b : n->behaviours()) {
             if (auto* img = dynamic_cast<const ui::Image*>(b.get())) {
                 if (!img->IsShown()) continue;
-                UiItem it;
                 SpriteLook look = LookUpSprite(img->sprite);
-                it.color = {img->color.r, img->color.g, img->color.b, img->EffectiveAlpha()};
+                Rgba tint{img->color.r, img->color.g, img->color.b, img->EffectiveAlpha()};
                 if (button && !button->IsInteractable()) {
-                    it.color.r *= 0.78f, it.color.g *= 0.78f, it.color.b *= 0.78f, it.color.a *= 0.6f;
+                    // A disabled button greys out, as the engine's default transition does.
+                    tint.r *= 0.78f, tint.g *= 0.78f, tint.b *= 0.78f, tint.a *= 0.6f;
                 }
+                Rgba c{look.base.r * tint.r, look.base.g * tint.g, look.base.b * tint.b, look.base.a * tint.a};
+                UiItem it;
                 if (img->type == ui::Image::Type::Filled) {
                     it.fill = img->fillMethod == ui::Image::FillMethod::Vertical ? FillMethod::Vertical
                                                                                  : FillMethod::Horizontal;
                     it.fillAmount = img->fillAmount;
                 }
-                if (look.icon) {
-                    it.kind = UiKind::Icon;
-                    it.glyph = look.glyph;
-                } else {
-                    it.kind = UiKind::Panel;
-                    it.radius = look.cornerRadius * std::min(r.width, r.height) * shrink * scale;
-                    if (look.outline) {
-                        it.outline = {1, 1, 1, it.color.a * 0.8f};
-                        it.outlineWidth = 6 * shrink * scale;
-                    }
+                const float shortSide = std::min(r.width, r.height) * shrink * scale;
+                it.color = c;
+                switch (look.shape) {
+                    case SpriteShape::Box: it.kind = UiKind::Panel; break;
+                    case SpriteShape::Panel:
+                    case SpriteShape::PanelIcon:
+                    case SpriteShape::PillIcon:
+                        it.kind = UiKind::Panel;
+                        it.radius = look.cornerRadius * shortSide;
+                        if (look.outline) {
+                            it.outline = {0.80f, 0.76f, 0.98f, c.a};
+                            it.outlineWidth = 8 * shrink * scale;
+                        }
+                        break;
+                    case SpriteShape::Frame:
+                        it.kind = UiKind::Panel;
+                        it.outline = c;
+                        it.color = {c.r, c.g, c.b, 0};
+                        it.outlineWidth = 28 * shrink * scale;
+                        break;
+                    case SpriteShape::Icon:
+                        it.kind = UiKind::Icon;
+                        it.glyph = look.glyph;
+                        break;
                 }
-                Emit(r, t, std::move(it));
+                Emit(r, t, it);
+                if (look.shape == SpriteShape::PanelIcon || look.shape == SpriteShape::PillIcon) {
+                    UiItem g;
+                    g.kind = UiKind::Icon;
+                    g.glyph = look.glyph;
+                    g.color = {look.glyphColor.r, look.glyphColor.g, look.glyphColor.b, look.glyphColor.a * tint.a};
+                    ui::Rect gr = r;
+                    if (look.shape == SpriteShape::PillIcon) {
+                        // A square at the pill's left end.
+                        gr.width = std::min(r.width, r.height);
+                    } else {
+                        float inset = std::min(r.width, r.height) * 0.18f;
+                        gr = {r.x + inset, r.y + inset, r.width - 2 * inset, r.height - 2 * inset};
+                    }
+                    Emit(gr, t, g);
+                }
             } else if (auto* txt = dynamic_cast<const ui::Text*>(b.get())) {
                 if (!txt->IsShown() || txt->text.empty()) continue;
                 UiItem it;

@@ -2,6 +2,10 @@
 //   app_picture_check demo PNG MAPID ROPES    the demo board: not blank, each rope's colour at its middle
 //   app_picture_check popup PNG               a popup dims the board: a large light card over dark edges
 //   app_picture_check shown PNG               not blank: many colours, no flat screen
+//   app_picture_check scene PNG [MIN]         the ropes the window reported (PNG.json) show in their
+//                                             colours where it put them; at least MIN ropes (default 1)
+//   app_picture_check cleared PNG             the board has no rope left (a won level)
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -31,7 +35,7 @@ bool Load(const char* path, Picture* p) {
 }
 
 // Not blank: enough distinct colours and enough spread in brightness.
-bool NotBlank(const Picture& p, const char* path) {
+bool NotBlank(const Picture& p, const char* path, int minColours) {
     std::vector<bool> seen(4096);
     int distinct = 0;
     double sum = 0, sum2 = 0;
@@ -47,7 +51,7 @@ bool NotBlank(const Picture& p, const char* path) {
     }
     double mean = sum / double(n), sd = std::sqrt(std::max(0.0, sum2 / double(n) - mean * mean));
     std::printf("%s: %dx%d, %d colours, brightness %.1f ± %.1f\n", path, p.w, p.h, distinct, mean, sd);
-    if (distinct < 40 || sd < 8) {
+    if (distinct < minColours || sd < 8) {
         std::fprintf(stderr, "%s: looks blank (%d colours, spread %.1f)\n", path, distinct, sd);
         return false;
     }
@@ -72,6 +76,28 @@ bool ColourNear(const Picture& p, glm::vec2 at, plexo::app::Rgba c, int r) {
     return false;
 }
 
+// The sidecar's "ropes": [[x, y, r, g, b], ...].
+std::vector<std::array<float, 5>> SidecarRopes(const std::string& png) {
+    std::ifstream f(png + ".json");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<std::array<float, 5>> ropes;
+    size_t at = text.find("\"ropes\":[");
+    if (at == std::string::npos) return ropes;
+    const char* p = text.c_str() + at + 9;
+    while (*p == '[' || *p == ',') {
+        if (*p == ',') ++p;
+        if (*p != '[') break;
+        std::array<float, 5> r{};
+        int used = 0;
+        if (std::sscanf(p, "[%f,%f,%f,%f,%f]%n", &r[0], &r[1], &r[2], &r[3], &r[4], &used) != 5) break;
+        ropes.push_back(r);
+        p += used;
+    }
+    return ropes;
+}
+
+bool HasSidecar(const std::string& png) { return std::ifstream(png + ".json").good(); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,7 +107,8 @@ int main(int argc, char** argv) {
     }
     std::string mode = argv[1];
     Picture p;
-    if (!Load(argv[2], &p) || !NotBlank(p, argv[2])) return 1;
+    // A cleared board is plain by nature; everything else shows a lot.
+    if (!Load(argv[2], &p) || !NotBlank(p, argv[2], mode == "cleared" ? 10 : 40)) return 1;
     if (mode == "demo" && argc >= 5) {
         plexo::app::DemoSettings s;
         s.mapId = std::atoi(argv[3]);
@@ -114,6 +141,29 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: no popup shown\n", argv[2]);
             return 1;
         }
+    } else if (mode == "scene" || mode == "cleared") {
+        if (!HasSidecar(argv[2])) {
+            std::fprintf(stderr, "%s: no %s.json beside it\n", argv[2], argv[2]);
+            return 1;
+        }
+        auto ropes = SidecarRopes(argv[2]);
+        if (mode == "cleared") {
+            if (!ropes.empty()) {
+                std::fprintf(stderr, "%s: %zu ropes still on the board\n", argv[2], ropes.size());
+                return 1;
+            }
+            std::printf("%s: board cleared\n", argv[2]);
+            return 0;
+        }
+        size_t want = argc >= 4 ? size_t(std::atoi(argv[3])) : 1;
+        size_t seen = 0;
+        for (const auto& r : ropes) {
+            if (ColourNear(p, {r[0], r[1]}, {r[2], r[3], r[4], 1}, 4)) ++seen;
+            else std::fprintf(stderr, "%s: rope not seen at (%.0f, %.0f)\n", argv[2], r[0], r[1]);
+        }
+        std::printf("%s: %zu of %zu ropes seen where the scene puts them\n", argv[2], seen, ropes.size());
+        // Ropes cross: one may lie under another at its middle.
+        if (ropes.size() < want || seen * 4 < ropes.size() * 3) return 1;
     } else if (mode != "shown") {
         std::fprintf(stderr, "unknown check %s\n", mode.c_str());
         return 2;

@@ -4,7 +4,8 @@
 # when the game is linked in. Exit 77 (CTest: skipped) without Xvfb.
 #   run_xvfb.sh PLEXO_VORA PICTURE_CHECK OUT_DIR SOURCE_DIR
 set -euo pipefail
-app=$1 check=$2 out=$3 src=$4
+app=$(realpath "$1") check=$(realpath "$2") out=$3 src=$4
+mkdir -p "$out"; out=$(realpath "$out")
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "SKIP: Xvfb is not installed (Debian package xvfb); the window test needs a virtual display"
   exit 77
@@ -35,22 +36,21 @@ echo "== test board, 540x960"
 run_x "$app" --demo --frames 3 --screenshot "$out/demo.png" --data-dir "$out/data"
 "$check" demo "$out/demo.png" 1 6
 
-if "$app" --help | grep -q -- '--script'; then
-  if [ -f "$src/tests/app/level1_win.plexo" ] && "$app" --version >/dev/null && [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
-    echo "== level 1 played to its win popup"
-    if run_x "$app" --script "$src/tests/app/level1_win.plexo" --data-dir "$out/data-game" --mute 2>"$out/game.err"; then
-      cat "$out/game.err" >&2
-      "$check" shown "$out/level1_board.png"
-      "$check" popup "$out/level1_win.png"
-    else
-      rc=$?
-      cat "$out/game.err" >&2
-      if grep -q "no game scene linked" "$out/game.err"; then
-        echo "level 1 run skipped: this build has no game scene linked in"
-      else
-        exit $rc
-      fi
-    fi
+# The game: home screen, level 1, played to its win popup.
+if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
+  echo "== level 1 played to its win popup"
+  rc=0
+  (cd "$out" && run_x "$app" --script "$src/tests/app/level1_win.plexo" --data-dir "$out/data-game" --mute) \
+    2>"$out/game.err" || rc=$?
+  cat "$out/game.err" >&2
+  if grep -q "no game scene linked" "$out/game.err"; then
+    echo "level 1 run skipped: this build has no game scene linked in"
+  else
+    [ $rc -eq 0 ] || exit $rc
+    "$check" shown "$out/home.png"
+    "$check" scene "$out/level1_board.png" 2
+    "$check" cleared "$out/level1_win.png"
+    grep -q '"popups":\[[^]]*"Win"' "$out/level1_win.png.json" || { echo "the win popup is not open in level1_win.png"; exit 1; }
   fi
 fi
 echo "window test passed"
