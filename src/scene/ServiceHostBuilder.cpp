@@ -1,0 +1,154 @@
+#include "scene/ServiceHostBuilder.h"
+
+#include "ads/VeyAds.h"
+#include "ads/VeyLevelManager.h"
+#include "analytics/VeyAdjust.h"
+#include "analytics/VeyAnalytics.h"
+#include "game/GameManager.h"
+#include "platform/engine/MainThreadQueue.h"
+#include "platform/engine/ResetRegistry.h"
+#include "platform/engine/Resources.h"
+#include "platform/sdk/MainThread.h"
+#include "platform/sdk/Sdk.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "progression/DataManager.h"
+#include "services/ExecuteInUpdate.h"
+#include "services/FileChecker.h"
+#include "services/LogManager.h"
+#include "services/RemoteConfigDefaults.h"
+#include "services/ServiceSettings.h"
+#include "services/VeyCrashlytics.h"
+#include "services/VeyForceWifi.h"
+#include "services/VeyGame.h"
+#include "services/VeyRemoteConfig.h"
+
+namespace plexo {
+
+namespace {
+
+AdjustEventTokenDB g_androidTokens;
+AdjustEventTokenDB g_iosTokens;
+
+void LoadTokens(AdjustEventTokenDB& db, const char* asset) {
+    db = AdjustEventTokenDB{};
+    if (auto text = engine::Resources::LoadText(asset)) {
+        if (!AdjustEventTokenDB::TryFromJsonText(*text, db))
+            LogManager::LogError(std::string("Attribution token table unreadable: ") + asset);
+    }
+    db.OnLoaded();
+}
+
+const engine::ResetRegistry::Registration g_reset("service host scene", [] {
+    g_androidTokens = AdjustEventTokenDB{};
+    g_iosTokens = AdjustEventTokenDB{};
+});
+
+// A full-screen view on the service canvas: a dimmed backdrop and a label.
+engine::Node* Overlay(engine::Node* canvas, const char* name, const std::string& text, ui::Color backdrop,
+                      ui::Text** labelOut = nullptr) {
+    engine::Node* node = engine::Node::Create(name, canvas);
+    node->AddBehaviour<ui::RectTransform>()->Stretch();
+    auto* image = node->AddBehaviour<ui::Image>();
+    image->color = backdrop;
+    image->raycastTarget = true;  // blocks input beneath while shown
+    engine::Node* labelNode = engine::Node::Create(std::string(name) + "Text", node);
+    auto* rect = labelNode->AddBehaviour<ui::RectTransform>();
+    rect->sizeDelta = {900.0f, 400.0f};
+    auto* label = labelNode->AddBehaviour<ui::Text>();
+    label->text = text;
+    label->fontSize = 56.0f;
+    node->SetActive(false);
+    if (labelOut) *labelOut = label;
+    return node;
+}
+
+template <class T>
+T* Unit(engine::Node* host, const char* name) {
+    return engine::Node::Create(name, host)->AddBehaviour<T>();
+}
+
+}  // namespace
+
+AdjustEventTokenDB& SceneEventTokens(bool ios) { return ios ? g_iosTokens : g_androidTokens; }
+
+ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& def) {
+    // Completions of the outside services land on the engine's main-thread queue.
+    sdk::MainThread::SetPoster([](sdk::Action a) { engine::MainThreadQueue::Post(std::move(a)); });
+    if (def.configureServices) {
+        sdk::Sdk::Config c;
+        c.dataDir = def.dataDir;
+        c.remoteConfigUrl = def.remoteConfigUrl;
+        c.remoteSource = def.remoteSource;
+        c.minimumFetchInterval = def.minimumFetchInterval;
+        c.realtimeIntervalSeconds = def.realtimeIntervalSeconds;
+        sdk::Sdk::Configure(c);
+    }
+    sdk::Sdk::Analytics().SetDependencyFailure(def.dependencyFailure);
+
+    // What the service layer needs from the layers above it.
+    VeyGame::LoadPlayerRecord = [] { DataManager::LoadData(); };
+    VeyGame::SavePlayerRecord = [] { DataManager::SaveData(); };
+    VeyLevelManager::CurrentLevelSource = [] { return DataManager::data.currentLevel; };
+    VeyForceWifi::ForceWifiOn = [] { return GameManager::generalConfig.force_wifi.on; };
+
+    LoadTokens(g_androidTokens, "Adjust/EventTokens_Android");
+    LoadTokens(g_iosTokens, "Adjust/EventTokens_IOS");
+
+    ServiceHost h;
+    engine::AwakeBatch batch;
+    h.node = scene.CreateNode("VeyGame");
+    h.game = h.node->AddBehaviour<VeyGame>();
+    h.queue = h.node->AddBehaviour<ExecuteInUpdate>();
+    h.game->isTestMode = def.isTestMode;
+
+    h.remoteConfig = Unit<VeyRemoteConfig>(h.node, "VeyRemoteConfig");
+    h.remoteConfig->RemoteData = RemoteConfigDefaults::Load();
+    h.remoteConfig->setPropertyForJsonID = def.setPropertyForJsonID;
+
+    h.analytics = Unit<VeyAnalytics>(h.node, "VeyAnalytics");
+
+    h.adjust = Unit<VeyAdjust>(h.node, "VeyAdjust");
+    storage::Settings& settings = ServiceSettings::Get();
+    h.adjust->AppToken_Android = settings.GetString(kAdjustAppTokenAndroidKey);
+    h.adjust->AppToken_IOS = settings.GetString(kAdjustAppTokenIOSKey);
+    h.adjust->EventTokenDB_Android = &g_androidTokens;
+    h.adjust->EventTokenDB_IOS = &g_iosTokens;
+
+    // The ad adapters sit beneath this node; none is built into this version.
+    h.ads = Unit<VeyAds>(h.node, "VeyAds");
+
+    std::vector<BaseVEYUnit*> extra;
+    for (const auto& make : def.extraUnits)
+        if (BaseVEYUnit* u = make ? make(h.node) : nullptr) extra.push_back(u);
+
+    h.forceWifi = Unit<VeyForceWifi>(h.node, "VeyForceWifi");
+    h.crashlytics = Unit<VeyCrashlytics>(h.node, "VeyCrashlytics");
+    h.fileChecker = Unit<FileChecker>(h.node, "FileChecker");
+
+    // The host's own overlays, above every screen.
+    engine::Node* canvasNode = engine::Node::Create("ServiceCanvas", h.node);
+    auto* canvas = canvasNode->AddBehaviour<ui::Canvas>();
+    canvas->sortingOrder = 1000;
+    h.groupLoading = Overlay(canvasNode, "GroupLoading", "Loading...", {0, 0, 0, 0.6f});
+    h.popupNoInternetConnection =
+        Overlay(canvasNode, "PopupNoInternetConnection",
+                "No internet connection.\nPlease check your network settings and try again.", {0, 0, 0, 0.8f});
+    ui::Text* warning = nullptr;
+    h.canvasWarning = Overlay(canvasNode, "CanvasWarning", "", {0.6f, 0.1f, 0.1f, 0.85f}, &warning);
+    h.ads->groupLoading = h.groupLoading;
+    h.forceWifi->popupNoInternetConnection = h.popupNoInternetConnection;
+    h.fileChecker->canvasWarning = h.canvasWarning;
+    h.fileChecker->warning = warning;
+
+    h.game->units = {h.remoteConfig, h.analytics, h.adjust, h.ads};
+    h.game->units.insert(h.game->units.end(), extra.begin(), extra.end());
+    h.game->units.push_back(h.forceWifi);
+    h.game->units.push_back(h.crashlytics);
+    h.game->units.push_back(h.fileChecker);
+    return h;
+}
+
+}  // namespace plexo

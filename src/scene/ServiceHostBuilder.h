@@ -1,0 +1,81 @@
+#pragma once
+// The service host of the first scene: the VeyGame object with its units in
+// initialisation order (remote configuration first, so the ads and the
+// attribution unit find their records), the main-thread queue, the loading
+// cover of the ads, the no-internet overlay and the build-warning overlay.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analytics/AdjustEventTokenDB.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Scene.h"
+#include "platform/sdk/AnalyticsService.h"
+#include "platform/sdk/RemoteConfigSource.h"
+
+namespace plexo {
+
+class BaseVEYUnit;
+class ExecuteInUpdate;
+class FileChecker;
+class VeyAdjust;
+class VeyAds;
+class VeyAnalytics;
+class VeyCrashlytics;
+class VeyForceWifi;
+class VeyGame;
+class VeyRemoteConfig;
+
+struct ServiceHostDef {
+    // The player's data directory: the outside services keep their stores here.
+    std::string dataDir;
+    // Where fresh remote values come from (https://, http:// or file://); empty: none.
+    std::string remoteConfigUrl;
+    // When set, remote values come from this source instead (tests, plexo-sim).
+    std::shared_ptr<sdk::RemoteConfigSource> remoteSource;
+    std::chrono::milliseconds minimumFetchInterval{std::chrono::seconds(5)};
+    // Seconds between checks for real-time updates at the address; 0: none.
+    int realtimeIntervalSeconds = 300;
+    // Makes the analytics platform's dependency check fail with this status.
+    std::optional<sdk::DependencyStatus> dependencyFailure;
+    // The host's test switch (handed to every unit and the logger).
+    bool isTestMode = false;
+    bool setPropertyForJsonID = true;
+    // Units of other layers (notifications, related apps), created on child
+    // nodes of the host and listed after the ads unit, in this order.
+    std::vector<std::function<BaseVEYUnit*(engine::Node* host)>> extraUnits;
+    // Configure the outside services (sdk::Sdk) for dataDir; off when a test has done so.
+    bool configureServices = true;
+};
+
+struct ServiceHost {
+    engine::Node* node = nullptr;
+    VeyGame* game = nullptr;
+    ExecuteInUpdate* queue = nullptr;
+    VeyRemoteConfig* remoteConfig = nullptr;
+    VeyAnalytics* analytics = nullptr;
+    VeyAdjust* adjust = nullptr;
+    VeyAds* ads = nullptr;
+    VeyForceWifi* forceWifi = nullptr;
+    VeyCrashlytics* crashlytics = nullptr;
+    FileChecker* fileChecker = nullptr;
+    engine::Node* groupLoading = nullptr;
+    engine::Node* popupNoInternetConnection = nullptr;
+    engine::Node* canvasWarning = nullptr;
+};
+
+// The stored-settings keys holding the attribution app tokens (never built in).
+inline constexpr const char* kAdjustAppTokenAndroidKey = "adjust_app_token_android";
+inline constexpr const char* kAdjustAppTokenIOSKey = "adjust_app_token_ios";
+
+// Wires the service layer to the rest of the game (player record, current
+// level, the game manager's general record), configures the outside services
+// and creates the host in `scene`. The host wakes when the building ends.
+ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& def);
+
+// The attribution token tables of the scene (the assets "Adjust/EventTokens_Android"
+// and "Adjust/EventTokens_IOS" when present), alive for the run.
+AdjustEventTokenDB& SceneEventTokens(bool ios);
+
+}  // namespace plexo
