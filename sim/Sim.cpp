@@ -23,6 +23,7 @@ namespace {
 struct Command {
     SimHandler handler;
     std::string help;
+    bool isDefault = false;
 };
 std::map<std::string, Command, std::less<>>& Commands() {
     static std::map<std::string, Command, std::less<>> c;
@@ -128,7 +129,13 @@ bool Tokenize(const std::string& line, SimArgs& out, std::string& error) {
 // ---------------------------------------------------------------- registries
 
 void SimCommands::Register(std::string name, SimHandler handler, std::string help) {
-    Commands()[std::move(name)] = Command{std::move(handler), std::move(help)};
+    Commands()[std::move(name)] = Command{std::move(handler), std::move(help), false};
+}
+
+void SimCommands::RegisterDefault(std::string name, SimHandler handler, std::string help) {
+    auto& c = Commands();
+    if (c.find(name) != c.end()) return;
+    c[std::move(name)] = Command{std::move(handler), std::move(help), true};
 }
 
 const SimHandler* SimCommands::Find(std::string_view name) {
@@ -243,7 +250,7 @@ int RunScript(std::istream& in, const std::string& sourceName) {
             std::cerr << sourceName << ":" << lineNo << ": " << error << ": " << raw << '\n';
             return 2;
         }
-        if (Opts().echo) Sim::Print("> " + raw.substr(first));
+        if (Opts().echo && args[0] != "echo") Sim::Print("> " + raw.substr(first));
         const SimHandler* h = SimCommands::Find(args[0]);
         if (!h) {
             std::cerr << sourceName << ":" << lineNo << ": unknown command '" << args[0] << "' (see docs/sim.md)\n";

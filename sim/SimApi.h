@@ -46,8 +46,11 @@ using SimHandler = std::function<SimResult(const SimArgs&)>;
 
 class SimCommands {
 public:
-    // A later registration of the same name replaces the earlier one.
+    // Replaces any default of the same name (registration order across files is unspecified,
+    // so two non-default registrations of one name are a mistake; the second wins).
     static void Register(std::string name, SimHandler handler, std::string help = {});
+    // The sim's own fallbacks (e.g. an empty `buttons`): used only while nobody registers the name.
+    static void RegisterDefault(std::string name, SimHandler handler, std::string help = {});
     static const SimHandler* Find(std::string_view name);
     static std::vector<std::pair<std::string, std::string>> Help();  // name, help; sorted
 };

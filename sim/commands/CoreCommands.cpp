@@ -123,7 +123,14 @@ SimRegistration stateCmd(
     },
     "state  print one JSON line with everything observable");
 
-SimRegistration buttonsCmd(
+// The UI registers the real `buttons`; until then the list is empty.
+struct DefaultRegistration {
+    DefaultRegistration(std::string name, SimHandler handler, std::string help) {
+        SimCommands::RegisterDefault(std::move(name), std::move(handler), std::move(help));
+    }
+};
+
+DefaultRegistration buttonsCmd(
     "buttons",
     [](const SimArgs& a) {
         if (a.size() != 1) return SimResult::Fail("usage: buttons");
