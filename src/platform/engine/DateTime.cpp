@@ -126,8 +126,12 @@ std::string DateTime::ToIso8601() const {
     int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
                           p.second);
     std::string s(buf, static_cast<size_t>(n));
-    if (p.millisecond) {
-        std::snprintf(buf, sizeof buf, ".%03d", p.millisecond);
+    int64_t sub = ticks_ % kTicksPerSecond;
+    if (sub % 10000 == 0 && sub) {
+        std::snprintf(buf, sizeof buf, ".%03d", static_cast<int>(sub / 10000));
+        s += buf;
+    } else if (sub) {
+        std::snprintf(buf, sizeof buf, ".%07d", static_cast<int>(sub));
         s += buf;
     }
     if (kind_ == DateTimeKind::Utc) {
@@ -206,9 +210,14 @@ std::optional<DateTime> DateTime::ParseIso8601(std::string_view s) {
         }
     }
     if (i != s.size()) return std::nullopt;
-    DateTime t = FromParts(p, offset ? DateTimeKind::Utc : DateTimeKind::Local).AddTicks(fracTicks);
-    if (offset) t = t.AddTicks(-*offset * kTicksPerSecond);
-    return t;
+    // Times outside year 1 .. 9999 (after the zone is applied) are refused, not clamped.
+    int64_t days = DaysFromCivil(p.year, p.month, p.day) - kEpochDay;
+    int64_t ticks = (days * 86400 + p.hour * 3600 + p.minute * 60 + p.second) * kTicksPerSecond + fracTicks;
+    int64_t utcTicks = offset ? ticks - *offset * kTicksPerSecond
+                              : ticks - Clock::LocalOffsetSeconds(DateTime(ticks, DateTimeKind::Utc)) * kTicksPerSecond;
+    if (ticks < 0 || ticks > kMaxTicks || utcTicks < 0 || utcTicks > kMaxTicks) return std::nullopt;
+    if (offset) return DateTime(utcTicks, DateTimeKind::Utc);
+    return DateTime(ticks, DateTimeKind::Local);
 }
 
 }  // namespace plexo::engine
