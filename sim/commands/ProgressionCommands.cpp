@@ -107,7 +107,7 @@ json RecordJson() {
 
 TopUI* LevelBar() {
     if (GameManager* gm = GameManager::Instance(); gm && gm->topUI) return gm->topUI;
-    if (ProgressionScene* s = ProgressionScene::Current()) return &s->topUI;
+    if (ProgressionScene* s = ProgressionScene::Current()) return s->topUI;
     return nullptr;
 }
 
@@ -135,7 +135,7 @@ const SimFieldRegistration boostersField("boosters", []() -> json {
         json b;
         if (s) {
             ItemBase* item = s->boosters[ItemManager::Slot(t)];
-            const ItemManager& m = s->itemManager;
+            const ItemManager& m = *s->itemManager;
             const bool overlay = t == ItemType::Scissors  ? m.hightlightCut
                                  : t == ItemType::Freeze  ? m.highlightFreeze
                                  : t == ItemType::Shuffle ? m.highlightShuffle

@@ -4,10 +4,9 @@
 
 namespace plexo {
 
-BasePopup::BasePopup() { SetActive(false); }
-
 BasePopup::~BasePopup() {
     if (open_) PopupManager::NotifyHidden(this);
+    PopupManager::Unregister(this);
 }
 
 void BasePopup::OpenPopup() { Show(); }
@@ -19,14 +18,14 @@ void BasePopup::OpenWithAction(std::function<void()>, GameState) { Show(); }
 void BasePopup::Show() {
     if (open_) return;
     open_ = true;
-    SetActive(true);
+    if (node()) node()->SetActive(true);
     PopupManager::NotifyShown(this);
 }
 
 void BasePopup::Hide() {
     if (!open_) return;
     open_ = false;
-    SetActive(false);
+    if (node()) node()->SetActive(false);
     PopupManager::NotifyHidden(this);
 }
 

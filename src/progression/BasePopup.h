@@ -3,18 +3,18 @@
 // manager keeps the list of open popups in the order they opened.
 #include <functional>
 
-#include "game/GameObject.h"
 #include "game/GameState.h"
+#include "platform/engine/Behaviour.h"
 #include "progression/PopupType.h"
 
 namespace plexo {
 
-// Popups start hidden.
-class BasePopup : public GameObject {
+// A popup is a behaviour on the popup's own node: showing it shows the node.
+// The scene builds popup nodes hidden.
+class BasePopup : public engine::Behaviour {
 public:
     PopupType type = PopupType::Win;  // assigned when the manager registers it
 
-    BasePopup();
     ~BasePopup() override;
 
     // base: show the popup

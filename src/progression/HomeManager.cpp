@@ -17,6 +17,16 @@ void HomeManager::Start() {
     OnCoinChange(CoinManager::totalCoin());
 }
 
+void HomeManager::OpenHomeScene() {
+    if (node()) node()->SetActive(true);
+}
+
+void HomeManager::CloseHomeScene() {
+    if (node()) node()->SetActive(false);
+}
+
+bool HomeManager::IsShown() const { return node() && node()->activeInHierarchy(); }
+
 void HomeManager::SetupDifficultLevel(int level) {
     heartZoneShown = level > 0 || GameLinks::CurrentLevel() >= GlobalValues::levelUnlockTimer;
 }

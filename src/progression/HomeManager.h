@@ -2,21 +2,24 @@
 // The home screen between levels: coins, the hearts area, Play and Settings.
 #include <string>
 
-#include "game/GameObject.h"
+#include "platform/engine/Behaviour.h"
 #include "progression/Event.h"
 
 namespace plexo {
 
-class HomeManager : public GameObject {
+// On the home screen's node: opening and closing the home screen shows and
+// hides that node.
+class HomeManager : public engine::Behaviour {
 public:
     ~HomeManager() override;
 
     // Once, when the scene starts: follows the wallet.
-    void Start();
+    void Start() override;
     // Hearts area shown iff difficulty > 0 or the current level >= 730.
     void SetupDifficultLevel(int level);
-    void OpenHomeScene() { SetActive(true); }
-    void CloseHomeScene() { SetActive(false); }
+    void OpenHomeScene();
+    void CloseHomeScene();
+    bool IsShown() const;
     // Buttons.
     void PlayButton();
     void Setting();

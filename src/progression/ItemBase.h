@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "game/GameObject.h"
+#include "platform/engine/Behaviour.h"
 #include "progression/Event.h"
 #include "progression/ItemType.h"
 
 namespace plexo {
 
-class ItemBase : public GameObject {
+class ItemBase : public engine::Behaviour {
 public:
     explicit ItemBase(ItemType type = ItemType::Scissors) : itemType(type) {}
     ~ItemBase() override;
@@ -24,7 +24,7 @@ public:
     // booster controller's claim and use events, then reads the record. The
     // record is read again at every level set-up, because Freeze and Moves
     // share one slot and the other button may have changed it.
-    void Start();
+    void Start() override;
     void ConfigItem();
 
     bool isLocked() const { return locked; }

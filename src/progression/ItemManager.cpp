@@ -2,7 +2,7 @@
 
 #include "game/GlobalValues.h"
 #include "game/ScissorsCut.h"
-#include "game/Tween.h"
+#include "platform/engine/Time.h"
 #include "progression/DataManager.h"
 #include "progression/GameLinks.h"
 #include "progression/ItemBase.h"
@@ -12,8 +12,6 @@
 #include "progression/UnlockItemPopup.h"
 
 namespace plexo {
-
-ItemManager::ItemManager() { itemUnlockEffect.parent = this; }
 
 ItemManager::~ItemManager() {
     if (subs_[0]) UnlockItemPopup::onUnlockItem.Remove(subs_[0]);
@@ -61,8 +59,8 @@ void ItemManager::UseItem(ItemType type) {
     }
     switch (type) {
         case ItemType::Scissors:
-            Routines::StopAll(this);
-            Routines::Start(this, UseCut(isOpen));
+            StopAllRoutines();
+            StartRoutine(UseCut(isOpen));
             break;
         case ItemType::Freeze: UseFreeze(isOpen); break;
         case ItemType::Shuffle: UseShuffle(isOpen); break;
@@ -90,14 +88,14 @@ void ItemManager::UseFreeze(bool open) { OpenOrClose(*this, ItemType::Freeze, hi
 void ItemManager::UseShuffle(bool open) { OpenOrClose(*this, ItemType::Shuffle, highlightShuffle, open); }
 void ItemManager::UseMoves(bool open) { OpenOrClose(*this, ItemType::Moves, highlightMoves, open); }
 
-Routine ItemManager::UseCut(bool open) {
+engine::Routine ItemManager::UseCut(bool open) {
     isScissors = false;
     TopUI::isFreezed = open;
     hightlightCut = open;
     if (open) {
         MoveToOverlay(ItemType::Scissors);
         // A short delay so the press that opened the overlay is not a swipe.
-        co_await Wait(scissorsArmDelay);
+        co_await engine::Wait(scissorsArmDelay);
         isScissors = true;
         GameLinks::State(GameState::UseItem);
     } else {
@@ -119,10 +117,10 @@ void ItemManager::CutVora(engine::Vec2 position) {
 
 void ItemManager::FreezeButton() {
     isOpen = false;
-    Routines::Start(this, FreezeTimeRoutine());
+    StartRoutine(FreezeTimeRoutine());
 }
 
-Routine ItemManager::FreezeTimeRoutine() {
+engine::Routine ItemManager::FreezeTimeRoutine() {
     usingItem = true;
     highlightFreeze = false;
     labelHolder[LabelIndex(ItemType::Freeze)] = Holder::Bar;
@@ -132,26 +130,18 @@ Routine ItemManager::FreezeTimeRoutine() {
     timeBarShown = true;
     const float maxTime = static_cast<float>(GameLinks::Config().freeze_config.time);
     const float endTime = maxTime - 0.5f;
-    freezeElapsed_ = 0.0f;
+    float t = 0.0f;
     timeBarFill = 1.0f;
     freezeEffectAlpha = 0.0f;
-    // The tween is the routine's clock: it advances the elapsed time by each
-    // frame's game time and drives the effect's fade and the bar.
-    TweenId clock = 0;
-    if (maxTime > 0.0f) {
-        clock = Tweens::To(this, maxTime, Ease::Linear, [this, maxTime, endTime](float f) {
-            const float t = f * maxTime;
-            freezeElapsed_ = t;
-            if (t <= 0.5f) freezeEffectAlpha = 2.0f * t;
-            if (t > endTime) freezeEffectAlpha = 2.0f * (maxTime - t);
-            timeBarFill = 1.0f - t / maxTime;
-        });
-    }
-    while (freezeElapsed_ < maxTime) {
+    // One step per frame; the level timer stays frozen (set when the overlay opened).
+    while (t < maxTime) {
+        if (t <= 0.5f) freezeEffectAlpha = 2.0f * t;
+        if (t > endTime) freezeEffectAlpha = 2.0f * (maxTime - t);
+        timeBarFill = 1.0f - t / maxTime;
+        co_await engine::NextFrame();
+        t += engine::Time::deltaTime();
         if (GameLinks::State() == GameState::Win) break;
-        co_await NextFrame();
     }
-    if (clock) Tweens::Kill(clock);
     timeBarShown = false;
     freezeEffectAlpha = 0.0f;
     freezeEffectShown = false;
@@ -182,8 +172,8 @@ void ItemManager::MovesButton() {
 void ItemManager::OnLockBoosters() {
     if (!isOpen) return;
     isOpen = false;
-    Routines::StopAll(this);
-    Routines::Start(this, UseCut(false));
+    StopAllRoutines();
+    StartRoutine(UseCut(false));
     UseFreeze(false);
     UseShuffle(false);
     // The moves overlay closes too, or it would stay over the won level.
@@ -213,14 +203,16 @@ void ItemManager::OnSetupLevelDifficult(int32_t difficulty) {
 }
 
 void ItemManager::OnUnlockItemAction(ItemType type, bool isLevelUnlock) {
-    itemUnlockEffect.StartEffect(type);
+    if (itemUnlockEffect) itemUnlockEffect->StartEffect(type);
     levelLock = isLevelUnlock;
     if (!isLevelUnlock) return;
     tutorialShown = true;
     GameLinks::State(GameState::UseItem);
     buttonHolder[Slot(type)] = Holder::Tutorial;
-    engine::Vec3 at = itemUnlockEffect.targetPoints[Slot(type)];
-    handTutPosition = {at.x, at.y, at.z + 0.5f};
+    if (itemUnlockEffect) {
+        engine::Vec3 at = itemUnlockEffect->targetPoints[Slot(type)];
+        handTutPosition = {at.x, at.y, at.z + 0.5f};
+    }
 }
 
 void ItemManager::CheckLevelUnlockItem() {

@@ -5,8 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/GameObject.h"
-#include "game/Routine.h"
+#include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
 #include "progression/Event.h"
 #include "progression/ItemDataModule.h"
@@ -19,9 +18,10 @@ class ItemBase;
 class ScissorsCut;
 class TopUI;
 
-class ItemManager : public GameObject {
+// Lives on a node that stays active for the whole game scene, so the freeze
+// and scissors routines run whenever a level needs them.
+class ItemManager : public engine::Behaviour {
 public:
-    ItemManager();
     ~ItemManager() override;
 
     static inline ItemDataModule itemData;
@@ -40,7 +40,7 @@ public:
 
     // Once, when the scene starts: loads the item data, then follows the unlock
     // popup, the level set-up, the booster buttons, the cut and the lock events.
-    void Start();
+    void Start() override;
 
     // At every change into Play: opens the unlock popup for a booster that
     // reaches its unlock level while still locked.
@@ -66,7 +66,7 @@ public:
     std::array<ItemBase*, 4> buttons{};
     TopUI* topUI = nullptr;
     ScissorsCut* scissorsCut = nullptr;
-    ItemUnlockEffect itemUnlockEffect;
+    ItemUnlockEffect* itemUnlockEffect = nullptr;
 
     // Where a booster button or count label sits now.
     enum class Holder { Bar, Overlay, Tutorial };
@@ -96,13 +96,12 @@ public:
     static void Reset();
 
 private:
-    Routine UseCut(bool open);
-    Routine FreezeTimeRoutine();
+    engine::Routine UseCut(bool open);
+    engine::Routine FreezeTimeRoutine();
     void MoveToOverlay(ItemType type);
     void ReturnToBar(ItemType type);
 
     std::array<uint64_t, 5> subs_{};
-    float freezeElapsed_ = 0.0f;
 };
 
 }  // namespace plexo

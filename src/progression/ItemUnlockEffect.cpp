@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/Tween.h"
+#include "platform/engine/Tween.h"
 #include "progression/ItemManager.h"
 
 namespace plexo {
@@ -20,27 +20,25 @@ void ItemUnlockEffect::StartEffect(ItemType type) {
         img.shown = true;
     }
     landed = 0;
-    Routines::Start(this, EffectRoutine(Slot(type)));
+    StartRoutine(EffectRoutine(Slot(type)));
 }
 
-Routine ItemUnlockEffect::EffectRoutine(int slot) {
+engine::Routine ItemUnlockEffect::EffectRoutine(int slot) {
     const engine::Vec3 target = targetPoints[slot];
     for (int i = 0; i < kImages; ++i) {
-        const engine::Vec3 from = items[i].position;
-        Tweens::To(
-            this, flyTime, Ease::OutQuad, [this, i, from, target](float f) { items[i].position = engine::Lerp(from, target, f); },
-            [this, i, slot] {
+        engine::Tweens::To([this, i] { return items[i].position; }, [this, i](engine::Vec3 p) { items[i].position = p; },
+                           target, flyTime, this)
+            .OnComplete([this, i, slot] {
                 items[i].shown = false;
                 ++landed;
-                Tweens::To(
-                    this, bumpTime, Ease::OutQuad,
-                    [this, slot](float f) { targetScale[slot] = 1.0f + (bumpScale - 1.0f) * f; },
-                    [this, slot] {
-                        Tweens::To(this, bumpTime, Ease::OutQuad,
-                                   [this, slot](float f) { targetScale[slot] = bumpScale + (1.0f - bumpScale) * f; });
+                engine::Tweens::To([this, slot] { return targetScale[slot]; },
+                                   [this, slot](float v) { targetScale[slot] = v; }, bumpScale, bumpTime, this)
+                    .OnComplete([this, slot] {
+                        engine::Tweens::To([this, slot] { return targetScale[slot]; },
+                                           [this, slot](float v) { targetScale[slot] = v; }, 1.0f, bumpTime, this);
                     });
             });
-        co_await Wait(nextImageDelay);
+        co_await engine::Wait(nextImageDelay);
     }
 }
 

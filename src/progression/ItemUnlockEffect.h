@@ -4,13 +4,12 @@
 #include <array>
 #include <string>
 
-#include "game/GameObject.h"
-#include "game/Routine.h"
+#include "platform/engine/Behaviour.h"
 #include "progression/ItemType.h"
 
 namespace plexo {
 
-class ItemUnlockEffect : public GameObject {
+class ItemUnlockEffect : public engine::Behaviour {
 public:
     static constexpr int kImages = 3;
     static constexpr float flyTime = 0.6f;
@@ -38,7 +37,7 @@ public:
     int landed = 0;  // icons arrived in the current effect
 
 private:
-    Routine EffectRoutine(int slot);
+    engine::Routine EffectRoutine(int slot);
 };
 
 }  // namespace plexo

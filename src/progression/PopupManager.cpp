@@ -42,12 +42,20 @@ void PopupManager::NotifyHidden(BasePopup* popup) {
     if (it != openPopups_.end()) openPopups_.erase(it);
 }
 
+void PopupManager::Unregister(BasePopup* popup) {
+    std::erase_if(popupDicts, [popup](const auto& entry) { return entry.second == popup; });
+}
+
 void PopupManager::Reset() {
     for (auto& [type, popup] : popupDicts)
         if (popup->IsOpen()) popup->Hide();
     popupDicts.clear();
     openPopups_.clear();
+    // Unregistering from the destructors must not touch the map being cleared.
+    auto fallbacks = std::move(fallbacks_);
     fallbacks_.clear();
+    fallbacks.clear();
+    popupDicts.clear();
 }
 
 }  // namespace plexo

@@ -37,6 +37,7 @@ private:
     friend class BasePopup;
     static void NotifyShown(BasePopup* popup);
     static void NotifyHidden(BasePopup* popup);
+    static void Unregister(BasePopup* popup);
 
     static inline std::vector<PopupType> openPopups_;
     static inline std::vector<std::unique_ptr<BasePopup>> fallbacks_;

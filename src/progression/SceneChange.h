@@ -4,7 +4,6 @@
 // runs the state is Idle, so input and the level countdown hold.
 #include <functional>
 
-#include "game/Routine.h"
 #include "progression/BasePopup.h"
 
 namespace plexo {
@@ -21,7 +20,7 @@ public:
     void OpenWithAction(std::function<void()> nextAction, GameState nextState) override;
 
 private:
-    Routine ChangeSceneRoutine(std::function<void()> nextAction, GameState nextState);
+    engine::Routine ChangeSceneRoutine(std::function<void()> nextAction, GameState nextState);
 };
 
 }  // namespace plexo

@@ -1,6 +1,6 @@
 #include "progression/TopUI.h"
 
-#include "game/Tween.h"
+#include "platform/engine/Tween.h"
 #include "progression/GameLinks.h"
 #include "progression/LifeSystem.h"
 #include "progression/PopupManager.h"
@@ -17,7 +17,7 @@ void TopUI::moves(int32_t value) {
     m_ = value;
     if (value < 0) return;
     moveText = "Moves " + std::to_string(value);
-    if (value == 0) Routines::Start(this, CheckMoveLose());
+    if (value == 0) StartRoutine(CheckMoveLose());
 }
 
 void TopUI::ConfigLevel() {
@@ -33,15 +33,15 @@ void TopUI::ConfigLevel() {
 void TopUI::StartCountTime() {
     if (!GameLinks::Limits().HasTimeLimit) return;
     StopCountTime();
-    countRoutine_ = Routines::Start(this, CountTime());
+    countRoutine_ = StartRoutine(CountTime());
 }
 
 void TopUI::StopCountTime() {
-    if (countRoutine_) Routines::Stop(countRoutine_);
-    countRoutine_ = 0;
+    if (countRoutine_) StopRoutine(countRoutine_);
+    countRoutine_ = {};
 }
 
-bool TopUI::IsCounting() const { return countRoutine_ != 0 && Routines::IsRunning(countRoutine_); }
+bool TopUI::IsCounting() const { return countRoutine_ && engine::Routines::IsRunning(countRoutine_); }
 
 void TopUI::GetExtraTime() {
     LevelLimits limits = GameLinks::Limits();
@@ -81,14 +81,13 @@ void TopUI::Replay() {
 }
 
 void TopUI::ScaleTimeText(float to, bool easeIn) {
-    float from = timeTextScale;
-    Tweens::To(this, pulseTime, easeIn ? Ease::InQuad : Ease::OutQuad,
-               [this, from, to](float f) { timeTextScale = from + (to - from) * f; });
+    engine::Tweens::To([this] { return timeTextScale; }, [this](float v) { timeTextScale = v; }, to, pulseTime, this)
+        .SetEase(easeIn ? engine::Ease::InQuad : engine::Ease::OutQuad);
 }
 
 void TopUI::FadeWarning(float to) {
-    float from = warningAlpha;
-    Tweens::To(this, warningFadeTime, Ease::OutQuad, [this, from, to](float f) { warningAlpha = from + (to - from) * f; });
+    engine::Tweens::Fade([this] { return warningAlpha; }, [this](float v) { warningAlpha = v; }, to, warningFadeTime,
+                         this);
 }
 
 void TopUI::DeclareTimeOut() {
@@ -100,7 +99,7 @@ static bool CountdownHolds(GameState s) {
     return s == GameState::Idle || s == GameState::Play || s == GameState::UseItem;
 }
 
-Routine TopUI::CountTime() {
+engine::Routine TopUI::CountTime() {
     // Without back-home mode the life is taken as a deposit when the clock
     // starts; a win gives it back.
     if (!GameLinks::Config().back_home.on) LifeSystem::AddSavedLives(-1);
@@ -113,22 +112,22 @@ Routine TopUI::CountTime() {
             FadeWarning(1.0f);
             if (t_ <= 10) warningIconShown = true;
         }
-        co_await Wait(0.5f);
+        co_await engine::Wait(0.5f);
         FadeWarning(0.0f);
         ScaleTimeText(1.0f, true);
-        co_await Wait(0.5f);
+        co_await engine::Wait(0.5f);
         if (!isFreezed && GameLinks::LevelStarted() && GameLinks::State() == GameState::Play) time(t_ - 1);
     }
     warningShown = false;
     warningIconShown = false;
     // A rope in flight may still win the level.
-    while (GameLinks::CollectingVora()) co_await NextFrame();
+    while (GameLinks::CollectingVora()) co_await engine::NextFrame();
     if (GameLinks::State() == GameState::Play) DeclareTimeOut();
 }
 
-Routine TopUI::CheckMoveLose() {
-    co_await Wait(0.5f);
-    while (GameLinks::CollectingVora()) co_await NextFrame();
+engine::Routine TopUI::CheckMoveLose() {
+    co_await engine::Wait(0.5f);
+    while (GameLinks::CollectingVora()) co_await engine::NextFrame();
     if (GameLinks::State() == GameState::Play) DeclareTimeOut();
 }
 

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "game/GameObject.h"
-#include "game/Routine.h"
+#include "platform/engine/Behaviour.h"
 
 namespace plexo {
 
-class TopUI : public GameObject {
+// Lives on a node that stays active for the whole game scene (the bar's
+// visuals are shown and hidden with the gameplay view), so its routines run
+// whenever the level needs them.
+class TopUI : public engine::Behaviour {
 public:
     static constexpr float pulseScale = 1.03f;
     static constexpr float pulseTime = 0.15f;       // seconds of the text's pulse
@@ -56,15 +58,15 @@ public:
     static void Reset() { isFreezed = false; }
 
 private:
-    Routine CountTime();
-    Routine CheckMoveLose();
+    engine::Routine CountTime();
+    engine::Routine CheckMoveLose();
     void ScaleTimeText(float to, bool easeIn);
     void FadeWarning(float to);
     static void DeclareTimeOut();
 
     int32_t t_ = 0;
     int32_t m_ = 0;
-    RoutineId countRoutine_ = 0;
+    engine::RoutineHandle countRoutine_;
 };
 
 }  // namespace plexo

@@ -2,12 +2,11 @@
 
 #include <string>
 
-#include "game/GameplayController.h"
-#include "game/ScissorsCut.h"
 #include "platform/engine/Node.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -30,6 +29,7 @@ struct ProgressionScene::Ui {
     Node* heartZone = nullptr;
     ui::Text* livesText = nullptr;
 
+    Node* screens = nullptr;  // the behaviours that must stay active
     Node* gameplay = nullptr;
     Node* levelBar = nullptr;
     ui::Text* levelText = nullptr;
@@ -46,6 +46,7 @@ struct ProgressionScene::Ui {
     Node* boosterBar = nullptr;
     struct Booster {
         Node* node = nullptr;
+        ItemBase* item = nullptr;
         ui::CanvasGroup* group = nullptr;
         ui::Image* bg = nullptr;
         ui::Image* icon = nullptr;
@@ -63,16 +64,12 @@ struct ProgressionScene::Ui {
     Node* timeBar = nullptr;
     ui::Image* timeBarFill = nullptr;
 
-    Node* timeOut = nullptr;
-    Node* purchase = nullptr;
     ui::Text* purchaseTitle = nullptr;
     ui::Text* purchasePrice = nullptr;
     ui::Text* purchaseCoins = nullptr;
     ui::Text* purchaseDescription = nullptr;
-    Node* unlock = nullptr;
     ui::Text* unlockName = nullptr;
     ui::Text* unlockDescription = nullptr;
-    Node* cover = nullptr;
     ui::CanvasGroup* coverGroup = nullptr;
 };
 
@@ -143,68 +140,76 @@ void Reparent(Node* n, Node* parent) {
 
 }  // namespace
 
-ProgressionScene::ProgressionScene(const ProgressionSceneDef& def) : def_(def) {
-    current_ = this;
-    GameObject* view = def.gameplayView;
-    GameObject* bar = def.gameplayView ? def.gameplayView->botUI : nullptr;
-    topUI.name = "TopUI";
-    topUI.parent = view;
-    itemManager.name = "ItemManager";
-    itemManager.parent = view;
-    itemManager.topUI = &topUI;
-    itemManager.scissorsCut = def.scissorsCut;
-    itemManager.buttons = boosters;
-    // The scene's bar: Scissors, Freeze and Shuffle; Moves only where the
-    // layout asks for it.
-    itemManager.freezeItemShown = true;
-    itemManager.movesItemShown = false;
-    for (ItemBase* b : boosters) {
-        b->name = "ItemBase." + std::string(ItemTypeName(b->itemType));
-        b->parent = bar ? bar : view;
+// Copies the screens into the UI once per frame, after routines and tweens.
+class ProgressionUiSync : public engine::Behaviour {
+public:
+    ProgressionScene* scene = nullptr;
+    void LateUpdate() override {
+        if (scene) scene->Sync();
     }
-    homeManager.name = "HomeManager";
-    homeManager.parent = def.root;
-    for (BasePopup* p : std::initializer_list<BasePopup*>{&timeOut, &sceneChange, &purchaseItemPopup, &unlockItemPopup})
-        p->parent = def.root;
-    timeOut.name = "TimeOut";
-    sceneChange.name = "SceneChange";
-    purchaseItemPopup.name = "PurchaseItemPopup";
-    unlockItemPopup.name = "UnlockItemPopup";
+};
+
+ProgressionScene::ProgressionScene(ProgressionSceneDef def) : def_(std::move(def)) {
+    current_ = this;
+    Build();
 }
 
 ProgressionScene::~ProgressionScene() {
     if (current_ == this) current_ = nullptr;
-    for (auto& [type, popup] : PopupManager::popupDicts) {
-        if (popup == &timeOut || popup == &sceneChange || popup == &purchaseItemPopup || popup == &unlockItemPopup) {
-            PopupManager::Reset();
-            break;
-        }
-    }
+    for (auto& r : roots_)
+        if (Node* n = r.Get()) engine::Destroy(n);
 }
 
+Node* ProgressionScene::canvasNode() const { return ui_ ? ui_->canvas : nullptr; }
+Node* ProgressionScene::settingButton() const { return ui_ ? ui_->setting : nullptr; }
+Node* ProgressionScene::replayButton() const { return ui_ ? ui_->replay : nullptr; }
+Node* ProgressionScene::boosterBar() const { return ui_ ? ui_->boosterBar : nullptr; }
+
 void ProgressionScene::Start() {
-    PopupManager::Start({{&timeOut, PopupType::TimeOut},
-                         {&purchaseItemPopup, PopupType::PurchaseItem},
-                         {&unlockItemPopup, PopupType::UnlockItem},
-                         {&sceneChange, PopupType::ChangeScene}});
+    PopupManager::Start({{timeOut, PopupType::TimeOut},
+                         {purchaseItemPopup, PopupType::PurchaseItem},
+                         {unlockItemPopup, PopupType::UnlockItem},
+                         {sceneChange, PopupType::ChangeScene}});
     SoundManager::Start(def_.soundUnits);
     // The item data must be in before the buttons read the record.
-    itemManager.Start();
+    itemManager->Start();
     for (ItemBase* b : boosters) b->Start();
-    homeManager.Start();
+    homeManager->Start();
     Sync();
 }
 
 void ProgressionScene::ResetStatics() { ResetProgressionStatics(); }
 
-void ProgressionScene::BuildUi(Node* canvasNode) {
+void ProgressionScene::Build() {
     ui_ = std::make_unique<Ui>();
     Ui& u = *ui_;
+    Node* canvasNode = def_.canvas;
+    if (!canvasNode) {
+        canvasNode = Node::Create("Canvas");
+        canvasNode->AddBehaviour<ui::Canvas>();
+        canvasNode->AddBehaviour<ui::EventSystem>();
+        roots_.emplace_back(canvasNode);
+    }
     u.canvas = canvasNode;
     const Vec2 top{0.5f, 1.0f};
 
+    // The behaviours with routines, on a node that is never hidden.
+    u.screens = Node::Create("Screens", canvasNode);
+    topUI = Node::Create("TopUI", u.screens)->AddBehaviour<TopUI>();
+    itemManager = Node::Create("ItemManager", u.screens)->AddBehaviour<ItemManager>();
+    itemUnlockEffect = Node::Create("ItemUnlockEffect", u.screens)->AddBehaviour<ItemUnlockEffect>();
+    u.screens->AddBehaviour<ProgressionUiSync>()->scene = this;
+    itemManager->topUI = topUI;
+    itemManager->scissorsCut = def_.scissorsCut;
+    itemManager->itemUnlockEffect = itemUnlockEffect;
+    // The scene's bar: Scissors, Freeze and Shuffle; Moves only where the
+    // layout asks for it.
+    itemManager->freezeItemShown = true;
+    itemManager->movesItemShown = false;
+
     // Home screen: coins, hearts, Play and Settings.
     u.home = FullScreen("Home", canvasNode);
+    homeManager = u.home->AddBehaviour<HomeManager>();
     AddImage(u.home, "home_bg", {0.55f, 0.78f, 0.95f, 1.0f});
     Node* coins = Rect("Coins", u.home, top, top, {0.5f, 1.0f}, {-250, -60}, {320, 110});
     AddImage(coins, "coin_frame", kPanel, false);
@@ -213,13 +218,13 @@ void ProgressionScene::BuildUi(Node* canvasNode) {
     AddImage(u.heartZone, "heart_frame", kPanel, false);
     u.livesText = AddText(u.heartZone, "LifeProcess.livesText", {-80, 0}, {100, 100}, "5", 52.0f);
     ButtonBox("PlayButton", u.home, {0, -500}, {520, 180}, "button_play", "Play", "HomeManager.PlayButton",
-              [this] { homeManager.PlayButton(); });
+              [this] { homeManager->PlayButton(); });
     ButtonBox("SettingButton", u.home, {440, 860}, {130, 130}, "button_setting", "", "HomeManager.Setting",
-              [this] { homeManager.Setting(); });
+              [this] { homeManager->Setting(); });
 
     // Gameplay: the level bar on top, the boosters at the bottom.
     u.gameplay = FullScreen("Gameplay", canvasNode);
-    u.levelBar = Rect("TopUI", u.gameplay, {0, 1}, {1, 1}, {0.5f, 1.0f}, {0, 0}, {0, 240});
+    u.levelBar = Rect("LevelBar", u.gameplay, {0, 1}, {1, 1}, {0.5f, 1.0f}, {0, 0}, {0, 240});
     u.levelText = AddText(u.levelBar, "TopUI.levelText", {0, 20}, {400, 90}, "Level 1", 60.0f);
     u.timeBoard = Centered("TimeBoard", u.levelBar, {0, -70}, {260, 80});
     AddImage(u.timeBoard, "time_board", kPanel, false);
@@ -228,16 +233,23 @@ void ProgressionScene::BuildUi(Node* canvasNode) {
     AddImage(u.movesBoard, "moves_board", kPanel, false);
     u.moveText = AddText(u.movesBoard, "TopUI.moveText", {0, 0}, {280, 80}, "Moves 0", 50.0f);
     u.setting = ButtonBox("SettingButton", u.levelBar, {-440, 0}, {130, 130}, "button_setting", "", "TopUI.Setting",
-                          [this] { topUI.Setting(); });
+                          [this] { topUI->Setting(); });
     u.replay = ButtonBox("ReplayButton", u.levelBar, {440, 0}, {130, 130}, "button_replay", "", "TopUI.Replay",
-                         [this] { topUI.Replay(); });
+                         [this] { topUI->Replay(); });
 
     u.boosterBar = Rect("BotUI", u.gameplay, {0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 40}, {0, 240});
-    for (size_t i = 0; i < boosters.size(); ++i) {
-        ItemBase* item = boosters[i];
-        const std::string kind(ItemTypeName(item->itemType));
+    const ItemType kinds[4] = {ItemType::Scissors, ItemType::Freeze, ItemType::Shuffle, ItemType::Moves};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string kind(ItemTypeName(kinds[i]));
         Ui::Booster& b = u.boosters[i];
-        b.node = Centered(("Booster" + kind).c_str(), u.boosterBar, {0, 0}, {190, 190});
+        b.node = Centered(("ItemBase." + kind).c_str(), u.boosterBar, {0, 0}, {190, 190});
+        switch (kinds[i]) {
+            case ItemType::Scissors: b.item = b.node->AddBehaviour<SiccorsItem>(); break;
+            case ItemType::Freeze: b.item = b.node->AddBehaviour<FreezeItem>(); break;
+            case ItemType::Shuffle: b.item = b.node->AddBehaviour<ShuffleItem>(); break;
+            case ItemType::Moves: b.item = b.node->AddBehaviour<MovesItem>(); break;
+        }
+        boosters[i] = b.item;
         b.group = b.node->AddBehaviour<ui::CanvasGroup>();
         b.bg = AddImage(b.node, "booster_bg_locked", {1, 1, 1, 1});
         Node* icon = Centered("Icon", b.node, {0, 0}, {130, 130});
@@ -250,8 +262,10 @@ void ProgressionScene::BuildUi(Node* canvasNode) {
         AddImage(b.badge, "badge", {0.93f, 0.3f, 0.3f, 1.0f}, false);
         b.numb = AddText(b.badge, ("ItemBase.numbText." + kind).c_str(), {0, 0}, {70, 70}, "+", 40.0f,
                          {1, 1, 1, 1});
+        ItemBase* item = b.item;
         AddButton(b.node, "ItemBase.OnClick", kind, [item] { item->OnClick(); });
     }
+    itemManager->buttons = boosters;
     u.freezeEffect = FullScreen("FreezeEffect", u.gameplay);
     u.freezeEffectImage = AddImage(u.freezeEffect, "freeze_frame", {0.6f, 0.85f, 1.0f, 0.0f}, false);
     u.timeBar = Rect("TimeBar", u.gameplay, top, top, {0.5f, 1.0f}, {0, -250}, {600, 30});
@@ -274,11 +288,11 @@ void ProgressionScene::BuildUi(Node* canvasNode) {
     }
     AddText(u.overlays[0], "Hint", {0, 300}, {900, 100}, "Swipe across a rope to cut it", 50.0f, {1, 1, 1, 1});
     ButtonBox("UseButton", u.overlays[1], {0, 200}, {360, 140}, "button_green", "Use", "ItemManager.FreezeButton",
-              [this] { itemManager.FreezeButton(); });
+              [this] { itemManager->FreezeButton(); });
     ButtonBox("UseButton", u.overlays[2], {0, 200}, {360, 140}, "button_green", "Use", "ItemManager.ShuffleButton",
-              [this] { itemManager.ShuffleButton(); });
+              [this] { itemManager->ShuffleButton(); });
     ButtonBox("UseButton", u.overlays[3], {0, 200}, {360, 140}, "button_green", "Use", "ItemManager.MovesButton",
-              [this] { itemManager.MovesButton(); });
+              [this] { itemManager->MovesButton(); });
     u.tutorial = FullScreen("Tutorial", canvasNode);
     AddImage(u.tutorial, "", kDim);
     AddText(u.tutorial, "Hint", {0, 300}, {900, 100}, "Tap the new booster!", 50.0f, {1, 1, 1, 1});
@@ -297,65 +311,66 @@ void ProgressionScene::BuildUi(Node* canvasNode) {
         return panel;
     };
     Node* timeOutPanel = popup("TimeOut", "Time Out");
-    u.timeOut = timeOutPanel->parent();
+    timeOut = timeOutPanel->parent()->AddBehaviour<TimeOut>();
     Node* purchasePanel = popup("PurchaseItemPopup", "Booster");
-    u.purchase = purchasePanel->parent();
+    purchaseItemPopup = purchasePanel->parent()->AddBehaviour<PurchaseItemPopup>();
     u.purchaseTitle = AddText(purchasePanel, "PurchaseItemPopup.titleTextImg", {0, 250}, {700, 80}, "", 48.0f);
     u.purchaseDescription = AddText(purchasePanel, "PurchaseItemPopup.description", {0, 80}, {760, 160}, "", 42.0f);
     u.purchaseCoins = AddText(purchasePanel, "PurchaseItemPopup.totalCoinText", {0, -60}, {500, 70}, "", 42.0f);
     ButtonBox("BuyButton", purchasePanel, {0, -250}, {420, 150}, "button_green", "", "PurchaseItemPopup.BuyItem",
-              [this] { purchaseItemPopup.BuyItem(); });
+              [this] { purchaseItemPopup->BuyItem(); });
     u.purchasePrice = AddText(purchasePanel->Find("BuyButton"), "PurchaseItemPopup.coinText", {0, 0}, {400, 140}, "",
                               52.0f, {1, 1, 1, 1});
     ButtonBox("CloseButton", purchasePanel, {380, 400}, {100, 100}, "button_close", "X", "PurchaseItemPopup.ClosePopup",
-              [this] { purchaseItemPopup.ClosePopup(); });
+              [this] { purchaseItemPopup->ClosePopup(); });
     Node* unlockPanel = popup("UnlockItemPopup", "New booster!");
-    u.unlock = unlockPanel->parent();
+    unlockItemPopup = unlockPanel->parent()->AddBehaviour<UnlockItemPopup>();
     u.unlockName = AddText(unlockPanel, "UnlockItemPopup.itemNameText", {0, 250}, {700, 80}, "", 56.0f);
     u.unlockDescription = AddText(unlockPanel, "UnlockItemPopup.description", {0, 60}, {760, 160}, "", 42.0f);
     ButtonBox("ClaimButton", unlockPanel, {0, -250}, {420, 150}, "button_green", "Claim", "UnlockItemPopup.Claim",
-              [this] { unlockItemPopup.Claim(); });
+              [this] { unlockItemPopup->Claim(); });
     ButtonBox("CloseButton", unlockPanel, {380, 400}, {100, 100}, "button_close", "X", "UnlockItemPopup.ClosePopup",
-              [this] { unlockItemPopup.ClosePopup(); });
+              [this] { unlockItemPopup->ClosePopup(); });
 
     // The scene change covers everything, input included.
-    u.cover = FullScreen("SceneChange", canvasNode);
-    AddImage(u.cover, "scene_change", {0.98f, 0.85f, 0.45f, 1.0f});
-    u.coverGroup = u.cover->AddBehaviour<ui::CanvasGroup>();
-    u.cover->SetActive(false);
-    Sync();
+    Node* cover = FullScreen("SceneChange", canvasNode);
+    AddImage(cover, "scene_change", {0.98f, 0.85f, 0.45f, 1.0f});
+    u.coverGroup = cover->AddBehaviour<ui::CanvasGroup>();
+    sceneChange = cover->AddBehaviour<SceneChange>();
+    cover->SetActive(false);
 }
 
 void ProgressionScene::Sync() {
     if (!ui_) return;
     Ui& u = *ui_;
-    Show(u.home, homeManager.activeInHierarchy());
-    SetText(u.coinText, homeManager.coinText);
-    Show(u.heartZone, homeManager.heartZoneShown);
+    auto shown = [](const std::function<bool()>& f) { return !f || f(); };
+    SetText(u.coinText, homeManager->coinText);
+    Show(u.heartZone, homeManager->heartZoneShown);
     SetText(u.livesText, std::to_string(LifeSystem::totalLives()));
 
-    const bool playing = def_.gameplayView ? def_.gameplayView->activeInHierarchy() : true;
-    Show(u.gameplay, playing);
-    SetText(u.levelText, topUI.levelText);
-    Show(u.timeBoard, topUI.timeBoardShown);
-    SetText(u.timeText, topUI.timeText);
-    if (u.timeText) u.timeText->node()->localScale = {topUI.timeTextScale, topUI.timeTextScale, 1.0f};
-    Show(u.movesBoard, topUI.movesBoardShown);
-    SetText(u.moveText, topUI.moveText);
-    GameplayController* view = def_.gameplayView;
-    Show(u.setting, !view || !view->setting || view->setting->activeSelf());
-    Show(u.replay, !view || !view->replay || view->replay->activeSelf());
-    Show(u.warning, topUI.warningShown);
-    if (u.warningImage) u.warningImage->color.a = topUI.warningAlpha;
-    Show(u.warningIcon, topUI.warningIconShown);
-    Show(u.boosterBar, !view || !view->botUI || view->botUI->activeSelf());
+    Show(u.gameplay, shown(def_.gameplayShown));
+    const TopUI& bar = *topUI;
+    SetText(u.levelText, bar.levelText);
+    Show(u.timeBoard, bar.timeBoardShown);
+    SetText(u.timeText, bar.timeText);
+    u.timeText->node()->localScale = {bar.timeTextScale, bar.timeTextScale, 1.0f};
+    Show(u.movesBoard, bar.movesBoardShown);
+    SetText(u.moveText, bar.moveText);
+    if (def_.barButtonsShown) {
+        Show(u.setting, def_.barButtonsShown());
+        Show(u.replay, def_.barButtonsShown());
+    }
+    Show(u.warning, bar.warningShown);
+    u.warningImage->color.a = bar.warningAlpha;
+    Show(u.warningIcon, bar.warningIconShown);
+    if (def_.boosterBarShown) Show(u.boosterBar, def_.boosterBarShown());
 
-    const std::array<bool, 4> kindShown{true, itemManager.freezeItemShown, true, itemManager.movesItemShown};
-    const std::array<Node*, 4> overlayOf{u.overlays[0], u.overlays[1], u.overlays[2], u.overlays[3]};
-    for (size_t i = 0; i < boosters.size(); ++i) {
-        ItemBase& item = *boosters[i];
+    const ItemManager& m = *itemManager;
+    const std::array<bool, 4> kindShown{true, m.freezeItemShown, true, m.movesItemShown};
+    for (size_t i = 0; i < 4; ++i) {
         Ui::Booster& b = u.boosters[i];
-        Show(b.node, kindShown[i] && item.activeSelf());
+        const ItemBase& item = *b.item;
+        Show(b.node, kindShown[i]);
         b.group->interactable = item.interactable;
         b.group->blocksRaycasts = item.interactable;
         b.bg->sprite = item.bgSprite;
@@ -364,33 +379,29 @@ void ProgressionScene::Sync() {
         Show(b.badge, item.numbObjectShown);
         SetText(b.numb, item.numbText);
         Show(b.levelUnlock, item.levelUnlockShown);
-        switch (itemManager.buttonHolder[ItemManager::Slot(item.itemType)]) {
+        switch (m.buttonHolder[ItemManager::Slot(item.itemType)]) {
             case ItemManager::Holder::Bar: Reparent(b.node, u.boosterBar); break;
-            case ItemManager::Holder::Overlay: Reparent(b.node, overlayOf[i]); break;
+            case ItemManager::Holder::Overlay: Reparent(b.node, u.overlays[i]); break;
             case ItemManager::Holder::Tutorial: Reparent(b.node, u.tutorial); break;
         }
     }
-    Show(u.overlays[0], itemManager.hightlightCut);
-    Show(u.overlays[1], itemManager.highlightFreeze);
-    Show(u.overlays[2], itemManager.highlightShuffle);
-    Show(u.overlays[3], itemManager.highlightMoves);
-    Show(u.tutorial, itemManager.tutorialShown);
-    Show(u.freezeEffect, itemManager.freezeEffectShown);
-    if (u.freezeEffectImage) u.freezeEffectImage->color.a = itemManager.freezeEffectAlpha;
-    Show(u.timeBar, itemManager.timeBarShown);
-    if (u.timeBarFill) u.timeBarFill->fillAmount = itemManager.timeBarFill;
+    Show(u.overlays[0], m.hightlightCut);
+    Show(u.overlays[1], m.highlightFreeze);
+    Show(u.overlays[2], m.highlightShuffle);
+    Show(u.overlays[3], m.highlightMoves);
+    Show(u.tutorial, m.tutorialShown);
+    Show(u.freezeEffect, m.freezeEffectShown);
+    u.freezeEffectImage->color.a = m.freezeEffectAlpha;
+    Show(u.timeBar, m.timeBarShown);
+    u.timeBarFill->fillAmount = m.timeBarFill;
 
-    Show(u.timeOut, timeOut.IsOpen());
-    Show(u.purchase, purchaseItemPopup.IsOpen());
     SetText(u.purchaseTitle, std::string(ItemTypeName(PurchaseItemPopup::itemType)));
-    SetText(u.purchaseDescription, purchaseItemPopup.description);
-    SetText(u.purchaseCoins, purchaseItemPopup.totalCoinText);
-    SetText(u.purchasePrice, purchaseItemPopup.coinText);
-    Show(u.unlock, unlockItemPopup.IsOpen());
-    SetText(u.unlockName, unlockItemPopup.itemNameText);
-    SetText(u.unlockDescription, unlockItemPopup.description);
-    Show(u.cover, sceneChange.IsOpen());
-    if (u.coverGroup) u.coverGroup->alpha = sceneChange.alpha;
+    SetText(u.purchaseDescription, purchaseItemPopup->description);
+    SetText(u.purchaseCoins, purchaseItemPopup->totalCoinText);
+    SetText(u.purchasePrice, purchaseItemPopup->coinText);
+    SetText(u.unlockName, unlockItemPopup->itemNameText);
+    SetText(u.unlockDescription, unlockItemPopup->description);
+    u.coverGroup->alpha = sceneChange->alpha;
 }
 
 }  // namespace plexo

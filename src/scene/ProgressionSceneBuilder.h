@@ -1,21 +1,25 @@
 #pragma once
 // The screens' half of the "Game" scene: the level bar, the booster bar and
-// controller, the home screen, the popups built so far and their registration,
-// and the UI that shows them. The gameplay half (GameScene) points the game
-// manager at topUI and homeManager and the gameplay view's parts at the bars.
+// its controller, the home screen, the popups built so far and their
+// registration, and the UI that shows them, all engine nodes under one canvas.
+// The gameplay half (GameScene) points the game manager at topUI and
+// homeManager, and the gameplay view's setting / replay / booster-bar
+// references at the nodes below.
 //
-// The UI lives in engine nodes under a canvas; Sync() copies what the
-// behaviours show into it (texts, shown flags, fills, which overlay holds a
-// booster button) and runs once per frame after the routines and tweens, and
-// before anything reads the screen.
+// The behaviours that run routines (TopUI, ItemManager, ItemUnlockEffect) sit
+// on "Screens", a node that stays active; what they show is copied into the UI
+// by Sync(), every frame after routines and tweens (a LateUpdate), and by
+// anything that reads the screen between frames (plexo-sim).
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
-#include "game/GameObject.h"
+#include "platform/engine/Object.h"
 #include "progression/HomeManager.h"
 #include "progression/ItemBase.h"
 #include "progression/ItemManager.h"
+#include "progression/ItemUnlockEffect.h"
 #include "progression/PurchaseItemPopup.h"
 #include "progression/SceneChange.h"
 #include "progression/SoundManager.h"
@@ -26,27 +30,23 @@
 namespace plexo::engine {
 class Node;
 }
-namespace plexo::ui {
-class Button;
-class Image;
-class Text;
-}  // namespace plexo::ui
 
 namespace plexo {
 
-class GameplayController;
 class ScissorsCut;
 
 struct ProgressionSceneDef {
-    GameplayController* gameplayView = nullptr;  // the bars live and hide with it (its botUI holds the boosters)
-    GameObject* root = nullptr;                  // the scene root: home screen and popups
+    engine::Node* canvas = nullptr;        // a node with a ui::Canvas; one is made when null
+    std::function<bool()> gameplayShown;   // the gameplay view is up: the bars show with it (unset: shown)
+    std::function<bool()> barButtonsShown; // the level bar's setting and replay buttons (hidden on level 1)
+    std::function<bool()> boosterBarShown; // the booster bar (hidden on level 1)
     ScissorsCut* scissorsCut = nullptr;
     std::vector<SoundUnit> soundUnits;
 };
 
 class ProgressionScene {
 public:
-    explicit ProgressionScene(const ProgressionSceneDef& def);
+    explicit ProgressionScene(ProgressionSceneDef def = {});
     ~ProgressionScene();
     ProgressionScene(const ProgressionScene&) = delete;
     ProgressionScene& operator=(const ProgressionScene&) = delete;
@@ -54,10 +54,6 @@ public:
     // Once, before the game manager starts: popups registered, item data
     // loaded, booster buttons read from the record, home screen and sound ready.
     void Start();
-
-    // Builds the UI under `canvasNode` (a node with a ui::Canvas). Optional:
-    // the rules run without it.
-    void BuildUi(engine::Node* canvasNode);
     // Copies what the behaviours show into the UI.
     void Sync();
 
@@ -66,25 +62,31 @@ public:
     // The live screens (the last one made), or nullptr.
     static ProgressionScene* Current() { return current_; }
 
-    TopUI topUI;
-    HomeManager homeManager;
-    ItemManager itemManager;
-    SiccorsItem scissorsItem;
-    FreezeItem freezeItem;
-    ShuffleItem shuffleItem;
-    MovesItem movesItem;
-    std::array<ItemBase*, 4> boosters{&scissorsItem, &freezeItem, &shuffleItem, &movesItem};
-    TimeOut timeOut;
-    SceneChange sceneChange;
-    PurchaseItemPopup purchaseItemPopup;
-    UnlockItemPopup unlockItemPopup;
+    TopUI* topUI = nullptr;
+    HomeManager* homeManager = nullptr;
+    ItemManager* itemManager = nullptr;
+    ItemUnlockEffect* itemUnlockEffect = nullptr;
+    std::array<ItemBase*, 4> boosters{};  // slot order: Scissors, Freeze, Shuffle, Moves
+    TimeOut* timeOut = nullptr;
+    SceneChange* sceneChange = nullptr;
+    PurchaseItemPopup* purchaseItemPopup = nullptr;
+    UnlockItemPopup* unlockItemPopup = nullptr;
+
+    engine::Node* canvasNode() const;
+    // For the gameplay view's scene references.
+    engine::Node* settingButton() const;
+    engine::Node* replayButton() const;
+    engine::Node* boosterBar() const;
 
     struct Ui;  // the nodes and widgets of the built UI
     Ui* ui() const { return ui_.get(); }
 
 private:
+    void Build();
+
     ProgressionSceneDef def_;
     std::unique_ptr<Ui> ui_;
+    std::vector<engine::ObjectRef<engine::Node>> roots_;  // made here, destroyed with the scene
     static inline ProgressionScene* current_ = nullptr;
 };
 

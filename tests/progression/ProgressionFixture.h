@@ -1,14 +1,15 @@
 #pragma once
-// A fresh game-less world for the screens: every static reset, the game
-// manager's side played by the local fallbacks of GameLinks, and frames of
-// 1/60 s driven by hand.
+// A fresh world for the screens: every static reset, no board (the game
+// manager's statics and the loaded level record are set by each test), and
+// engine frames of 1/60 s driven by hand.
 #include <gtest/gtest.h>
 
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
-#include "game/Routine.h"
 #include "game/VoraManager.h"
-#include "game/Tween.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/ResetRegistry.h"
 #include "progression/CoinManager.h"
 #include "progression/DataManager.h"
 #include "progression/GameLinks.h"
@@ -24,13 +25,19 @@
 
 namespace plexo::testing {
 
+// The engine's world, routines and tweens go with the reset registry, and so
+// do the screens' statics (they register themselves).
 inline void ResetProgression() {
+    engine::ResetRegistry::ResetAll();
     GameManager::ResetStatics();
     LevelManager::Reset();
     VoraManager::isStart = false;
-    Routines::Reset();
-    Tweens::Reset();
-    ResetProgressionStatics();
+}
+
+// A behaviour on a node of its own.
+template <class T>
+T* Make(const char* name) {
+    return engine::Node::Create(name)->AddBehaviour<T>();
 }
 
 class ProgressionTest : public ::testing::Test {
@@ -42,25 +49,22 @@ protected:
         DataManager::data = DataModule::FirstRun();
         DataManager::data.currentLevel = 1;
         GameManager::state = GameState::Play;
-        LevelManager::levelData = &level;
+        LevelManager::levelData = level;
     }
     void SetLimits(LevelLimits l) {
-        level.saveData.HasTimeLimit = l.HasTimeLimit;
-        level.saveData.TimeLimit = l.TimeLimit;
-        level.saveData.HasMoveCount = l.HasMoveCount;
-        level.saveData.MoveCount = l.MoveCount;
+        level->saveData.HasTimeLimit = l.HasTimeLimit;
+        level->saveData.TimeLimit = l.TimeLimit;
+        level->saveData.HasMoveCount = l.HasMoveCount;
+        level->saveData.MoveCount = l.MoveCount;
     }
     void TearDown() override { ResetProgression(); }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            Routines::Tick(kFrame);
-            Tweens::Tick(kFrame);
-        }
+        for (int i = 0; i < n; ++i) engine::Engine::Tick(kFrame);
     }
     void Seconds(float s) { Frames(static_cast<int>(s * 60.0f + 0.5f)); }
 
-    LevelCreatorData level;
+    std::shared_ptr<LevelCreatorData> level = std::make_shared<LevelCreatorData>();
 
     static std::vector<std::string> OpenPopupNames() {
         std::vector<std::string> names;

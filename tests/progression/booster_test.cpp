@@ -10,8 +10,19 @@ class BoosterTest : public testing::ProgressionTest {
 protected:
     void SetUp() override {
         ProgressionTest::SetUp();
-        PopupManager::Register(&purchase, PopupType::PurchaseItem);
-        PopupManager::Register(&unlock, PopupType::UnlockItem);
+        bar = testing::Make<TopUI>("TopUI");
+        manager = testing::Make<ItemManager>("ItemManager");
+        effect = testing::Make<ItemUnlockEffect>("ItemUnlockEffect");
+        scissors = testing::Make<SiccorsItem>("ItemBase.Scissors");
+        freeze = testing::Make<FreezeItem>("ItemBase.Freeze");
+        shuffle = testing::Make<ShuffleItem>("ItemBase.Shuffle");
+        moves = testing::Make<MovesItem>("ItemBase.Moves");
+        purchase = testing::Make<PurchaseItemPopup>("PurchaseItemPopup");
+        unlock = testing::Make<UnlockItemPopup>("UnlockItemPopup");
+        purchase->node()->SetActive(false);
+        unlock->node()->SetActive(false);
+        PopupManager::Register(purchase, PopupType::PurchaseItem);
+        PopupManager::Register(unlock, PopupType::UnlockItem);
         GameManager::generalConfig.freeze_config.time = 10;
         GameManager::generalConfig.move_config.move = 5;
         Coin_Config& prices = GameManager::generalConfig.coin_config;
@@ -20,25 +31,27 @@ protected:
         prices.shuffle_price = 100;
         prices.move_price = 150;
         CoinManager::totalCoin(1000);
-        manager.topUI = &bar;
-        manager.buttons = {&scissors, &freeze, &shuffle, &moves};
-        manager.Start();
-        for (ItemBase* b : manager.buttons) b->Start();
+        manager->topUI = bar;
+        manager->itemUnlockEffect = effect;
+        manager->buttons = {scissors, freeze, shuffle, moves};
+        manager->Start();
+        for (ItemBase* b : manager->buttons) b->Start();
     }
-    ItemBase& Button(ItemType t) { return *manager.buttons[ItemManager::Slot(t)]; }
+    ItemBase& Button(ItemType t) { return *manager->buttons[ItemManager::Slot(t)]; }
     void Own(ItemType t, int n) {
         *ItemRecordSlot(t) = {n, false};
-        for (ItemBase* b : manager.buttons) b->ConfigItem();
+        for (ItemBase* b : manager->buttons) b->ConfigItem();
     }
 
-    TopUI bar;
-    ItemManager manager;
-    SiccorsItem scissors;
-    FreezeItem freeze;
-    ShuffleItem shuffle;
-    MovesItem moves;
-    PurchaseItemPopup purchase;
-    UnlockItemPopup unlock;
+    TopUI* bar = nullptr;
+    ItemManager* manager = nullptr;
+    ItemUnlockEffect* effect = nullptr;
+    SiccorsItem* scissors = nullptr;
+    FreezeItem* freeze = nullptr;
+    ShuffleItem* shuffle = nullptr;
+    MovesItem* moves = nullptr;
+    PurchaseItemPopup* purchase = nullptr;
+    UnlockItemPopup* unlock = nullptr;
 };
 
 TEST_F(BoosterTest, TheItemDataAssetLoadsWithEveryBooster) {
@@ -55,7 +68,7 @@ TEST_F(BoosterTest, TheItemDataAssetLoadsWithEveryBooster) {
 }
 
 TEST_F(BoosterTest, ANewPlayersBoostersAreLockedAndTakeNoPresses) {
-    for (ItemBase* b : manager.buttons) {
+    for (ItemBase* b : manager->buttons) {
         EXPECT_TRUE(b->locked);
         EXPECT_TRUE(b->lockObjectShown);
         EXPECT_FALSE(b->numbObjectShown);
@@ -77,14 +90,14 @@ TEST_F(BoosterTest, FreezeAndMovesShareOneSlotOfTheRecord) {
 
 TEST_F(BoosterTest, OwningNoneShowsPlusAndAPressOffersItForCoins) {
     Own(ItemType::Shuffle, 0);
-    EXPECT_EQ(shuffle.numbText, "+");
-    shuffle.OnClick();
+    EXPECT_EQ(shuffle->numbText, "+");
+    shuffle->OnClick();
     EXPECT_EQ(OpenPopupNames(), (std::vector<std::string>{"PurchaseItem"}));
     EXPECT_EQ(PurchaseItemPopup::itemType, ItemType::Shuffle);
     EXPECT_EQ(GameManager::state, GameState::Idle);
-    EXPECT_EQ(purchase.coinText, "100");
-    EXPECT_EQ(purchase.totalCoinText, "1000");
-    purchase.ClosePopup();
+    EXPECT_EQ(purchase->coinText, "100");
+    EXPECT_EQ(purchase->totalCoinText, "1000");
+    purchase->ClosePopup();
     EXPECT_EQ(GameManager::state, GameState::Play);
 }
 
@@ -104,31 +117,31 @@ TEST_F(BoosterTest, PricesComeFromTheCoinConfig) {
 TEST_F(BoosterTest, BuyingWithExactlyThePriceLeavesNothingAndGrantsTheUnlockAmount) {
     Own(ItemType::Scissors, 0);
     CoinManager::totalCoin(200);
-    scissors.OnClick();
-    purchase.BuyItem();
+    scissors->OnClick();
+    purchase->BuyItem();
     EXPECT_EQ(CoinManager::totalCoin(), 0);
     EXPECT_EQ(DataManager::data.totalCoin, 0);
     EXPECT_EQ(OpenPopupNames(), (std::vector<std::string>{"UnlockItem"}));
-    EXPECT_EQ(unlock.itemNameText, "Scissors");
+    EXPECT_EQ(unlock->itemNameText, "Scissors");
     EXPECT_FALSE(UnlockItemPopup::isLevelUnlock);
-    unlock.Claim();
+    unlock->Claim();
     const int amount = ItemManager::itemData.GetItemUnit(ItemType::Scissors).unlockAmount;
-    EXPECT_EQ(scissors.numb, amount) << "granted the unlock amount, not one";
+    EXPECT_EQ(scissors->numb, amount) << "granted the unlock amount, not one";
     EXPECT_EQ(DataManager::data.scissorItem, (ItemModule{amount, false}));
-    EXPECT_FALSE(manager.tutorialShown) << "a purchase never shows the tutorial";
+    EXPECT_FALSE(manager->tutorialShown) << "a purchase never shows the tutorial";
     EXPECT_EQ(GameManager::state, GameState::Play);
     Seconds(1);
-    EXPECT_EQ(manager.itemUnlockEffect.landed, ItemUnlockEffect::kImages);
+    EXPECT_EQ(effect->landed, ItemUnlockEffect::kImages);
 }
 
 TEST_F(BoosterTest, TooFewCoinsBuysNothingAndTheOfferStays) {
     Own(ItemType::Moves, 0);
     CoinManager::totalCoin(100);
-    moves.OnClick();
-    purchase.BuyItem();
+    moves->OnClick();
+    purchase->BuyItem();
     EXPECT_EQ(CoinManager::totalCoin(), 100);
     EXPECT_EQ(OpenPopupNames(), (std::vector<std::string>{"PurchaseItem"}));
-    EXPECT_EQ(moves.numb, 0);
+    EXPECT_EQ(moves->numb, 0);
 }
 
 TEST_F(BoosterTest, ALevelUnlockOpensThePopupOnlyForALockedBooster) {
@@ -138,19 +151,19 @@ TEST_F(BoosterTest, ALevelUnlockOpensThePopupOnlyForALockedBooster) {
     EXPECT_EQ(OpenPopupNames(), (std::vector<std::string>{"UnlockItem"}));
     EXPECT_EQ(UnlockItemPopup::itemType, ItemType::Scissors);
     EXPECT_TRUE(UnlockItemPopup::isLevelUnlock);
-    unlock.Claim();
-    EXPECT_FALSE(scissors.locked);
-    EXPECT_TRUE(manager.tutorialShown);
+    unlock->Claim();
+    EXPECT_FALSE(scissors->locked);
+    EXPECT_TRUE(manager->tutorialShown);
     EXPECT_EQ(GameManager::state, GameState::UseItem) << "the tutorial waits for the booster press";
-    EXPECT_EQ(manager.buttonHolder[0], ItemManager::Holder::Tutorial);
+    EXPECT_EQ(manager->buttonHolder[0], ItemManager::Holder::Tutorial);
     EXPECT_FALSE(UnlockItemPopup::isLevelUnlock);
 
-    scissors.OnClick();
-    EXPECT_FALSE(manager.tutorialShown);
-    EXPECT_TRUE(manager.hightlightCut);
+    scissors->OnClick();
+    EXPECT_FALSE(manager->tutorialShown);
+    EXPECT_TRUE(manager->hightlightCut);
 
     PopupManager::Reset();
-    PopupManager::Register(&unlock, PopupType::UnlockItem);
+    PopupManager::Register(unlock, PopupType::UnlockItem);
     ItemManager::CheckLevelUnlockItem();
     EXPECT_TRUE(OpenPopupNames().empty()) << "already unlocked";
     GameManager::generalConfig.difficult_level = 0;
@@ -169,17 +182,17 @@ TEST_F(BoosterTest, APressOpensTheOverlayAndFreezesTheClockAndASecondPressCloses
                    Case{ItemType::Moves, &ItemManager::highlightMoves}}) {
         Own(c.type, 2);
         Button(c.type).OnClick();
-        EXPECT_TRUE(manager.*c.overlay) << ItemTypeName(c.type);
+        EXPECT_TRUE((*manager).*c.overlay) << ItemTypeName(c.type);
         EXPECT_TRUE(ItemManager::isOpen);
         EXPECT_TRUE(TopUI::isFreezed);
         EXPECT_EQ(GameManager::state, GameState::UseItem);
-        EXPECT_EQ(manager.buttonHolder[ItemManager::Slot(c.type)], ItemManager::Holder::Overlay);
+        EXPECT_EQ(manager->buttonHolder[ItemManager::Slot(c.type)], ItemManager::Holder::Overlay);
         Button(c.type).OnClick();
-        EXPECT_FALSE(manager.*c.overlay);
+        EXPECT_FALSE((*manager).*c.overlay);
         EXPECT_FALSE(ItemManager::isOpen);
         EXPECT_FALSE(TopUI::isFreezed);
         EXPECT_EQ(GameManager::state, GameState::Play);
-        EXPECT_EQ(manager.buttonHolder[ItemManager::Slot(c.type)], ItemManager::Holder::Bar);
+        EXPECT_EQ(manager->buttonHolder[ItemManager::Slot(c.type)], ItemManager::Holder::Bar);
         EXPECT_EQ(Button(c.type).numb, 2) << "nothing used";
     }
 }
@@ -187,55 +200,55 @@ TEST_F(BoosterTest, APressOpensTheOverlayAndFreezesTheClockAndASecondPressCloses
 TEST_F(BoosterTest, FreezeHoldsTheClockForTheConfiguredSecondsThenCostsOne) {
     Own(ItemType::Freeze, 2);
     SetLimits({.HasTimeLimit = true, .TimeLimit = 60});
-    bar.ConfigLevel();
+    bar->ConfigLevel();
     VoraManager::isStart = true;
-    bar.StartCountTime();
+    bar->StartCountTime();
     Seconds(3);
-    ASSERT_EQ(bar.time(), 57);
-    freeze.OnClick();
-    manager.FreezeButton();
+    ASSERT_EQ(bar->time(), 57);
+    freeze->OnClick();
+    manager->FreezeButton();
     EXPECT_TRUE(ItemManager::usingItem);
     EXPECT_EQ(GameManager::state, GameState::Play);
-    EXPECT_TRUE(manager.freezeEffectShown);
-    freeze.OnClick();
-    EXPECT_FALSE(manager.highlightFreeze) << "buttons ignore presses while the effect runs";
+    EXPECT_TRUE(manager->freezeEffectShown);
+    freeze->OnClick();
+    EXPECT_FALSE(manager->highlightFreeze) << "buttons ignore presses while the effect runs";
     Seconds(5);
-    EXPECT_NEAR(manager.timeBarFill, 0.5f, 0.02f);
-    EXPECT_NEAR(manager.freezeEffectAlpha, 1.0f, 0.05f) << "faded in over the first half second";
+    EXPECT_NEAR(manager->timeBarFill, 0.5f, 0.02f);
+    EXPECT_NEAR(manager->freezeEffectAlpha, 1.0f, 0.05f) << "faded in over the first half second";
     Seconds(4.9f);
-    EXPECT_EQ(bar.time(), 57);
+    EXPECT_EQ(bar->time(), 57);
     EXPECT_TRUE(TopUI::isFreezed);
     Seconds(0.2f);
     EXPECT_FALSE(TopUI::isFreezed);
     EXPECT_FALSE(ItemManager::usingItem);
-    EXPECT_FALSE(manager.freezeEffectShown);
-    EXPECT_EQ(freeze.numb, 1);
+    EXPECT_FALSE(manager->freezeEffectShown);
+    EXPECT_EQ(freeze->numb, 1);
     EXPECT_EQ(DataManager::data.freezeItem.Numb, 1);
     Seconds(1);
-    EXPECT_EQ(bar.time(), 56);
+    EXPECT_EQ(bar->time(), 56);
 }
 
 TEST_F(BoosterTest, AWinEndsTheFreezeEarly) {
     Own(ItemType::Freeze, 1);
-    freeze.OnClick();
-    manager.FreezeButton();
+    freeze->OnClick();
+    manager->FreezeButton();
     Seconds(2);
     GameManager::state = GameState::Win;
     Frames(2);
     EXPECT_FALSE(ItemManager::usingItem);
     EXPECT_FALSE(TopUI::isFreezed);
-    EXPECT_EQ(freeze.numb, 0);
+    EXPECT_EQ(freeze->numb, 0);
 }
 
 TEST_F(BoosterTest, MovesAddTheConfiguredMovesAndCostOne) {
     Own(ItemType::Moves, 3);
     SetLimits({.HasMoveCount = true, .MoveCount = 20});
-    bar.ConfigLevel();
-    bar.moves(4);
-    moves.OnClick();
-    manager.MovesButton();
-    EXPECT_EQ(bar.moves(), 9);
-    EXPECT_EQ(moves.numb, 2);
+    bar->ConfigLevel();
+    bar->moves(4);
+    moves->OnClick();
+    manager->MovesButton();
+    EXPECT_EQ(bar->moves(), 9);
+    EXPECT_EQ(moves->numb, 2);
     EXPECT_EQ(DataManager::data.freezeItem.Numb, 2);
     EXPECT_EQ(GameManager::state, GameState::Play);
     EXPECT_FALSE(ItemManager::isOpen);
@@ -245,19 +258,19 @@ TEST_F(BoosterTest, MovesAddTheConfiguredMovesAndCostOne) {
 TEST_F(BoosterTest, TheFreezeButtonFollowsAMovesClaimAtTheNextLevel) {
     Own(ItemType::Moves, 0);
     DataManager::data.freezeItem.isLock = true;
-    for (ItemBase* b : manager.buttons) b->ConfigItem();
+    for (ItemBase* b : manager->buttons) b->ConfigItem();
     ItemManager::OnClaimItem.Invoke(ItemType::Moves, 2);
-    EXPECT_EQ(moves.numb, 2);
-    EXPECT_TRUE(freeze.locked) << "only the claimed kind's button changes at once";
+    EXPECT_EQ(moves->numb, 2);
+    EXPECT_TRUE(freeze->locked) << "only the claimed kind's button changes at once";
     ItemManager::onSetupLevelDifficult.Invoke(1);
-    EXPECT_FALSE(freeze.locked);
-    EXPECT_EQ(freeze.numb, 2);
+    EXPECT_FALSE(freeze->locked);
+    EXPECT_EQ(freeze->numb, 2);
 }
 
 TEST_F(BoosterTest, ScissorsArmAfterAFifthOfASecondAndTheCutReturnsToPlay) {
     Own(ItemType::Scissors, 1);
-    scissors.OnClick();
-    EXPECT_TRUE(manager.hightlightCut);
+    scissors->OnClick();
+    EXPECT_TRUE(manager->hightlightCut);
     EXPECT_TRUE(TopUI::isFreezed);
     EXPECT_FALSE(ItemManager::isScissors);
     Frames(11);
@@ -269,11 +282,11 @@ TEST_F(BoosterTest, ScissorsArmAfterAFifthOfASecondAndTheCutReturnsToPlay) {
     EXPECT_TRUE(ItemManager::usingItem);
     EXPECT_FALSE(ItemManager::isScissors);
     EXPECT_FALSE(ItemManager::isOpen);
-    EXPECT_FALSE(manager.hightlightCut);
+    EXPECT_FALSE(manager->hightlightCut);
     EXPECT_EQ(GameManager::state, GameState::Play);
     // The cutter finishes the use.
     ItemManager::onFinishUseItem.Invoke(ItemType::Scissors);
-    EXPECT_EQ(scissors.numb, 0);
+    EXPECT_EQ(scissors->numb, 0);
 }
 
 TEST_F(BoosterTest, TheLastRopeClosesAnOpenOverlay) {
@@ -284,8 +297,8 @@ TEST_F(BoosterTest, TheLastRopeClosesAnOpenOverlay) {
         ItemManager::lockBoosters = true;
         ItemManager::onLockBooster.Invoke();
         EXPECT_FALSE(ItemManager::isOpen) << ItemTypeName(t);
-        EXPECT_FALSE(manager.hightlightCut);
-        EXPECT_FALSE(manager.highlightMoves);
+        EXPECT_FALSE(manager->hightlightCut);
+        EXPECT_FALSE(manager->highlightMoves);
         EXPECT_FALSE(TopUI::isFreezed);
         EXPECT_EQ(GameManager::state, GameState::Play);
         Button(t).OnClick();
@@ -304,19 +317,19 @@ TEST_F(BoosterTest, TheBarLayoutFollowsDifficultyAndLevel) {
     };
     for (Case c : {Case{0, 729, false, false, -150.0f}, Case{0, 730, true, false, -250.0f},
                    Case{1, 500, false, true, 0.0f}, Case{1, 501, true, false, 0.0f}}) {
-        manager.freezeItemShown = false;
-        manager.movesItemShown = false;
-        manager.itemRects = {};
+        manager->freezeItemShown = false;
+        manager->movesItemShown = false;
+        manager->itemRects = {};
         DataManager::data.currentLevel = c.level;
         ItemManager::onSetupLevelDifficult.Invoke(c.difficulty);
-        EXPECT_EQ(manager.freezeItemShown, c.freezeShown) << c.difficulty << "/" << c.level;
-        EXPECT_EQ(manager.movesItemShown, c.movesShown) << c.difficulty << "/" << c.level;
-        EXPECT_FLOAT_EQ(manager.itemRects[0].x, c.x0);
+        EXPECT_EQ(manager->freezeItemShown, c.freezeShown) << c.difficulty << "/" << c.level;
+        EXPECT_EQ(manager->movesItemShown, c.movesShown) << c.difficulty << "/" << c.level;
+        EXPECT_FLOAT_EQ(manager->itemRects[0].x, c.x0);
         if (c.difficulty == 0) {
-            EXPECT_FLOAT_EQ(manager.itemRects[3].x, -c.x0);
-            EXPECT_FLOAT_EQ(manager.itemRects[3].y, 197.0f);
-            EXPECT_FLOAT_EQ(manager.itemRects[5].y, 228.78f);
-            EXPECT_FALSE(manager.levelUnlockFreezeShown);
+            EXPECT_FLOAT_EQ(manager->itemRects[3].x, -c.x0);
+            EXPECT_FLOAT_EQ(manager->itemRects[3].y, 197.0f);
+            EXPECT_FLOAT_EQ(manager->itemRects[5].y, 228.78f);
+            EXPECT_FALSE(manager->levelUnlockFreezeShown);
         }
     }
 }

@@ -18,36 +18,29 @@ namespace {
 class ProgressionSceneTest : public testing::ProgressionTest {
 protected:
     void SetUp() override {
-        engine::ResetRegistry::ResetAll();
         ProgressionTest::SetUp();
         engine::Screen::SetSize(1080, 1920);
-        gameplay.setting = &setting;
-        gameplay.replay = &replay;
-        gameplay.botUI = &botUI;
-        gameplay.botText = &botText;
-        for (GameObject* o : {&setting, &replay, &botUI, &botText}) o->parent = &gameplay;
-        gameplay.parent = &root;
-        gameplay.SetActive(true);
+        gameplay = testing::Make<GameplayController>("GameplayController");
         ProgressionSceneDef def;
-        def.gameplayView = &gameplay;
-        def.root = &root;
+        def.gameplayShown = [this] { return gameplay->node()->activeInHierarchy(); };
         scene = std::make_unique<ProgressionScene>(def);
-        gm.topUI = &scene->topUI;
-        gm.homeManager = &scene->homeManager;
-        gm.gameController = &gameplay;
-        ASSERT_TRUE(gm.Awake());
+        gameplay->setting = scene->settingButton();
+        gameplay->replay = scene->replayButton();
+        gameplay->botUI = scene->boosterBar();
+        gm = testing::Make<GameManager>("GameManager");
+        gm->topUI = scene->topUI;
+        gm->homeManager = scene->homeManager;
+        gm->gameController = gameplay;
+        ASSERT_EQ(GameManager::Instance(), gm);
         scene->Start();
-        canvasNode = engine::Node::Create("Canvas");
-        canvasNode->AddBehaviour<ui::Canvas>();
-        scene->BuildUi(canvasNode);
+        canvasNode = scene->canvasNode();
         CoinManager::totalCoin(1000);
-        scene->homeManager.CloseHomeScene();
+        scene->homeManager->CloseHomeScene();
         scene->Sync();
     }
     void TearDown() override {
         scene.reset();
         ProgressionTest::TearDown();
-        engine::ResetRegistry::ResetAll();
     }
     void Run(float seconds) {
         Seconds(seconds);
@@ -75,10 +68,8 @@ protected:
         return "<hidden>";
     }
 
-    GameObject root;
-    GameplayController gameplay;
-    GameObject setting, replay, botUI, botText;
-    GameManager gm;
+    GameplayController* gameplay = nullptr;
+    GameManager* gm = nullptr;
     std::unique_ptr<ProgressionScene> scene;
     engine::Node* canvasNode = nullptr;
 };
@@ -86,7 +77,7 @@ protected:
 TEST_F(ProgressionSceneTest, TheLevelBarShowsTheLevelAndItsLimits) {
     DataManager::data.currentLevel = 7;
     SetLimits({.HasTimeLimit = true, .TimeLimit = 75});
-    scene->topUI.ConfigLevel();
+    scene->topUI->ConfigLevel();
     scene->Sync();
     EXPECT_EQ(TextOf("TopUI.levelText"), "Level 7");
     EXPECT_EQ(TextOf("TopUI.timeText"), "01:15");
@@ -95,7 +86,7 @@ TEST_F(ProgressionSceneTest, TheLevelBarShowsTheLevelAndItsLimits) {
     EXPECT_TRUE(Has("TopUI.Replay"));
     EXPECT_FALSE(Has("ItemBase.OnClick Scissors")) << "locked boosters take no presses";
 
-    setting.SetActive(false);  // level 1 is played without the bar's buttons
+    gameplay->setting->SetActive(false);  // level 1 is played without the bar's buttons
     scene->Sync();
     EXPECT_FALSE(Has("TopUI.Setting"));
 }
@@ -117,7 +108,7 @@ TEST_F(ProgressionSceneTest, AFreezeIsUsedThroughItsOverlay) {
     EXPECT_TRUE(ItemManager::usingItem);
     Run(0.5f);
     ASSERT_TRUE(Click("ItemBase.OnClick Freeze"));
-    EXPECT_FALSE(scene->itemManager.highlightFreeze) << "presses are ignored while the freeze runs";
+    EXPECT_FALSE(scene->itemManager->highlightFreeze) << "presses are ignored while the freeze runs";
     EXPECT_TRUE(OpenPopupNames().empty());
     Run(10.0f);
     EXPECT_FALSE(ItemManager::usingItem);
@@ -145,7 +136,7 @@ TEST_F(ProgressionSceneTest, BuyingABoosterRunsThroughBothPopups) {
 
 TEST_F(ProgressionSceneTest, TheSceneChangeCoverBlocksEveryButton) {
     SetLimits({});
-    scene->topUI.ConfigLevel();
+    scene->topUI->ConfigLevel();
     scene->Sync();
     ASSERT_TRUE(Click("TopUI.Replay"));
     EXPECT_EQ(OpenPopupNames(), (std::vector<std::string>{"ChangeScene"}));
@@ -156,8 +147,8 @@ TEST_F(ProgressionSceneTest, TheSceneChangeCoverBlocksEveryButton) {
 }
 
 TEST_F(ProgressionSceneTest, HomeShowsCoinsAndPlayNeedsALife) {
-    scene->homeManager.OpenHomeScene();
-    gameplay.SetActive(false);
+    scene->homeManager->OpenHomeScene();
+    gameplay->node()->SetActive(false);
     GameManager::state = GameState::Home;
     scene->Sync();
     EXPECT_EQ(TextOf("HomeManager.coinText"), "1000");
