@@ -749,8 +749,11 @@ void Solver::FindColliderCandidates(float /*dt*/) {
     for (std::size_t k = 0; k < scratch_.size(); k += 2) ++scratchCount_[Idx(scratch_[k]) + 1];
     for (std::size_t s = 0; s < slots; ++s) scratchCount_[s + 1] += scratchCount_[s];
     colliderPairs_.resize(scratch_.size() / 2);
-    for (std::size_t k = 0; k < scratch_.size(); k += 2)
-        colliderPairs_[Idx(scratchCount_[Idx(scratch_[k])]++)] = {scratch_[k], scratch_[k + 1], 1e30f, Vec3{}};
+    for (std::size_t k = 0; k < scratch_.size(); k += 2) {
+        const ColliderSlot& cs = colliders_[Idx(scratch_[k + 1])];
+        colliderPairs_[Idx(scratchCount_[Idx(scratch_[k])]++)] = {
+            scratch_[k], scratch_[k + 1], 1e30f, Vec3{}, cs.def.friction, cs.def.type, cs.moved};
+    }
 }
 
 void Solver::PrepareGrid(float dt) {
@@ -837,7 +840,8 @@ void Solver::BuildSolveOrder(float h) {
             const float wa = w_[Idx(c.a)], wb = w_[Idx(c.b)];
             const float denom = wa + wb + c.compliance * invH2;
             if (denom <= 0.0f || wa + wb <= 0.0f) continue;
-            stepDistances_.push_back({c.a, c.b, c.rest, def_.relaxation / denom, wa, wb});
+            stepDistances_.push_back(
+                {c.a, c.b, c.rest, c.rest > 0.0f ? 1.0f / c.rest : 0.0f, def_.relaxation / denom, wa, wb});
         }
     }
     for (int q = 0; q < longest; ++q) {
@@ -858,9 +862,19 @@ void Solver::SolveDistances() {
     for (const StepDistance& c : stepDistances_) {
         const std::size_t a = Idx(c.a), b = Idx(c.b);
         const Vec3 d = pos_[b] - pos_[a];
-        const float len = d.Length();
-        if (len < 1e-9f) continue;
-        const float dl = c.k * (len - c.rest) / len;
+        const float d2 = d.SqrLength();
+        // Near its rest length (nearly always), 1/len comes from one Newton step
+        // off 1/rest: no square root, no division, and exact at rest, so the
+        // constraint still settles where it should. Far from it, the exact form.
+        const float q = d2 * c.invRest * c.invRest;
+        float inv;
+        if (q > 0.8f && q < 1.25f) {
+            inv = c.invRest * (1.5f - 0.5f * q);
+        } else {
+            if (d2 < 1e-18f) continue;
+            inv = 1.0f / std::sqrt(d2);
+        }
+        const float dl = c.k * (1.0f - c.rest * inv);
         pos_[a] += d * (dl * c.wa);
         pos_[b] -= d * (dl * c.wb);
     }
@@ -937,9 +951,13 @@ void Solver::SolveColliders(int s, bool last) {
         const std::size_t i = Idx(cc.particle);
         const float w = w_[i];
         if (w <= 0.0f && !last) continue;
-        const ColliderSlot& cs = colliders_[Idx(cc.collider)];
         const LocalShape& now = shapes_[Idx(cc.collider) * stride + Idx(s)];
-        const ShapeHit hit = QueryShape(cs.def, now, pos_[i]);
+        ShapeHit hit;
+        if (cc.type == ShapeType::Plane) {
+            hit = {(pos_[i] - now.p).Dot(now.ay), now.ay};  // the board: most of the list
+        } else {
+            hit = QueryShape(colliders_[Idx(cc.collider)].def, now, pos_[i]);
+        }
         const float sd = hit.distance - radius_[i];
         if (last) {
             cc.lastDistance = sd;
@@ -950,18 +968,22 @@ void Solver::SolveColliders(int s, bool last) {
         pos_[i] += hit.normal * pen;
         // Friction against the collider's own motion at this point.
         Vec3 rel = pos_[i] - prev_[i];
-        if (cs.moved) {
+        if (cc.moved) {
+            // The point now at pos_[i] was at `was` on the collider a substep ago.
             const LocalShape& before = shapes_[Idx(cc.collider) * stride + Idx(s - 1)];
             const Vec3 d = pos_[i] - now.p;
             const Vec3 was = before.p + before.ax * d.Dot(now.ax) + before.ay * d.Dot(now.ay) + before.az * d.Dot(now.az);
-            // The point now at pos_[i] was at `was` on the collider a substep ago.
             rel = was - prev_[i];
         }
         const Vec3 t = rel - hit.normal * rel.Dot(hit.normal);
-        const float tl = t.Length();
-        if (tl < 1e-12f) continue;
-        const float limit = cs.def.friction * pen;
-        pos_[i] -= t * (tl <= limit ? 1.0f : limit / tl);
+        const float tl2 = t.SqrLength();
+        if (tl2 < 1e-24f) continue;
+        const float limit = cc.friction * pen;
+        if (tl2 <= limit * limit) {
+            pos_[i] -= t;  // sticks
+        } else {
+            pos_[i] -= t * (limit / std::sqrt(tl2));
+        }
     }
 }
 
@@ -969,8 +991,10 @@ void Solver::Substep(int s, float h, bool last) {
     const Vec3 gh = def_.gravity * h;
     const float damp = std::max(0.0f, 1.0f - def_.damping * h);
     const float vmax2 = def_.maxSpeed * def_.maxSpeed;
+    const float invH = 1.0f / h;
     for (int slot : stepActive_) {
         const std::size_t i = Idx(slot);
+        if (s > 0) vel_[i] = (pos_[i] - prev_[i]) * invH;  // the last substep's outcome
         prev_[i] = pos_[i];
         if (w_[i] <= 0.0f) continue;
         Vec3 v = (vel_[i] + gh) * damp;
@@ -991,7 +1015,7 @@ void Solver::Substep(int s, float h, bool last) {
     if (!soft_.empty()) SolveSoftAttachments(stage, h);
     SolvePairs(last);
     SolveColliders(stage, last);
-    const float invH = 1.0f / h;
+    if (!last) return;
     for (int slot : stepActive_) {
         const std::size_t i = Idx(slot);
         vel_[i] = (pos_[i] - prev_[i]) * invH;

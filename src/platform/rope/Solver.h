@@ -155,6 +155,9 @@ private:
         std::int32_t collider;
         float lastDistance;
         Vec3 lastNormal;
+        float friction;     // copied from the collider, so the solve reads one array
+        ShapeType type;
+        bool moved;
     };
     struct DistanceConstraint {
         std::int32_t a, b;
@@ -167,7 +170,7 @@ private:
     };
     struct StepDistance {  // a distance constraint as this step solves it
         std::int32_t a, b;
-        float rest, k, wa, wb;
+        float rest, invRest, k, wa, wb;
     };
     struct StepBend {
         std::int32_t a, m, b;
