@@ -130,7 +130,10 @@ void Input::Snapshot() {
             }
         }
         if (e.button == 0 || e.kind == RawEvent::Position) s.touchSource = e.touch;
+        bool pressed = e.kind == RawEvent::Button && e.down;
         s.events.pop_front();
+        // The frame of a press sees the pointer where it was pressed; later moves come next frame.
+        if (pressed) break;
     }
 }
 

@@ -31,7 +31,9 @@ public:
     static bool anyKeyDown();          // any button pressed this frame
 
     // Raw events. Button numbers 0..2. A press and a release fed within one
-    // frame still give a "down" frame followed by an "up" frame.
+    // frame still give a "down" frame followed by an "up" frame; the frame of a
+    // press sees the pointer where it was pressed (events fed after a press wait
+    // for the next frame).
     static void FeedPointerPosition(Vec2 screenPixels);
     static void FeedButton(int button, bool down);
     // Touch events feed button 0 and the pointer position as well.
