@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "game/GameManager.h"
+#include "game/GameplayController.h"
 #include "platform/engine/Node.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -343,12 +345,22 @@ void ProgressionScene::Build() {
 void ProgressionScene::Sync() {
     if (!ui_) return;
     Ui& u = *ui_;
-    auto shown = [](const std::function<bool()>& f) { return !f || f(); };
     SetText(u.coinText, homeManager->coinText);
     Show(u.heartZone, homeManager->heartZoneShown);
     SetText(u.livesText, std::to_string(LifeSystem::totalLives()));
 
-    Show(u.gameplay, shown(def_.gameplayShown));
+    // Without explicit links the bars follow the game manager's gameplay view:
+    // its node, and its setting / replay / booster-bar references when those
+    // are not already these nodes.
+    const GameManager* gm = GameManager::Instance();
+    const GameplayController* view = gm ? gm->gameController : nullptr;
+    auto mirror = [](Node* mine, const Node* theirs) {
+        if (theirs && theirs != mine) Show(mine, theirs->activeSelf());
+    };
+    if (def_.gameplayShown)
+        Show(u.gameplay, def_.gameplayShown());
+    else if (view && view->node())
+        Show(u.gameplay, view->node()->activeInHierarchy());
     const TopUI& bar = *topUI;
     SetText(u.levelText, bar.levelText);
     Show(u.timeBoard, bar.timeBoardShown);
@@ -359,11 +371,17 @@ void ProgressionScene::Sync() {
     if (def_.barButtonsShown) {
         Show(u.setting, def_.barButtonsShown());
         Show(u.replay, def_.barButtonsShown());
+    } else if (view) {
+        mirror(u.setting, view->setting);
+        mirror(u.replay, view->replay);
     }
     Show(u.warning, bar.warningShown);
     u.warningImage->color.a = bar.warningAlpha;
     Show(u.warningIcon, bar.warningIconShown);
-    if (def_.boosterBarShown) Show(u.boosterBar, def_.boosterBarShown());
+    if (def_.boosterBarShown)
+        Show(u.boosterBar, def_.boosterBarShown());
+    else if (view)
+        mirror(u.boosterBar, view->botUI);
 
     const ItemManager& m = *itemManager;
     const std::array<bool, 4> kindShown{true, m.freezeItemShown, true, m.movesItemShown};
@@ -379,6 +397,8 @@ void ProgressionScene::Sync() {
         Show(b.badge, item.numbObjectShown);
         SetText(b.numb, item.numbText);
         Show(b.levelUnlock, item.levelUnlockShown);
+        const ui::Rect r = ui::RectTransform::WorldRectOf(b.node);
+        itemUnlockEffect->targetPoints[i] = {r.center().x, r.center().y, 0.0f};
         switch (m.buttonHolder[ItemManager::Slot(item.itemType)]) {
             case ItemManager::Holder::Bar: Reparent(b.node, u.boosterBar); break;
             case ItemManager::Holder::Overlay: Reparent(b.node, u.overlays[i]); break;

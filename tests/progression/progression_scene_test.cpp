@@ -21,9 +21,8 @@ protected:
         ProgressionTest::SetUp();
         engine::Screen::SetSize(1080, 1920);
         gameplay = testing::Make<GameplayController>("GameplayController");
-        ProgressionSceneDef def;
-        def.gameplayShown = [this] { return gameplay->node()->activeInHierarchy(); };
-        scene = std::make_unique<ProgressionScene>(def);
+        // No links: the bars follow the game manager's gameplay view.
+        scene = std::make_unique<ProgressionScene>();
         gameplay->setting = scene->settingButton();
         gameplay->replay = scene->replayButton();
         gameplay->botUI = scene->boosterBar();
