@@ -74,7 +74,24 @@ T* Unit(engine::Node* host, const char* name) {
 
 AdjustEventTokenDB& SceneEventTokens(bool ios) { return ios ? g_iosTokens : g_androidTokens; }
 
-ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& def) {
+ServiceHostOverrides& FrontEndServiceOverrides() {
+    static ServiceHostOverrides overrides;
+    return overrides;
+}
+
+ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& sceneDef) {
+    ServiceHostDef def = sceneDef;
+    const ServiceHostOverrides& o = FrontEndServiceOverrides();
+    if (o.remoteConfigUrl) {
+        def.remoteConfigUrl = *o.remoteConfigUrl;
+        def.remoteSource = nullptr;
+    } else if (o.remoteSource) {
+        def.remoteSource = o.remoteSource;
+    }
+    if (o.overrideDependencyFailure) def.dependencyFailure = o.dependencyFailure;
+    if (o.isTestMode) def.isTestMode = *o.isTestMode;
+    if (o.realtimeIntervalSeconds) def.realtimeIntervalSeconds = *o.realtimeIntervalSeconds;
+
     // Completions of the outside services land on the engine's main-thread queue.
     sdk::MainThread::SetPoster([](sdk::Action a) { engine::MainThreadQueue::Post(std::move(a)); });
     if (def.configureServices) {

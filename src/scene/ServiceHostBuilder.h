@@ -3,7 +3,9 @@
 // initialisation order (remote configuration first, so the ads and the
 // attribution unit find their records), the main-thread queue, the loading
 // cover of the ads, the no-internet overlay and the build-warning overlay.
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -64,6 +66,19 @@ struct ServiceHost {
     engine::Node* popupNoInternetConnection = nullptr;
     engine::Node* canvasWarning = nullptr;
 };
+
+// Choices a front end makes for every host it builds in this process (plexo-sim's
+// options and commands); they win over the scene's def. Not part of the
+// process-wide reset: they describe the run, not the game.
+struct ServiceHostOverrides {
+    std::optional<std::string> remoteConfigUrl;
+    std::shared_ptr<sdk::RemoteConfigSource> remoteSource;
+    bool overrideDependencyFailure = false;
+    std::optional<sdk::DependencyStatus> dependencyFailure;
+    std::optional<bool> isTestMode;
+    std::optional<int> realtimeIntervalSeconds;
+};
+ServiceHostOverrides& FrontEndServiceOverrides();
 
 // The stored-settings keys holding the attribution app tokens (never built in).
 inline constexpr const char* kAdjustAppTokenAndroidKey = "adjust_app_token_android";

@@ -1,0 +1,73 @@
+#include "scene/ServiceHostBuilder.h"
+
+#include "ads/VeyAds.h"
+#include "analytics/VeyAdjust.h"
+#include "analytics/VeyAnalytics.h"
+#include "platform/engine/Scene.h"
+#include "services/FileChecker.h"
+#include "services/General_Config.h"
+#include "services/ServiceFixture.h"
+#include "services/VeyCrashlytics.h"
+#include "services/VeyForceWifi.h"
+#include "services/VeyGame.h"
+#include "services/VeyRemoteConfig.h"
+
+namespace plexo {
+namespace {
+
+class ServiceHostBuilderTest : public testing::ServiceFixture {
+protected:
+    ServiceHost Build(bool online) {
+        net::Reachability::SetOverride(online);
+        ServiceHostDef def;
+        def.configureServices = false;  // the fixture's services on its temp folder
+        def.isTestMode = true;
+        VeyRemoteConfig::OnFetchComplete.Subscribe([this](bool ok) { outcomes.push_back(ok); });
+        return BuildServiceHost(*engine::SceneManager::GetActiveScene(), def);
+    }
+    std::vector<bool> outcomes;
+};
+
+TEST_F(ServiceHostBuilderTest, HostStartsItsUnitsInOrderAndServesTheShippedDefaultsOffline) {
+    ServiceHost h = Build(/*online=*/false);
+    ASSERT_TRUE(h.game);
+    EXPECT_EQ(VeyGame::instance, h.game);
+    ASSERT_EQ(h.game->units.size(), 7u);
+    EXPECT_EQ(h.game->units[0], h.remoteConfig);  // before the ads and the attribution unit
+    EXPECT_EQ(h.game->units[1], h.analytics);
+    EXPECT_EQ(h.game->units[2], h.adjust);
+    EXPECT_EQ(h.game->units[3], h.ads);
+    EXPECT_EQ(VeyGame::Get<VeyForceWifi>(), h.forceWifi);
+    EXPECT_EQ(VeyGame::Get<FileChecker>(), h.fileChecker);
+    EXPECT_EQ(VeyGame::Get<VeyCrashlytics>(), h.crashlytics);
+
+    ASSERT_TRUE(RunUntil([this] { return !outcomes.empty(); }));
+    EXPECT_EQ(outcomes, std::vector<bool>{false});
+    EXPECT_TRUE(VeyGame::haveDependencies);
+    EXPECT_EQ(h.remoteConfig->RemoteDict.size(), kRemoteConfigNames.size());
+    auto general = h.remoteConfig->GetJsonValueAsType<General_Config>(RemoteConfigName::general_config);
+    EXPECT_EQ(general.life_config, 30);
+    ASSERT_TRUE(h.ads->ads_Config);  // read from the defaults at Init
+    EXPECT_TRUE(h.ads->fetchSuccess);
+    EXPECT_TRUE(h.ads->ListAdsControl.empty());  // no adapter: every show falls back
+    EXPECT_TRUE(VeyAnalytics::firebaseInitialized);
+    EXPECT_FALSE(h.adjust->inited);  // no app token in settings or defaults
+    EXPECT_FALSE(h.groupLoading->activeSelf());
+    EXPECT_FALSE(h.popupNoInternetConnection->activeSelf());
+    EXPECT_FALSE(h.canvasWarning->activeSelf());
+    int closes = 0;
+    h.ads->ShowInterstitial([&] { ++closes; }, ActionShowAds::Level_Interstitial);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(ServiceHostBuilderTest, AppTokenComesFromStoredSettings) {
+    settings->SetString(kAdjustAppTokenAndroidKey, "token-from-settings");
+    ServiceHost h = Build(/*online=*/true);
+    ASSERT_TRUE(RunUntil([this] { return !outcomes.empty(); }));
+    EXPECT_TRUE(h.adjust->inited);
+    EXPECT_EQ(h.adjust->_adjust.appToken, "token-from-settings");
+    EXPECT_EQ(h.adjust->environment, AdjustEnvironment::Sandbox);  // test mode
+}
+
+}  // namespace
+}  // namespace plexo
