@@ -72,6 +72,8 @@ struct Board {
 
 void Counters(benchmark::State& state, const Solver& s) {
     state.counters["awake_ropes"] = s.LastStats().awakeRopes;
+    state.counters["candidate_pairs"] = s.LastStats().candidatePairs;
+    state.counters["collider_candidates"] = s.LastStats().colliderCandidates;
     state.counters["particle_contacts"] = static_cast<double>(s.ParticleContacts().size());
     state.counters["collider_contacts"] = static_cast<double>(s.ColliderContacts().size());
     state.counters["max_stretch_pct"] = 100.0 * MaxStretch(s);

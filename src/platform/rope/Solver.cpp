@@ -11,6 +11,8 @@ namespace {
 constexpr int kSlots = Rope::kSlots;
 // The grid never grows past this many cells; a wider spread gets bigger cells.
 constexpr long long kMaxCells = 1 << 18;
+// Safety factor on how far a particle may travel in a step (broadphase reach).
+constexpr float kReachFactor = 1.5f;
 
 
 Quat Nlerp(Quat a, Quat b, float t) {
@@ -536,7 +538,7 @@ void Solver::ComputeMargins(float dt) {
     }
     for (int s : activeList_) {
         const std::size_t i = Idx(s);
-        margin_[i] = awake_[i] ? 2.0f * std::max(vel_[i].Length() * dt + g * dt * dt, ropeReach_[Idx(s / kSlots)]) +
+        margin_[i] = awake_[i] ? kReachFactor * std::max(vel_[i].Length() * dt + g * dt * dt, ropeReach_[Idx(s / kSlots)]) +
                                      def_.contactMargin
                                : def_.contactMargin;
     }
@@ -638,10 +640,17 @@ void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
     // Slow ones through the grid: each cell against itself and the 13 cells
     // ahead of it, reading the cell-sorted copies so the inner loop runs over
     // contiguous memory.
+    const int skip = def_.selfCollisionSkip;
     auto scan = [&](int k, int b, int e) {
         const Vec3 p = gridPos_[Idx(k)];
         const float rk = gridReachOf_[Idx(k)];
+        const int slot = gridItems_[Idx(k)];
+        const int rope = slot / kSlots;
+        const int chain = chainIndex_[Idx(slot)];
         for (int l = b; l < e; ++l) {
+            // Neighbours along the same rope are most of what a cell holds.
+            const int other = gridItems_[Idx(l)];
+            if (other / kSlots == rope && std::abs(chainIndex_[Idx(other)] - chain) <= skip) continue;
             const Vec3 d = p - gridPos_[Idx(l)];
             const float reach = rk + gridReachOf_[Idx(l)];
             if (d.SqrLength() < reach * reach) push(gridItems_[Idx(k)], gridItems_[Idx(l)]);
