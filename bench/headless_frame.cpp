@@ -1,21 +1,23 @@
 // bench-deps: plexo_scene
-// One whole headless frame (1/60 s: physics steps due, rope solver, contact
-// handlers, input, collection timer, routines, tweens) on the largest board
-// (8 x 10) with a tangle of ropes. "Idle": the board as the player looks at
-// it; "Dragging": a pin held and moved in a circle, so the solver never
-// sleeps. game_s_per_s = game seconds simulated per wall second.
+// One whole headless frame (Engine::Tick of 1/60 s: physics steps due with the
+// ropes' tension steps and the rope solver, input, the collection timer,
+// routines, tweens) on the largest board (8 x 10) with a tangle of ropes.
+// "Idle": the board as the player looks at it (the solver falls asleep 1.5 s
+// after the last move); "Dragging": a pin held and moved in a circle, so the
+// solver never sleeps. game_s_per_s = game seconds simulated per wall second.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 
 #include "../tests/scene/RandomBoard.h"
-#include "game/GameInput.h"
 #include "game/LevelManager.h"
 #include "game/Pin.h"
 #include "game/Vora.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/ResetRegistry.h"
 #include "progression/DataManager.h"
-#include "progression/PopupManager.h"
 #include "scene/GameScene.h"
 #include "scene/GameplayDriver.h"
 
@@ -24,27 +26,27 @@ using namespace plexo;
 namespace {
 
 void Run(benchmark::State& state, bool drag) {
-    GameScene::ResetStatics();
-    PopupManager::Reset();
-    DataManager::Reset();
+    engine::ResetRegistry::ResetAll();
+    engine::Screen::SetSize(1080, 1920);
+    DataManager::data = DataModule::FirstRun();
     DataManager::data.currentLevel = 3;
     auto scene = std::make_unique<GameScene>();
-    scene->Start();
-    LevelCreatorData data;
-    data.saveData = test::RandomBoard(2026, static_cast<int>(state.range(0)), 5, 0.2f);
-    LevelManager::levelData = &data;
-    scene->gameController.SetActive(true);
-    scene->nodeManager.CreateBoard();
-    scene->voraManager.LoadDataVora();
     GameplayDriver driver(*scene);
+    driver.Frames(1);
+    auto data = std::make_shared<LevelCreatorData>();
+    data->saveData = test::RandomBoard(2026, static_cast<int>(state.range(0)), 5, 0.2f);
+    LevelManager::levelData = data;
+    scene->gameController->node()->SetActive(true);
+    scene->nodeManager->CreateBoard();
+    scene->voraManager->LoadDataVora();
     driver.Seconds(1.0f);
     int pin = -1;
     if (drag) {
         // The first pin the finger can take.
-        for (auto& p : scene->pinManager.pins) {
-            if (!p->activeSelf() || p->isLocked || p->isCollect) continue;
+        for (Pin* p : scene->pinManager->pins) {
+            if (!p->shown() || p->isLocked || p->isCollect) continue;
             driver.PressPin(p->Id());
-            if (scene->voraManager.isHit) {
+            if (scene->voraManager->isHit) {
                 pin = p->Id();
                 break;
             }
@@ -52,24 +54,25 @@ void Run(benchmark::State& state, bool drag) {
             driver.Seconds(0.5f);
         }
     }
-    engine::Vec2 centre = GameInput::position;
+    const engine::Vec3 m = engine::Input::mousePosition();
+    const engine::Vec2 centre{m.x, m.y};
     double frames = 0;
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if (pin >= 0) {
             float a = static_cast<float>(frames) * 0.05f;
-            GameInput::MoveTo(centre + engine::Vec2{std::cos(a), std::sin(a)} * 120.0f);
+            engine::Input::FeedPointerPosition(centre + engine::Vec2{std::cos(a), std::sin(a)} * 120.0f);
         }
-        scene->Frame(GameplayDriver::kFrame);
+        engine::Engine::Tick(GameplayDriver::kFrame);
         frames += 1;
     }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.counters["game_s_per_s"] = wall > 0 ? frames * GameplayDriver::kFrame / wall : 0;
-    state.counters["ropes"] = static_cast<double>(scene->voraManager.ropes.size());
-    state.counters["held"] = scene->voraManager.isHit ? 1 : 0;
-    state.counters["awake_ropes"] = scene->solver.LastStats().awakeRopes;
+    state.counters["ropes"] = static_cast<double>(scene->voraManager->ropes.size());
+    state.counters["held"] = scene->voraManager->isHit ? 1 : 0;
+    state.counters["awake_ropes"] = scene->solver->LastStats().awakeRopes;
     scene.reset();
-    GameScene::ResetStatics();
+    engine::ResetRegistry::ResetAll();
 }
 
 void BM_HeadlessFrameIdle(benchmark::State& state) { Run(state, false); }

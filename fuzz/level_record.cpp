@@ -9,8 +9,9 @@
 #include "game/GameHooks.h"
 #include "game/LevelManager.h"
 #include "game/LevelRecordJson.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/ResetRegistry.h"
 #include "progression/DataManager.h"
-#include "progression/PopupManager.h"
 #include "scene/GameScene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -22,19 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Keep building cheap enough for the fuzzer.
     if (record.ropesData.size() > 40 || record.pinsData.size() > 120 || record.columnsData.size() > 120) return 0;
     static std::unique_ptr<GameScene> scene;
-    static LevelCreatorData level;
     if (!scene) {
-        GameScene::ResetStatics();
-        GameHooks::logError = [](const std::string&) {};
+        engine::ResetRegistry::ResetAll();
+        DataManager::data = DataModule::FirstRun();
         DataManager::data.currentLevel = 3;
         scene = std::make_unique<GameScene>();
-        scene->Start();
-        scene->gameController.SetActive(true);
+        engine::Engine::Tick(1.0 / 60.0);
+        scene->gameController->node()->SetActive(true);
     }
-    level.saveData = record;
-    LevelManager::levelData = &level;
-    scene->nodeManager.CreateBoard();
-    scene->voraManager.LoadDataVora();
-    for (int i = 0; i < 3; ++i) scene->Frame(1.0f / 60.0f);
+    auto level = std::make_shared<LevelCreatorData>();
+    level->saveData = record;
+    LevelManager::levelData = level;
+    scene->nodeManager->CreateBoard();
+    scene->voraManager->LoadDataVora();
+    for (int i = 0; i < 3; ++i) engine::Engine::Tick(1.0 / 60.0);
     return 0;
 }

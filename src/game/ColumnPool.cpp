@@ -2,56 +2,54 @@
 
 #include <algorithm>
 
-#include "game/GameHooks.h"
 #include "game/GameManager.h"
-#include "game/Tween.h"
 #include "game/SolverBindings.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Tween.h"
 
 namespace plexo {
 
-Column* ColumnPool::GetColumn() {
-    for (auto& c : columns)
-        if (!c->activeSelf()) return c.get();
-    auto c = std::make_unique<Column>();
-    c->name = "Column_" + std::to_string(columns.size());
-    c->parent = columnParent;
+engine::Node* ColumnPool::GetColumn() {
+    for (engine::Node* c : columns)
+        if (!c->activeSelf()) return c;
+    engine::Node* c = engine::Node::Create("Column_" + std::to_string(columns.size()), columnParent ? columnParent : node());
     if (bindings) {
         rope::ColliderDef def;
         def.type = rope::ShapeType::Capsule;
         def.radius = kColliderSize.x;
         def.halfHeight = kColliderSize.y;
-        c->solverCollider = bindings->AddCollider(c.get(), def);
+        bindings->AddCollider(c, def);
     }
-    columns.push_back(std::move(c));
-    return columns.back().get();
+    columns.push_back(c);
+    return c;
 }
 
 void ColumnPool::ResetPool() {
-    for (auto& c : columns) c->SetActive(false);
+    for (engine::Node* c : columns) c->SetActive(false);
 }
 
 void ColumnPool::Shuffle() {
-    if (!columns.empty()) Routines::Start(this, ShuffleRoutine());
+    if (!columns.empty()) StartRoutine(ShuffleRoutine());
 }
 
-Routine ColumnPool::ShuffleRoutine() {
+engine::Routine ColumnPool::ShuffleRoutine() {
     float a = GameManager::isShuffle ? 180.0f : 0.0f;
     engine::Vec3 from{0, 0, a + 180.0f}, to{0, 0, a};
-    for (auto& c : columns) {
+    for (engine::Node* c : columns) {
         engine::Vec3 p = c->localPosition;
-        Tweens::LocalMove(c.get(), {p.x, -p.y, p.z}, 1.0f);
+        engine::Tweens::LocalMove(c, {p.x, -p.y, p.z}, 1.0f);
     }
     float t = 0.0f;
     while (t < 1.0f) {
-        t += GameHooks::deltaTime;
-        for (auto& c : columns) c->localEulerAngles(from + (to - from) * std::clamp(t, 0.0f, 1.0f));
-        co_await NextFrame();
+        t += engine::Time::deltaTime();
+        for (engine::Node* c : columns) c->SetLocalEulerAngles(from + (to - from) * std::clamp(t, 0.0f, 1.0f));
+        co_await engine::NextFrame();
     }
 }
 
 void ColumnPool::ResetShuffle() {
-    for (auto& c : columns) {
-        c->localEulerAngles({0, 0, 0});
+    for (engine::Node* c : columns) {
+        c->SetLocalEulerAngles({0, 0, 0});
         if (c->localPosition.y < 0) c->localPosition.y = -c->localPosition.y;
     }
 }

@@ -1,35 +1,27 @@
 #pragma once
 // Pooled columns: posts standing on slots that ropes wrap around.
-#include <memory>
 #include <vector>
 
-#include "game/GameObject.h"
-#include "game/Routine.h"
+#include "platform/engine/Behaviour.h"
 
 namespace plexo {
 
 class SolverBindings;
 
-class Column : public GameObject {
-public:
-    int solverCollider = -1;
-};
-
-class ColumnPool : public GameObject {
+class ColumnPool : public engine::Behaviour {
 public:
     static constexpr engine::Vec3 kColliderSize{0.3f, 0.773f, 0.3f};  // radius, half height
-    GameObject* columnParent = this;
-    std::vector<std::unique_ptr<Column>> columns;
+    engine::Node* columnParent = nullptr;  // the pool's own node when unset
+    std::vector<engine::Node*> columns;
     SolverBindings* bindings = nullptr;
 
-    ColumnPool() { name = "ColumnPool"; }
-    Column* GetColumn();
+    engine::Node* GetColumn();
     void ResetPool();
     void Shuffle();
     void ResetShuffle();
 
 private:
-    Routine ShuffleRoutine();
+    engine::Routine ShuffleRoutine();
 };
 
 }  // namespace plexo

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/engine/Log.h"
+#include "platform/engine/ResetRegistry.h"
+
 namespace plexo {
 
 void GameHooks::LogError(const std::string& line) {
@@ -9,17 +12,19 @@ void GameHooks::LogError(const std::string& line) {
         logError(line);
         return;
     }
-    std::fprintf(stderr, "error: %s\n", line.c_str());
+    engine::Log::Error(line);
 }
 
 void GameHooks::Reset() {
-    deltaTime = 1.0f / 60.0f;
-    fixedDeltaTime = 0.02f;
     vibrate = nullptr;
     logEventLevelStart = nullptr;
     logEvent = nullptr;
     noInternet = nullptr;
     logError = nullptr;
 }
+
+namespace {
+engine::ResetRegistry::Registration resetHooks("GameHooks", [] { GameHooks::Reset(); });
+}  // namespace
 
 }  // namespace plexo

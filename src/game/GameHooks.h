@@ -1,6 +1,6 @@
 #pragma once
 // Seams to the parts of the game that live outside gameplay and are wired by
-// the scene: the frame's time, vibration, analytics and the connectivity gate.
+// the scene: vibration, analytics and the connectivity gate.
 // Each hook has a safe default so the rules run alone in tests.
 #include <cstdint>
 #include <functional>
@@ -9,9 +9,6 @@
 namespace plexo {
 
 struct GameHooks {
-    static inline float deltaTime = 1.0f / 60.0f;  // game time of the current frame
-    static inline float fixedDeltaTime = 0.02f;    // game time of one physics step
-
     static inline std::function<void()> vibrate;
     static void Vibrate() {
         if (vibrate) vibrate();

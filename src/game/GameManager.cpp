@@ -9,6 +9,8 @@
 #include "progression/HomeManager.h"
 #include "progression/PopupManager.h"
 #include "progression/TopUI.h"
+#include "platform/engine/ResetRegistry.h"
+#include "platform/engine/Time.h"
 
 namespace plexo {
 
@@ -20,6 +22,7 @@ void GameManager::isPick(bool v) {
 
 void GameManager::Start() {
     targetFrameRate = 60;
+    engine::Time::SetTargetFrameRate(60);
     if (pinManager) pinManager->Config();
     if (nodeManager) nodeManager->InitNodes();
     if (voraManager) voraManager->Config();
@@ -94,7 +97,7 @@ void GameManager::Shuffle() {
 
 void GameManager::ResetShuffle() {
     if (auto* gm = Instance()) {
-        if (gm->nodeManager) gm->nodeManager->localRotation = {};
+        if (gm->nodeManager) gm->nodeManager->node()->localRotation = {};
         if (gm->pinManager) gm->pinManager->ResetPin();
         if (gm->columnPool) gm->columnPool->ResetShuffle();
     }
@@ -110,5 +113,9 @@ void GameManager::ResetStatics() {
     targetFrameRate = 0;
     ResetSingleton();
 }
+
+namespace {
+engine::ResetRegistry::Registration resetGameManager("GameManager", [] { GameManager::ResetStatics(); });
+}  // namespace
 
 }  // namespace plexo

@@ -4,9 +4,9 @@
 // the moves between home and a level.
 #include <functional>
 
-#include "game/GameObject.h"
 #include "game/GameState.h"
 #include "game/Singleton.h"
+#include "platform/engine/Behaviour.h"
 #include "services/General_Config.h"
 
 namespace plexo {
@@ -19,7 +19,7 @@ class PinManager;
 class TopUI;
 class VoraManager;
 
-class GameManager : public GameObject, public Singleton<GameManager> {
+class GameManager : public engine::Behaviour, public Singleton<GameManager> {
 public:
     // Scene references.
     VoraManager* voraManager = nullptr;
@@ -46,25 +46,23 @@ public:
     std::function<void()> scheduleRefillNotification;   // when paused with no lives left
     std::function<void()> cancelRefillNoti;             // VeyNotification.CancelRefillNoti()
 
-    GameManager() { name = "GameManager"; }
-
     static GameState gameState() { return state; }
     static void gameState(GameState s) { state = s; }
     static bool isPick() { return pick; }
     static void isPick(bool v);
 
-    // When the object first becomes active: false if another game manager
-    // already exists (this one then destroys itself and does nothing else).
-    bool Awake() { return AwakeSingleton(); }
-    void Start();
+    // A second game manager destroys itself when it first becomes active.
+    void Awake() override { AwakeSingleton(this); }
+    void OnDestroy() override { ForgetSingleton(this); }
+    void Start() override;
     void OpenGameplay();
     void OpenHome();
     void Replay();
     void Shuffle();
     static void ResetShuffle();
     void OnRemoteFetchComplete(bool isFetched);
-    void OnApplicationPause(bool paused);
-    void OnApplicationFocus(bool focus);
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationFocus(bool focus) override;
 
     // Process-wide gameplay state back to a fresh start.
     static void ResetStatics();

@@ -10,7 +10,7 @@
 namespace plexo {
 
 void GameplayController::OpenGameplay() {
-    SetActive(true);
+    node()->SetActive(true);
     const auto& cfg = GameManager::generalConfig;
     if (cfg.back_home.on &&
         (cfg.difficult_level > 0 || LevelManager::currentLevel() >= GlobalValues::levelUnlockTimer))
@@ -27,7 +27,7 @@ void GameplayController::LoadLevelSequence() {
 
 void GameplayController::SetUIForLevelOne() {
     const bool show = LevelManager::currentLevel() > 1;
-    for (GameObject* o : {setting, replay, botUI, botText})
+    for (engine::Node* o : {setting, replay, botUI, botText})
         if (o) o->SetActive(show);
 }
 

@@ -1,23 +1,20 @@
 #pragma once
 // The gameplay view: the board, the level bar and the booster bar.
-#include "game/GameObject.h"
+#include "platform/engine/Behaviour.h"
 
 namespace plexo {
 
-class GameplayController : public GameObject {
+class GameplayController : public engine::Behaviour {
 public:
-    // Scene references: the level bar's buttons, the booster bar and the text under it.
-    GameObject* setting = nullptr;
-    GameObject* replay = nullptr;
-    GameObject* botUI = nullptr;
-    GameObject* botText = nullptr;
+    // Scene references: the level bar's buttons, the booster bar and the text
+    // under it (the screens' objects).
+    engine::Node* setting = nullptr;
+    engine::Node* replay = nullptr;
+    engine::Node* botUI = nullptr;
+    engine::Node* botText = nullptr;
 
-    GameplayController() {
-        name = "GameplayController";
-        SetActive(false);
-    }
     void OpenGameplay();
-    void CloseGameplay() { SetActive(false); }
+    void CloseGameplay() { node()->SetActive(false); }
     void SetUIForLevelOne();
     // The level load sequence: file choice, board, pins and ropes.
     static void LoadLevelSequence();

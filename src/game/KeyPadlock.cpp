@@ -1,14 +1,14 @@
 #include "game/KeyPadlock.h"
 
-#include "game/Tween.h"
+#include "platform/engine/Tween.h"
 
 namespace plexo {
 
 void KeyPadlock::OpenPadLock() {
     if (!padLock) return;
-    Tweens::LocalMove(this, padLock->localPosition, 0.5f, [this] {
+    engine::Tweens::LocalMove(node(), padLock->node()->localPosition, 0.5f).OnComplete([this] {
         padLock->OpenPadLock();
-        SetActive(false);
+        node()->SetActive(false);
     });
 }
 

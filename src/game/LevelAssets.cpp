@@ -2,62 +2,80 @@
 
 #include <fstream>
 #include <map>
-#include <memory>
 #include <sstream>
 
 #include "game/GameHooks.h"
 #include "game/LevelRecordJson.h"
-#include "progression/GameLinks.h"
+#include "platform/engine/ResetRegistry.h"
+#include "platform/engine/Resources.h"
 
 namespace plexo {
+
+namespace VeyData::CreatorMode {
+bool ParseAsset(std::string_view text, LevelCreatorData& out, std::string& error) {
+    error = ParseLevelRecord(text, out.saveData);
+    if (error.empty()) error = ValidateLevelRecord(out.saveData);
+    return error.empty();
+}
+}  // namespace VeyData::CreatorMode
+
 namespace {
-std::string root;  // empty: the game's asset folder (GameLinks::AssetPath)
-std::map<std::string, std::unique_ptr<LevelCreatorData>> loaded;
+std::string levelRoot;
+std::map<std::string, std::shared_ptr<LevelCreatorData>> loaded;  // from levelRoot only
 std::string lastError;
 }  // namespace
 
-void LevelAssets::SetRoot(std::string r) { root = std::move(r); }
-const std::string& LevelAssets::Root() { return root; }
-const std::string& LevelAssets::LastError() { return lastError; }
-std::string LevelAssets::FilePath(const std::string& path) {
-    return root.empty() ? GameLinks::AssetPath(path) : root + "/" + path + ".json";
+void LevelAssets::SetLevelRoot(std::string r) {
+    levelRoot = std::move(r);
+    loaded.clear();
 }
+const std::string& LevelAssets::LevelRoot() { return levelRoot; }
+const std::string& LevelAssets::LastError() { return lastError; }
 
-LevelCreatorData* LevelAssets::Load(const std::string& path) {
-    if (auto it = loaded.find(path); it != loaded.end()) return it->second.get();
+std::shared_ptr<LevelCreatorData> LevelAssets::Load(const std::string& path) {
     lastError.clear();
-    // Resource paths are ours ("Levels/Level N..."); refuse anything that
-    // could walk out of the assets folder.
-    if (path.find("..") != std::string::npos || path.empty() || path[0] == '/') {
+    if (levelRoot.empty()) {
+        auto data = engine::Resources::Load<LevelCreatorData>(path);
+        if (!data) lastError = "level file \"" + path + "\" could not be loaded";
+        else data->name = path;
+        return data;
+    }
+    if (auto it = loaded.find(path); it != loaded.end()) return it->second;
+    // Resource paths are ours ("Levels/Level N..."); nothing may walk out of the folder.
+    if (path.empty() || path.find("..") != std::string::npos || path[0] == '/') {
         lastError = "level file \"" + path + "\": not a resource path";
         GameHooks::LogError(lastError);
         return nullptr;
     }
-    std::ifstream in(FilePath(path), std::ios::binary);
+    const std::string file = levelRoot + "/" + path + ".json";
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
-        lastError = "level file \"" + path + "\": not found at " + FilePath(path);
+        lastError = "level file \"" + path + "\": not found at " + file;
         GameHooks::LogError(lastError);
         return nullptr;
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    auto data = std::make_unique<LevelCreatorData>();
+    auto data = std::make_shared<LevelCreatorData>();
     data->name = path;
-    std::string err = ParseLevelRecord(ss.str(), data->saveData);
-    if (err.empty()) err = ValidateLevelRecord(data->saveData);
-    if (!err.empty()) {
+    std::string err;
+    if (!VeyData::CreatorMode::ParseAsset(ss.str(), *data, err)) {
         lastError = "level file \"" + path + "\": " + err;
         GameHooks::LogError(lastError);
         return nullptr;
     }
-    auto* out = data.get();
-    loaded[path] = std::move(data);
-    return out;
+    loaded[path] = data;
+    return data;
 }
 
 void LevelAssets::Reset() {
+    levelRoot.clear();
     loaded.clear();
     lastError.clear();
 }
+
+namespace {
+engine::ResetRegistry::Registration resetLevelAssets("LevelAssets", [] { LevelAssets::Reset(); });
+}  // namespace
 
 }  // namespace plexo

@@ -4,6 +4,7 @@
 // its origin, y is height.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Math.h"
@@ -95,6 +96,9 @@ struct BaseLevelCreatorData : BaseCreatorData {
 };
 
 struct LevelCreatorData : BaseLevelCreatorData<LevelCreatorSaveData> {};
+
+// The engine's data-asset hook: the record parsed and checked (LevelAssets.cpp).
+bool ParseAsset(std::string_view text, LevelCreatorData& out, std::string& error);
 
 }  // namespace CreatorMode
 }  // namespace plexo::VeyData

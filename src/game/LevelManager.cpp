@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/GameManager.h"
+#include "game/GameRandom.h"
 #include "game/GlobalValues.h"
 #include "game/LevelAssets.h"
 #include "game/LevelFileChoice.h"
@@ -10,18 +11,11 @@
 #include "progression/DataManager.h"
 #include "progression/ItemManager.h"
 #include "progression/TopUI.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace plexo {
 
-namespace {
-LevelCreatorData& EmptyLevel() {
-    static LevelCreatorData empty;
-    return empty;
-}
-struct InitLevelData {
-    InitLevelData() { LevelManager::levelData = &EmptyLevel(); }
-} initLevelData;
-}  // namespace
+std::shared_ptr<LevelCreatorData> LevelManager::levelData = std::make_shared<LevelCreatorData>();
 
 std::int32_t LevelManager::currentLevel() { return DataManager::data.currentLevel; }
 void LevelManager::currentLevel(std::int32_t v) { DataManager::data.currentLevel = v; }
@@ -33,11 +27,10 @@ void LevelManager::LoadLevel() {
     std::int32_t n = std::min(CheckLevelSwap(), GlobalValues::maxLevel);
     revive_times = 0;
     levelFile = LevelResourcePath(n, d);
-    LevelCreatorData* data = LevelAssets::Load(levelFile);
     // A missing or broken file leaves an empty board (the error is logged);
     // the player can still go home.
-    EmptyLevel().saveData = LevelCreatorSaveData{};
-    levelData = data ? data : &EmptyLevel();
+    auto data = LevelAssets::Load(levelFile);
+    levelData = data ? data : std::make_shared<LevelCreatorData>();
     SetTimeConfig();
     if (auto* gm = GameManager::Instance(); gm && gm->topUI) gm->topUI->ConfigLevel();
     VoraManager::isStart = false;
@@ -66,11 +59,19 @@ void LevelManager::SetTimeConfig() {
 void LevelManager::CheckLevelUnlockItem() { ItemManager::CheckLevelUnlockItem(); }
 
 void LevelManager::Reset() {
-    EmptyLevel().saveData = LevelCreatorSaveData{};
-    levelData = &EmptyLevel();
+    levelData = std::make_shared<LevelCreatorData>();
     revive_times = 0;
     levelState = LevelState::Normal;
     levelFile.clear();
 }
+
+namespace {
+engine::ResetRegistry::Registration resetLevelManager("LevelManager", [] {
+    LevelManager::Reset();
+    VoraManager::isStart = false;
+    GlobalValues::Reset();
+    GameRandom::Reset();
+});
+}  // namespace
 
 }  // namespace plexo

@@ -1,6 +1,7 @@
 #pragma once
 // Which level file to load for the player's level, and the loaded record.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/LevelCreatorSaveData.h"
@@ -12,8 +13,8 @@ enum class LevelMode : std::int32_t { Normal = 0 };
 
 class LevelManager {
 public:
-    // The loaded level; an empty record until the first load.
-    static inline LevelCreatorData* levelData = nullptr;
+    // The loaded level; an empty record until the first load (never null).
+    static std::shared_ptr<LevelCreatorData> levelData;
     static inline std::int32_t revive_times = 0;
     static inline LevelState levelState = LevelState::Normal;
     // The resource path of the level last loaded (for tools and plexo-sim).

@@ -4,27 +4,33 @@
 #include <cmath>
 #include "game/GlobalValues.h"
 #include "game/LevelManager.h"
-#include "game/Tween.h"
+#include "platform/engine/Tween.h"
 
 namespace plexo {
 
+Node* NodeManager::MakeSlot() {
+    engine::Node* n = engine::Node::Create("Node", nodeParent ? nodeParent : node());
+    Node* slot = n->AddBehaviour<Node>();
+    slot->hightlight = engine::Node::Create("hightlight", n);
+    slot->hightlight->SetActive(false);
+    slot->nodeEffect = engine::Node::Create("nodeEffect", n);
+    slot->nodeEffect->SetActive(false);
+    n->SetActive(false);
+    nodePool.push_back(slot);
+    return slot;
+}
+
 void NodeManager::InitNodes() {
+    for (Node* n : nodePool) engine::Destroy(n->node());
     nodePool.clear();
-    for (int i = 0; i < kInitialPool; ++i) {
-        auto n = std::make_unique<Node>();
-        n->parent = nodeParent;
-        n->SetActive(false);
-        nodePool.push_back(std::move(n));
-    }
+    nodes.clear();
+    for (int i = 0; i < kInitialPool; ++i) MakeSlot();
 }
 
 Node* NodeManager::GetNode() {
-    for (auto& n : nodePool)
-        if (!n->activeSelf()) return n.get();
-    auto n = std::make_unique<Node>();
-    n->parent = nodeParent;
-    nodePool.push_back(std::move(n));
-    return nodePool.back().get();
+    for (Node* n : nodePool)
+        if (!n->node()->activeSelf()) return n;
+    return MakeSlot();
 }
 
 void NodeManager::CreateBoard() {
@@ -95,16 +101,8 @@ void NodeManager::ResetNodes() {
 }
 
 void NodeManager::Shuffle() {
-    engine::Vec3 e = localEulerAngles();
-    Tweens::LocalRotate(this, {e.x, e.y, e.z + 180.0f}, 1.0f);
-}
-
-void NodeManager::ResetState() {
-    nodes.clear();
-    nodePool.clear();
-    X_max = Y_max = 0;
-    x_offset = y_offset = 0;
-    localRotation = {};
+    engine::Vec3 e = node()->localEulerAngles();
+    engine::Tweens::LocalRotate(node(), {e.x, e.y, e.z + 180.0f}, 1.0f);
 }
 
 }  // namespace plexo

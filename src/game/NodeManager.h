@@ -6,17 +6,17 @@
 #include <memory>
 #include <vector>
 
-#include "game/GameObject.h"
 #include "game/Node.h"
+#include "platform/engine/Behaviour.h"
 
 namespace plexo {
 
-class NodeManager : public GameObject {
+class NodeManager : public engine::Behaviour {
 public:
     static constexpr int kInitialPool = 80;  // the largest board, 8 x 10
 
-    GameObject* nodeParent = this;             // parent of the slot objects
-    std::vector<std::unique_ptr<Node>> nodePool;
+    engine::Node* nodeParent = nullptr;  // parent of the slot objects (the board node when unset)
+    std::vector<Node*> nodePool;
     std::vector<Node*> nodes;  // [column * Y_max + row]
     std::int32_t X_max = 0, Y_max = 0;
     float x_offset = 0, y_offset = 0;
@@ -39,7 +39,11 @@ public:
     Node* At(std::int32_t x, std::int32_t y) const;
     Node* SlotAt(engine::Vec3 p) const;  // the slot under p on the board, whatever its marks
 
-    void ResetState();
+    // Local position of the slot under p on the board, in world space.
+    engine::Vec3 BoardToWorld(engine::Vec3 local) const { return node()->TransformPoint(local); }
+
+private:
+    Node* MakeSlot();
 };
 
 }  // namespace plexo

@@ -8,11 +8,11 @@
 #include "game/GameManager.h"
 #include "game/GlobalValues.h"
 #include "game/LevelManager.h"
-#include "game/Routine.h"
-#include "game/Tween.h"
 #include "game/VoraManager.h"
 #include "progression/SoundManager.h"
 #include "progression/TopUI.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Tween.h"
 
 namespace plexo {
 
@@ -36,7 +36,7 @@ engine::Vec3 Pin::Move(engine::Vec3 pos, const std::vector<engine::Vec3>& center
         float len = d.Length();
         if (len > rad) pos = c + d * (rad / len);
     }
-    SetWorldPosition({pos.x, pos.y + kLift, pos.z});
+    node()->SetPosition({pos.x, pos.y + kLift, pos.z});
     return pos;
 }
 
@@ -45,7 +45,7 @@ void Pin::PutDown(engine::Vec3 pos, std::function<void()> onPutDown) {
     GameHooks::Vibrate();
     isPick = false;
     isPutDown = true;
-    Tweens::LocalMove(this, pos, GlobalValues::putDownTime, [this, pos, onPutDown] {
+    engine::Tweens::LocalMove(node(), pos, GlobalValues::putDownTime).OnComplete([this, pos, onPutDown] {
         isPutDown = false;
         if (onPutDown) onPutDown();
         MinusMove(pos);
@@ -65,15 +65,16 @@ void Pin::MinusMove(engine::Vec3 pos) {
 void Pin::CollectVora(engine::Vec3 pos, std::function<void()> onComplete) {
     isCollect = true;
     SoundManager::PlaySound(SoundType::CollectVora);
-    float dx = pos.x - localPosition.x, dz = pos.z - localPosition.z;
+    const engine::Vec3 here = node()->localPosition;
+    float dx = pos.x - here.x, dz = pos.z - here.z;
     float len = std::sqrt(dx * dx + dz * dz);
     float yaw = 0.0f;
     if (len >= 1e-15f) yaw = std::acos(std::clamp(dz / len, -1.0f, 1.0f)) * 57.29578f;
-    localEulerAngles({0, yaw, 0});
+    node()->SetLocalEulerAngles({0, yaw, 0});
     float T = std::max(0.5f * len * GlobalValues::vora_extrude_time, GlobalValues::vora_extrude_time);
-    Tweens::LocalRotate(this, {180, yaw, 0}, T / 2.0f);
+    engine::Tweens::LocalRotate(node(), {180, yaw, 0}, T / 2.0f);
     float height = GameManager::isShuffle ? -1.0f : 1.0f;
-    Tweens::LocalJump(this, pos, height, T, [this, onComplete] {
+    engine::Tweens::LocalJump(node(), pos, height, 1, T).OnComplete([this, onComplete] {
         if (onComplete) onComplete();
         isPick = false;
         isCollect = false;
@@ -91,57 +92,23 @@ void Pin::CollectOtherRopes(std::int32_t voraId) {
     if (gm && gm->voraManager) gm->voraManager->CollectOtherRopes(voraIds, voraId);
 }
 
-namespace {
-Routine PinTurn(Pin* pin) {
-    engine::Vec3 a = pin->localEulerAngles();
+engine::Routine Pin::Turn() {
+    engine::Vec3 a = node()->localEulerAngles();
     engine::Vec3 target{a.x, a.y, a.z + 180.0f};
     float t = 0.0f;
     while (true) {
-        co_await NextFrame();
-        t += GameHooks::deltaTime;
+        co_await engine::NextFrame();
+        t += engine::Time::deltaTime();
         if (t >= 0.3f) {
-            pin->localEulerAngles(target);
+            node()->SetLocalEulerAngles(target);
             co_return;
         }
-        pin->localEulerAngles(a + (target - a) * std::clamp(t / 0.3f, 0.0f, 1.0f));
+        node()->SetLocalEulerAngles(a + (target - a) * std::clamp(t / 0.3f, 0.0f, 1.0f));
     }
 }
-}  // namespace
 
 void Pin::Shuffle() {
-    if (activeInHierarchy()) Routines::Start(this, PinTurn(this));
-}
-
-float Pin::RayHit(engine::Vec3 o, engine::Vec3 d, float maxDistance) const {
-    if (!activeInHierarchy()) return -1.0f;
-    engine::Vec3 base = WorldPosition();
-    // Vertical cylinder [base.y, base.y + height] of radius r, in world space.
-    const float r = kTouchRadius, top = base.y + kTouchHeight;
-    float ox = o.x - base.x, oz = o.z - base.z;
-    float a = d.x * d.x + d.z * d.z;
-    float best = -1.0f;
-    auto consider = [&](float t) {
-        if (t < 0.0f || t > maxDistance) return;
-        float y = o.y + d.y * t;
-        if (y < base.y - 1e-4f || y > top + 1e-4f) return;
-        float px = ox + d.x * t, pz = oz + d.z * t;
-        if (px * px + pz * pz > r * r * (1.0f + 1e-4f)) return;
-        if (best < 0.0f || t < best) best = t;
-    };
-    if (a > 1e-12f) {
-        float b = 2.0f * (ox * d.x + oz * d.z), c = ox * ox + oz * oz - r * r;
-        float disc = b * b - 4.0f * a * c;
-        if (disc >= 0.0f) {
-            float s = std::sqrt(disc);
-            consider((-b - s) / (2.0f * a));
-            consider((-b + s) / (2.0f * a));
-        }
-    }
-    if (std::fabs(d.y) > 1e-12f) {
-        consider((top - o.y) / d.y);
-        consider((base.y - o.y) / d.y);
-    }
-    return best;
+    if (node()->activeInHierarchy()) StartRoutine(Turn());
 }
 
 }  // namespace plexo

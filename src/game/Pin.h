@@ -6,16 +6,21 @@
 #include <functional>
 #include <vector>
 
-#include "game/GameObject.h"
+#include "game/Color4.h"
+#include "platform/engine/Behaviour.h"
 
 namespace plexo {
 
-class Pin : public GameObject {
+class Pin : public engine::Behaviour {
 public:
     static constexpr float rad = 2.8f;          // reach from the other end of each rope
     static constexpr float kLift = 0.6f;        // a held pin floats this high
-    static constexpr float kTouchRadius = 0.45f;  // the pin-layer collider: a vertical cylinder
+    // The pin-layer collider the finger's ray hits: a vertical capsule standing
+    // on the slot, tall enough that a 10-unit ray from the camera reaches the
+    // pins in the corners of the largest board.
+    static constexpr float kTouchRadius = 0.45f;
     static constexpr float kTouchHeight = 2.2f;
+    static constexpr int kPinLayer = 8;
 
     std::int32_t id = 0;
     std::int32_t Id() const { return id; }
@@ -46,10 +51,14 @@ public:
     bool isComplete(std::int32_t voraId);
     void CollectOtherRopes(std::int32_t voraId);
     void Shuffle();
-    void ResetRotation() { localEulerAngles({0, 0, 0}); }
+    void ResetRotation() { node()->SetLocalEulerAngles({0, 0, 0}); }
 
-    // Ray against the pin-layer collider, in world space; distance or < 0.
-    float RayHit(engine::Vec3 origin, engine::Vec3 dir, float maxDistance) const;
+    engine::Vec3 localPosition() const { return node()->localPosition; }
+    engine::Vec3 WorldPosition() const { return node()->position(); }
+    bool shown() const { return node()->activeSelf(); }
+
+private:
+    engine::Routine Turn();
 };
 
 }  // namespace plexo

@@ -2,8 +2,8 @@
 
 #include "game/BoardMath.h"
 #include "game/LevelManager.h"
-#include "game/Routine.h"
-#include "game/Tween.h"
+#include "platform/engine/Collider.h"
+#include "platform/engine/Tween.h"
 #include "game/SolverBindings.h"
 #include "progression/ItemManager.h"
 
@@ -16,22 +16,14 @@ constexpr float kPinRadius = 0.15f;
 constexpr float kPinHalfHeight = 0.5f;
 }  // namespace
 
-PinManager::PinManager() {
-    name = "PinManager";
-    pinParent.name = "PinParent";
-    pinParent.parent = this;
-    planeTr.name = "Plane";
-    planeTr.parent = this;
-    planeTr.localPosition = {0, -0.12f, 0};
-}
-
 void PinManager::Config() { DestroyPins(); }
 
 void PinManager::DestroyPins() {
-    for (auto& p : pins) {
-        Tweens::KillAll(p.get());
-        Routines::StopAll(p.get());
-        if (bindings) bindings->Remove(p.get());
+    for (Pin* p : pins) {
+        engine::Tweens::Kill(p->node());
+        if (bindings) bindings->Remove(p->node());
+        p->node()->SetActive(false);
+        engine::Destroy(p->node());
     }
     pins.clear();
 }
@@ -40,11 +32,15 @@ void PinManager::CreatePins() {
     DestroyPins();
     const auto& data = LevelManager::levelData->saveData.pinsData;
     for (std::size_t i = 0; i < data.size(); ++i) {
-        auto pin = std::make_unique<Pin>();
-        pin->parent = &pinParent;
-        pin->name = "Pin_" + std::to_string(i);
+        engine::Node* n = engine::Node::Create("Pin_" + std::to_string(i), pinParent);
+        n->layer = Pin::kPinLayer;
+        n->localPosition = data[i].Position;
+        auto* touch = n->AddBehaviour<engine::CapsuleCollider>();
+        touch->radius = Pin::kTouchRadius;
+        touch->height = Pin::kTouchHeight;
+        touch->center = {0, Pin::kTouchHeight / 2.0f, 0};
+        Pin* pin = n->AddBehaviour<Pin>();
         pin->Id(static_cast<std::int32_t>(i));
-        pin->localPosition = data[i].Position;
         pin->InitPin(data[i].IsLocked);
         if (data[i].IsLocked) pin->ConfigPin(true);
         if (bindings) {
@@ -52,42 +48,42 @@ void PinManager::CreatePins() {
             def.type = rope::ShapeType::Capsule;
             def.radius = kPinRadius;
             def.halfHeight = kPinHalfHeight;
-            pin->solverCollider = bindings->AddCollider(pin.get(), def, {0, 0.4f, 0});
-            bindings->TargetFor(pin.get());
+            pin->solverCollider = bindings->AddCollider(n, def, {0, 0.4f, 0});
+            bindings->TargetFor(n);
         }
-        pins.push_back(std::move(pin));
+        pins.push_back(pin);
     }
 }
 
 Pin* PinManager::GetPin(engine::Vec3 p) {
-    for (auto& pin : pins) {
-        engine::Vec3 d = pin->localPosition - p;
-        if (RoundHalfEven(d.x) == 0 && RoundHalfEven(d.z) == 0) return pin.get();
+    for (Pin* pin : pins) {
+        engine::Vec3 d = pin->localPosition() - p;
+        if (RoundHalfEven(d.x) == 0 && RoundHalfEven(d.z) == 0) return pin;
     }
     return nullptr;
 }
 
 Pin* PinManager::PinById(std::int32_t id) const {
     if (id < 0 || static_cast<std::size_t>(id) >= pins.size()) return nullptr;
-    return pins[static_cast<std::size_t>(id)].get();
+    return pins[static_cast<std::size_t>(id)];
 }
 
 void PinManager::ResetPin() {
-    pinParent.localRotation = {};
-    for (auto& p : pins) p->ResetRotation();
+    if (pinParent) pinParent->localRotation = {};
+    for (Pin* p : pins) p->ResetRotation();
 }
 
 void PinManager::Shuffle() {
-    planeTr.localPosition = {0, -5, 0};
-    engine::Vec3 e = pinParent.localEulerAngles();
-    Tweens::LocalRotate(&pinParent, {e.x, e.y, e.z + 180.0f}, 1.0f, [this] {
-        planeTr.localPosition = {0, -1, 0};
-        Tweens::LocalMove(&planeTr, {0, -0.12f, 0}, 0.25f, [] {
+    planeTr->localPosition = {0, -5, 0};
+    engine::Vec3 e = pinParent->localEulerAngles();
+    engine::Tweens::LocalRotate(pinParent, {e.x, e.y, e.z + 180.0f}, 1.0f).OnComplete([this] {
+        planeTr->localPosition = {0, -1, 0};
+        engine::Tweens::LocalMove(planeTr, {0, -0.12f, 0}, 0.25f).OnComplete([] {
             ItemManager::usingItem = false;
             ItemManager::onFinishUseItem.Invoke(ItemType::Shuffle);
         });
     });
-    for (auto& p : pins) p->Shuffle();
+    for (Pin* p : pins) p->Shuffle();
 }
 
 }  // namespace plexo

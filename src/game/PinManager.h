@@ -1,12 +1,11 @@
 #pragma once
 // The pins of the current level: creation from the level record, look-up by
 // position, and the pins' part of the shuffle.
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "game/GameObject.h"
 #include "game/Pin.h"
+#include "platform/engine/Behaviour.h"
 
 namespace plexo {
 
@@ -22,15 +21,14 @@ struct PinMesh {
     const std::string& GetPinMaterial() const { return pinMaterials[0]; }
 };
 
-class PinManager : public GameObject {
+class PinManager : public engine::Behaviour {
 public:
-    std::vector<std::unique_ptr<Pin>> pins;
-    GameObject pinParent;  // parent of every pin; turned over by the shuffle
-    GameObject planeTr;    // the board plane under the pins
+    std::vector<Pin*> pins;
+    engine::Node* pinParent = nullptr;  // parent of every pin; turned over by the shuffle
+    engine::Node* planeTr = nullptr;    // the board plane under the pins
     PinMesh pinMeshManager;
     SolverBindings* bindings = nullptr;  // pins are colliders the ropes wrap around, and attachment targets
 
-    PinManager();
     void Config();
     void CreatePins();
     Pin* GetPin(engine::Vec3 p);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "game/GameHooks.h"
-#include "game/Tween.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Tween.h"
 #include "progression/ItemManager.h"
 
 namespace plexo {
@@ -19,27 +19,27 @@ engine::Vec3 ScissorsCut::GetPoint(engine::Vec3 p0, engine::Vec3 p1, engine::Vec
 }
 
 void ScissorsCut::CutVora(engine::Vec2 voraPos) {
-    SetActive(true);
+    node()->SetActive(true);
     start = {voraPos.x < 0 ? -1.2f : 1.2f, 5.0f, -3.8f};
-    SetWorldPosition(start);
-    localEulerAngles({0, 0, 0});
+    node()->SetPosition(start);
+    node()->SetLocalEulerAngles({0, 0, 0});
     target = {voraPos.x, 0.5f, voraPos.y + 0.4f};
     bending = GetBendingPoint(start, target);
-    Routines::Start(this, Flight());
-    Tweens::LocalRotate(this, {150, 0, 0}, kFlightTime, {}, Ease::InOutQuad);
+    StartRoutine(Flight());
+    engine::Tweens::LocalRotate(node(), {150, 0, 0}, kFlightTime).SetEase(engine::Ease::InOutQuad);
 }
 
-Routine ScissorsCut::Flight() {
+engine::Routine ScissorsCut::Flight() {
     t = 0.0f;
     while (t < kFlightTime) {
-        t += GameHooks::deltaTime;
-        SetWorldPosition(GetPoint(start, bending, target, t / kFlightTime));
-        co_await NextFrame();
+        t += engine::Time::deltaTime();
+        node()->SetPosition(GetPoint(start, bending, target, t / kFlightTime));
+        co_await engine::NextFrame();
     }
-    co_await Wait(0.6f);
+    co_await engine::Wait(0.6f);
     ItemManager::onFinishUseItem.Invoke(ItemType::Scissors);
     ItemManager::usingItem = false;
-    SetActive(false);
+    node()->SetActive(false);
 }
 
 }  // namespace plexo

@@ -1,8 +1,9 @@
 #pragma once
 // The accessor through which every part finds the one object of type T: the
-// first to become active wins; a later one destroys itself on activation.
-#include <algorithm>
-#include <vector>
+// first active one in the loaded scenes; a later one destroys its own scene
+// object when it first becomes active.
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Node.h"
 
 namespace plexo {
 
@@ -12,36 +13,24 @@ public:
     static inline T* instance = nullptr;
 
     static T* Instance() {
-        if (!instance) {
-            for (T* t : Live())
-                if (t->activeInHierarchy()) {
-                    instance = t;
-                    break;
-                }
-        }
+        if (!instance) instance = engine::FindFirstActive<T>();
         return instance;
     }
-
     static void ResetSingleton() { instance = nullptr; }
 
 protected:
-    Singleton() { Live().push_back(static_cast<T*>(this)); }
-    ~Singleton() {
-        std::erase(Live(), static_cast<T*>(this));
-        if (instance == static_cast<T*>(this)) instance = nullptr;
-    }
-    // When the object first becomes active. False: a second object that must
-    // destroy its own scene object and do nothing else.
-    bool AwakeSingleton() {
-        if (instance && instance != static_cast<T*>(this)) return false;
-        instance = static_cast<T*>(this);
+    // From Awake. False: a second object, which has destroyed its node.
+    bool AwakeSingleton(T* self) {
+        if (instance && instance != self) {
+            engine::Destroy(self->node());
+            return false;
+        }
+        instance = self;
+        if (!self->node()->parent()) engine::DontDestroyOnLoad(self->node());
         return true;
     }
-
-private:
-    static std::vector<T*>& Live() {
-        static std::vector<T*> live;
-        return live;
+    void ForgetSingleton(T* self) {
+        if (instance == self) instance = nullptr;
     }
 };
 

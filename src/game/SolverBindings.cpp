@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "game/GameObject.h"
+#include "platform/engine/Node.h"
 
 namespace plexo {
 
-rope::Pose SolverBindings::PoseOf(const GameObject* owner, engine::Vec3 offset) const {
+rope::Pose SolverBindings::PoseOf(const engine::Node* owner, engine::Vec3 offset) const {
     rope::Pose p;
-    p.rotation = owner->WorldRotation();
-    p.position = owner->WorldPosition() + p.rotation * offset;
+    p.rotation = owner->rotation();
+    p.position = owner->position() + p.rotation * offset;
     return p;
 }
 
-rope::TargetId SolverBindings::TargetFor(const GameObject* owner) {
+rope::TargetId SolverBindings::TargetFor(const engine::Node* owner) {
     for (const auto& t : targets_)
         if (t.owner == owner) return t.id;
     if (!solver_) return rope::kNone;
@@ -22,7 +22,7 @@ rope::TargetId SolverBindings::TargetFor(const GameObject* owner) {
     return id;
 }
 
-rope::ColliderId SolverBindings::AddCollider(const GameObject* owner, const rope::ColliderDef& def,
+rope::ColliderId SolverBindings::AddCollider(const engine::Node* owner, const rope::ColliderDef& def,
                                              engine::Vec3 offset) {
     if (!solver_) return rope::kNone;
     rope::ColliderDef d = def;
@@ -33,7 +33,7 @@ rope::ColliderId SolverBindings::AddCollider(const GameObject* owner, const rope
     return id;
 }
 
-void SolverBindings::Remove(const GameObject* owner) {
+void SolverBindings::Remove(const engine::Node* owner) {
     for (auto& t : targets_)
         if (t.owner == owner && solver_) solver_->RemoveTarget(t.id);
     for (auto& c : colliders_)

@@ -9,7 +9,9 @@
 
 namespace plexo {
 
-class GameObject;
+namespace engine {
+class Node;
+}
 
 // Rope layout the game relies on: rope k owns the 37 solver slots
 // [37k, 37k + 37); actor particles 0 and 26 are the ends, 13 the middle.
@@ -23,28 +25,28 @@ public:
     rope::Solver* solver() const { return solver_; }
 
     // The target that follows owner (made on first use).
-    rope::TargetId TargetFor(const GameObject* owner);
+    rope::TargetId TargetFor(const engine::Node* owner);
     // A collider following owner, its centre `offset` above the owner in the owner's space.
-    rope::ColliderId AddCollider(const GameObject* owner, const rope::ColliderDef& def,
+    rope::ColliderId AddCollider(const engine::Node* owner, const rope::ColliderDef& def,
                                  engine::Vec3 offset = {});
     // Drops every handle of owner (when it is destroyed).
-    void Remove(const GameObject* owner);
+    void Remove(const engine::Node* owner);
     void Clear();
     // Pushes every object's pose and shown state; teleport for a level build.
     void Sync(bool teleport = false);
 
 private:
     struct TargetBinding {
-        const GameObject* owner;
+        const engine::Node* owner;
         rope::TargetId id;
     };
     struct ColliderBinding {
-        const GameObject* owner;
+        const engine::Node* owner;
         rope::ColliderId id;
         engine::Vec3 offset;
         bool enabled;
     };
-    rope::Pose PoseOf(const GameObject* owner, engine::Vec3 offset) const;
+    rope::Pose PoseOf(const engine::Node* owner, engine::Vec3 offset) const;
     rope::Solver* solver_;
     std::vector<TargetBinding> targets_;
     std::vector<ColliderBinding> colliders_;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "game/GameHooks.h"
+#include "platform/engine/Time.h"
 #include "game/GameManager.h"
 #include "game/GameRandom.h"
 #include "game/GlobalValues.h"
@@ -35,12 +35,12 @@ void Vora::ConfigNode(engine::Vec3 startPos, engine::Vec3 endPos, std::int32_t i
     Id(id);
     if (rope::Rope* r = Actor(); r && bindings) {
         if (Pin_start) {
-            r->Attach(0, bindings->TargetFor(Pin_start));
-            r->Attach(1, bindings->TargetFor(Pin_start));
+            r->Attach(0, bindings->TargetFor(Pin_start->node()));
+            r->Attach(1, bindings->TargetFor(Pin_start->node()));
         }
         if (Pin_end) {
-            r->Attach(2, bindings->TargetFor(Pin_end));
-            r->Attach(3, bindings->TargetFor(Pin_end));
+            r->Attach(2, bindings->TargetFor(Pin_end->node()));
+            r->Attach(3, bindings->TargetFor(Pin_end->node()));
         }
     }
 }
@@ -80,7 +80,7 @@ void Vora::UnPick() {
 
 void Vora::UnPickVora() {
     UnPick();
-    Routines::Start(this, LengthRecovery());
+    StartRoutine(LengthRecovery());
     if (auto* vm = Manager()) vm->UnPickPin();
 }
 
@@ -119,8 +119,8 @@ float Vora::CurrentLength() const {
     return r ? r->CurrentLength() : 0.0f;
 }
 
-void Vora::FixedUpdate(float dt) {
-    if (!activeInHierarchy()) return;
+void Vora::FixedUpdate() {
+    const float dt = engine::Time::fixedDeltaTime();
     if (isPick()) {
         time += dt;
         CheckLength(time > kHoldGrace);
@@ -174,15 +174,15 @@ void Vora::TensionStep(float dt) {
     if (next > kMinRest) SetLength(next);
 }
 
-Routine Vora::LengthRecovery() {
+engine::Routine Vora::LengthRecovery() {
     if (hasKey) co_return;
     float L0 = RestLength();
     if (L0 - previousLength <= 0.0f) co_return;
     float pace = (L0 - previousLength) / 0.3f;
     float t = 0.0f;
     while (true) {
-        co_await NextFrame();
-        t += GameHooks::deltaTime;
+        co_await engine::NextFrame();
+        t += engine::Time::deltaTime();
         if (t >= 0.3f) {
             SetLength(previousLength);
             co_return;
@@ -191,30 +191,30 @@ Routine Vora::LengthRecovery() {
     }
 }
 
-Routine Vora::Retraction(float T) {
+engine::Routine Vora::Retraction(float T) {
     cursorForward = true;
     cursorMu = 0.0f;
     float L = RestLength();
     float t = 0.0f;
     while (t < T) {
-        t += 1.2f * GameHooks::deltaTime;
+        t += 1.2f * engine::Time::deltaTime();
         float v = L * (T - t) / T;
         // The key rope's length is otherwise held fixed; it retracts all the same.
         if (rope::Rope* r = Actor(); v > 0.0f && r) {
             r->SetCursor(cursorMu, cursorForward);
             r->ChangeLength(v);
         }
-        co_await NextFrame();
+        co_await engine::NextFrame();
     }
 }
 
 void Vora::ChangeLength() {
-    if (!activeInHierarchy() || !Pin_start || !Pin_end) return;
-    float dx = Pin_start->localPosition.x - Pin_end->localPosition.x;
-    float dz = Pin_start->localPosition.z - Pin_end->localPosition.z;
+    if (!node()->activeSelf() || !Pin_start || !Pin_end) return;
+    float dx = Pin_start->localPosition().x - Pin_end->localPosition().x;
+    float dz = Pin_start->localPosition().z - Pin_end->localPosition().z;
     float d = std::sqrt(dx * dx + dz * dz);
     float T = std::max(0.5f * d * GlobalValues::vora_extrude_time, GlobalValues::vora_extrude_time);
-    Routines::Start(this, Retraction(T));
+    StartRoutine(Retraction(T));
 }
 
 void Vora::SetPinCollect() {
@@ -234,8 +234,8 @@ void Vora::CollectVora(bool notCollectOther) {
         isCompleted = true;
         ChangeLength();
         if (board) {
-            board->FillNode(E->localPosition, false);
-            board->FillNode(S->localPosition, false);
+            board->FillNode(E->localPosition(), false);
+            board->FillNode(S->localPosition(), false);
         }
         if (nS > nE) {
             if (!notCollectOther) S->CollectOtherRopes(Id());
@@ -258,25 +258,25 @@ void Vora::CollectVora(bool notCollectOther) {
             SetPinCollect();
             S->isCollect = true;
             E->isCollect = true;
-            E->CollectVora(S->localPosition, [this] { OnCollectVora(); });
+            E->CollectVora(S->localPosition(), [this] { OnCollectVora(); });
         } else {
             S->isCollect = true;
             E->isCollect = true;
             SetPinCollect();
-            S->CollectVora(E->localPosition, [this] { OnCollectVora(); });
+            S->CollectVora(E->localPosition(), [this] { OnCollectVora(); });
         }
     } else if (isCut) {
         if (nS > nE) {
-            if (board) board->FillNode(E->localPosition, false);
-            E->CollectVora(S->localPosition, [this, E] {
+            if (board) board->FillNode(E->localPosition(), false);
+            E->CollectVora(S->localPosition(), [this, E] {
                 OnCollectCutVora();
-                E->SetActive(false);
+                E->node()->SetActive(false);
             });
         } else if (nE > nS) {
-            if (board) board->FillNode(S->localPosition, false);
-            S->CollectVora(E->localPosition, [this, S] {
+            if (board) board->FillNode(S->localPosition(), false);
+            S->CollectVora(E->localPosition(), [this, S] {
                 OnCollectCutVora();
-                S->SetActive(false);
+                S->node()->SetActive(false);
             });
         }
     }
@@ -287,23 +287,23 @@ void Vora::OnCollectVora() {
     GameManager::collectingVora = false;
     if (Pin_start) Pin_start->isCollect = false;
     if (Pin_end) Pin_end->isCollect = false;
-    if (Pin_start) Pin_start->SetActive(false);
-    if (Pin_end) Pin_end->SetActive(false);
-    SetActive(false);
+    if (Pin_start) Pin_start->node()->SetActive(false);
+    if (Pin_end) Pin_end->node()->SetActive(false);
+    node()->SetActive(false);
     if (auto* vm = Manager()) vm->CheckWin();
 }
 
 void Vora::OnCollectCutVora() {
     if (key) key->OpenPadLock();
     GameManager::collectingVora = false;
-    SetActive(false);
+    node()->SetActive(false);
     if (auto* vm = Manager()) vm->CheckWin();
 }
 
-void Vora::OnActiveChanged() {
+void Vora::OnDisable() {
     // A hidden rope leaves the simulation's contacts: its particles collide
     // with nothing from now on (a rope is never shown again once hidden).
-    if (rope::Rope* r = Actor(); r && !activeSelf()) {
+    if (rope::Rope* r = Actor()) {
         for (int i = 0; i < kVoraSlots; ++i) solver->SetFilter(r->Slot(i), 0);
         r->SetSpareFilter(0);
     }

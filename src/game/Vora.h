@@ -4,8 +4,8 @@
 // collection (which pin flies where, what is collected with it) and the key.
 #include <cstdint>
 
-#include "game/GameObject.h"
-#include "game/Routine.h"
+#include "game/Color4.h"
+#include "platform/engine/Behaviour.h"
 
 namespace plexo {
 
@@ -17,7 +17,7 @@ class Rope;
 }  // namespace rope
 class SolverBindings;
 
-class Vora : public GameObject {
+class Vora : public engine::Behaviour {
 public:
     // Held-rope thresholds (board units) and the hold time (seconds) after
     // which an over-long rope lets go.
@@ -77,19 +77,19 @@ public:
     void OnCollectVora();
     void OnCollectCutVora();
 
-    void FixedUpdate(float dt);
+    void FixedUpdate() override;
     void CheckLength(bool isUnpick);
 
     float RestLength() const;
     float CurrentLength() const;
 
-protected:
-    void OnActiveChanged() override;
+    void OnDisable() override;
+    bool shown() const { return node()->activeSelf(); }
 
 private:
     void TensionStep(float dt);
-    Routine LengthRecovery();
-    Routine Retraction(float T);
+    engine::Routine LengthRecovery();
+    engine::Routine Retraction(float T);
 };
 
 }  // namespace plexo

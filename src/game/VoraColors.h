@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "game/GameObject.h"
+#include "game/Color4.h"
 
 namespace plexo {
 

@@ -3,27 +3,24 @@
 #include <algorithm>
 
 #include "game/BoardMath.h"
-#include "game/GameCamera.h"
 #include "game/GameHooks.h"
-#include "game/GameInput.h"
 #include "game/GameManager.h"
 #include "game/LevelManager.h"
 #include "game/Node.h"
 #include "game/NodeManager.h"
 #include "game/Pin.h"
 #include "game/PinManager.h"
-#include "game/Tween.h"
 #include "game/Vora.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Tween.h"
 #include "progression/ItemManager.h"
 #include "progression/SoundManager.h"
 #include "progression/TopUI.h"
 
 namespace plexo {
-
-VoraManager::VoraManager() {
-    name = "VoraManager";
-    solverObject.name = "Solver";
-}
 
 VoraManager::~VoraManager() { DetachSolver(); }
 
@@ -32,8 +29,9 @@ void VoraManager::DetachSolver() {
     if (solver && particleHandler_ >= 0) {
         solver->RemoveHandler(particleHandler_);
         solver->RemoveHandler(colliderHandler_);
+        engine::Engine::RemovePhysicsStepHook(stepHook_);
     }
-    particleHandler_ = colliderHandler_ = -1;
+    particleHandler_ = colliderHandler_ = stepHook_ = -1;
     solver = nullptr;
 }
 
@@ -43,15 +41,16 @@ void VoraManager::Config() {
             [this](const rope::Solver&, std::span<const rope::ParticleContact> c) { OnParticleContacts(c); });
         colliderHandler_ = solver->OnColliderContacts(
             [this](const rope::Solver&, std::span<const rope::ColliderContact> c) { OnColliderContacts(c); });
+        stepHook_ = engine::Engine::AddPhysicsStepHook([this](float dt) { StepSolver(dt); });
     }
     DestroyRopes();
 }
 
 void VoraManager::DestroyRopes() {
-    for (auto& r : ropes) {
-        Routines::StopAll(r.get());
-        Tweens::KillAll(r.get());
+    for (Vora* r : ropes) {
         r->solver = nullptr;  // the solver forgets its actors below
+        r->node()->SetActive(false);
+        engine::Destroy(r->node());
     }
     ropes.clear();
     if (solver) solver->ClearRopes();
@@ -64,24 +63,24 @@ void VoraManager::SetupCamera(std::int32_t mapId) {
 
 Vora* VoraManager::RopeAt(std::int32_t id) const {
     if (id < 0 || static_cast<std::size_t>(id) >= ropes.size()) return nullptr;
-    return ropes[static_cast<std::size_t>(id)].get();
+    return ropes[static_cast<std::size_t>(id)];
 }
 
 void VoraManager::PickRopes(std::int32_t id) {
     SoundManager::PlaySound(SoundType::PickPin);
     GameHooks::Vibrate();
-    for (auto& r : ropes)
+    for (Vora* r : ropes)
         if (r->CheckPinId(id)) r->PickVora();
 }
 
 void VoraManager::UnPickRopes(std::int32_t id) {
-    for (auto& r : ropes)
+    for (Vora* r : ropes)
         if (r->CheckPinId(id)) r->UnPick();
 }
 
 std::vector<engine::Vec3> VoraManager::GetCenterPoints(std::int32_t id) {
     std::vector<engine::Vec3> out;
-    for (auto& r : ropes)
+    for (Vora* r : ropes)
         if (r->CheckPinId(id)) out.push_back(r->GetCenterPoint());
     return out;
 }
@@ -109,7 +108,7 @@ void VoraManager::PutDownVora(std::int32_t id, engine::Vec3 p) {
     if (!n || !select_Pin) return;
     n->isFilled = true;
     if (currentNode) currentNode->UnSelect();
-    select_Pin->PutDown(n->localPosition, [this, id, n] { onPutVoraDown(id, n); });
+    select_Pin->PutDown(n->localPosition(), [this, id, n] { onPutVoraDown(id, n); });
 }
 
 void VoraManager::PutLastVoraDown(std::int32_t id, engine::Vec3 p) {
@@ -119,7 +118,7 @@ void VoraManager::PutLastVoraDown(std::int32_t id, engine::Vec3 p) {
     if (!n || !select_Pin) return;
     n->isFilled = true;
     if (currentNode) currentNode->UnSelect();
-    select_Pin->PutDown(n->localPosition, [this, id, n] {
+    select_Pin->PutDown(n->localPosition(), [this, id, n] {
         onPutVoraDown(id, n);
         Deactivate();
     });
@@ -140,7 +139,7 @@ void VoraManager::UnPickPin() {
     }
     if (select_node) select_node->isFilled = true;
     if (!select_Pin || !select_node) return;
-    select_Pin->PutDown(select_node->localPosition, [this] {
+    select_Pin->PutDown(select_node->localPosition(), [this] {
         time = 0;
         moving = false;
         Deactivate();
@@ -163,7 +162,7 @@ void VoraManager::TimeOut() {
 
 void VoraManager::Replay() {
     isStart = false;
-    solverObject.localRotation = {};
+    if (solverObject) solverObject->localRotation = {};
     if (solver) {
         engine::Vec3 g = solver->Gravity();
         if (g.y > 0) solver->SetGravity(-g);
@@ -173,8 +172,8 @@ void VoraManager::Replay() {
 
 // ---- solver sleep ----
 
-Routine VoraManager::DeactivateRoutine() {
-    co_await Wait(kSleepDelay);
+engine::Routine VoraManager::DeactivateRoutine() {
+    co_await engine::Wait(kSleepDelay);
     if (!moving) {
         changeSleepThreshhold = true;
         if (solver) solver->SetSleepThreshold(kAsleepSleepThreshold);
@@ -182,8 +181,8 @@ Routine VoraManager::DeactivateRoutine() {
 }
 
 void VoraManager::Deactivate() {
-    if (deactivateRoutine) Routines::Stop(deactivateRoutine);
-    deactivateRoutine = Routines::Start(this, DeactivateRoutine());
+    if (deactivateRoutine) StopRoutine(deactivateRoutine);
+    deactivateRoutine = StartRoutine(DeactivateRoutine());
 }
 
 void VoraManager::Activate() {
@@ -195,13 +194,13 @@ void VoraManager::Activate() {
 
 // ---- shuffle ----
 
-Routine VoraManager::GravityRoutine() {
+engine::Routine VoraManager::GravityRoutine() {
     engine::Vec3 start = solver ? solver->Gravity() : engine::Vec3{0, -9.81f, 0};
     engine::Vec3 target = -start;
     float t = 0.0f;
     while (true) {
-        co_await NextFrame();
-        t += GameHooks::deltaTime;
+        co_await engine::NextFrame();
+        t += engine::Time::deltaTime();
         if (t >= 1.0f) {
             if (solver) solver->SetGravity(target);
             Deactivate();
@@ -215,18 +214,18 @@ void VoraManager::Shuffle() {
     if (solver) solver->SetSleepThreshold(kAwakeSleepThreshold);
     changeSleepThreshhold = false;
     Deactivate();
-    engine::Vec3 e = solverObject.localEulerAngles();
-    Tweens::LocalRotate(&solverObject, {e.x, e.y, e.z + 180.0f}, 1.0f, [] {
+    engine::Vec3 e = solverObject->localEulerAngles();
+    engine::Tweens::LocalRotate(solverObject, {e.x, e.y, e.z + 180.0f}, 1.0f).OnComplete([] {
         GameManager::gameState(GameState::Play);
         TopUI::isFreezed = false;
     });
     GameManager::isShuffle = !GameManager::isShuffle;
-    Routines::Start(this, GravityRoutine());
+    StartRoutine(GravityRoutine());
 }
 
 // ---- first-level tutorial ----
 
-Routine VoraManager::HandRoutine() {
+engine::Routine VoraManager::HandRoutine() {
     auto* gm = GameManager::Instance();
     NodeManager* board = gm ? gm->nodeManager : nullptr;
     const engine::Vec3 O{0.8f, 2.0f, 1.0f}, D{-0.8f, 2.0f, 1.0f};
@@ -235,18 +234,18 @@ Routine VoraManager::HandRoutine() {
     handTut->localScale = engine::Vec3::One() * restScale;
     while (true) {
         if (!handTut->activeSelf()) co_return;
-        Tweens::Scale(handTut, engine::Vec3::One() * pressScale, 0.25f);
-        co_await Wait(0.25f);
-        Tweens::LocalMove(handTut, D, 1.0f);
-        co_await Wait(1.0f);
-        Tweens::Scale(handTut, engine::Vec3::One() * restScale, 0.25f);
-        co_await Wait(0.25f);
+        engine::Tweens::Scale(handTut, pressScale, 0.25f);
+        co_await engine::Wait(0.25f);
+        engine::Tweens::LocalMove(handTut, D, 1.0f);
+        co_await engine::Wait(1.0f);
+        engine::Tweens::Scale(handTut, restScale, 0.25f);
+        co_await engine::Wait(0.25f);
         Node* n = nullptr;
-        if (select_Pin && board) n = board->GetTutorialNode(select_Pin->localPosition);
+        if (select_Pin && board) n = board->GetTutorialNode(select_Pin->localPosition());
         if (!n) n = currentNode;
         int nx = n ? n->X : x0, ny = n ? n->Y : y0;
-        Tweens::LocalMove(handTut, {O.x + (nx - x0) * 0.8f, 2.0f, O.z + (ny - y0) * 0.8f}, 0.5f);
-        co_await Wait(1.0f);
+        engine::Tweens::LocalMove(handTut, {O.x + (nx - x0) * 0.8f, 2.0f, O.z + (ny - y0) * 0.8f}, 0.5f);
+        co_await engine::Wait(1.0f);
     }
 }
 
@@ -257,7 +256,7 @@ void VoraManager::Tutorial() {
     currentNode = gm && gm->nodeManager ? gm->nodeManager->GetTutorialNode(kTutorialSlot) : nullptr;
     if (currentNode) currentNode->Select();
     handTut->localPosition = {0.8f, 2.0f, 1.0f};
-    Routines::Start(this, HandRoutine());
+    StartRoutine(HandRoutine());
 }
 
 // ---- colouring ----
@@ -275,45 +274,39 @@ void VoraManager::SetVoraBunchColors(const std::vector<std::int32_t>& voraIds, C
 }
 
 void VoraManager::ResetVoraColors() {
-    for (auto& r : ropes) r->ChangeMeshColor(r->color);
+    for (Vora* r : ropes) r->ChangeMeshColor(r->color);
 }
 
 // ---- frame and physics step ----
 
 Pin* VoraManager::PinUnderPointer(engine::Vec2 screen) const {
-    auto* gm = GameManager::Instance();
-    if (!mainCam || !gm || !gm->pinManager) return nullptr;
-    Ray ray = mainCam->ScreenPointToRay(screen);
-    Pin* best = nullptr;
-    float bestT = 0;
-    for (auto& p : gm->pinManager->pins) {
-        float t = p->RayHit(ray.origin, ray.direction, kRayLength);
-        if (t >= 0 && (!best || t < bestT)) {
-            best = p.get();
-            bestT = t;
-        }
-    }
-    return best;
+    if (!mainCam) return nullptr;
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(mainCam->ScreenPointToRay(screen), hit, kRayLength, pin_layer)) return nullptr;
+    return hit.node ? hit.node->GetBehaviour<Pin>() : nullptr;
 }
 
-void VoraManager::Update(float dt) {
+void VoraManager::Update() {
+    const float dt = engine::Time::deltaTime();
     if (GameHooks::noInternet && GameHooks::noInternet()) return;
     const GameState state = GameManager::gameState();
+    const engine::Vec2 pointer{engine::Input::mousePosition().x, engine::Input::mousePosition().y};
+    const bool down = engine::Input::GetMouseButtonDown(0), up = engine::Input::GetMouseButtonUp(0);
     if (state == GameState::UseItem) {
         if (!ItemManager::isScissors || !mainCam) return;
-        if (GameInput::down) startCut = mainCam->ScreenPointToRay(GameInput::position).direction * 10.0f;
-        if (GameInput::up) {
-            engine::Vec3 d = mainCam->ScreenPointToRay(GameInput::position).direction;
+        if (down) startCut = mainCam->ScreenPointToRay(pointer).direction * 10.0f;
+        if (up) {
+            engine::Vec3 d = mainCam->ScreenPointToRay(pointer).direction;
             ScreenSpaceCut({startCut.x, startCut.z}, {10.0f * d.x, 10.0f * d.z});
         }
         return;
     }
     if (state != GameState::Play) return;
     auto* gm = GameManager::Instance();
-    if (GameInput::down) {
+    if (down) {
         const auto& level = LevelManager::levelData->saveData;
         if (moving || (level.HasMoveCount && gm && gm->topUI && gm->topUI->moves() <= 0)) return;
-        Pin* hit = PinUnderPointer(GameInput::position);
+        Pin* hit = PinUnderPointer(pointer);
         if (hit) {
             select_Pin = hit;
             if (LevelManager::currentLevel() == 1 && select_Pin->Id() != 2) {
@@ -331,20 +324,20 @@ void VoraManager::Update(float dt) {
             moving = true;
             NodeManager* board = gm ? gm->nodeManager : nullptr;
             if (board) {
-                board->FillNode(select_Pin->localPosition, false);
-                select_node = board->GetNode(select_Pin->localPosition);
+                board->FillNode(select_Pin->localPosition(), false);
+                select_node = board->GetNode(select_Pin->localPosition());
             }
             if (select_node) {
                 select_node->HighlightNode();
-                select_Pin->startPos = select_node->localPosition;
+                select_Pin->startPos = select_node->localPosition();
             } else {
-                select_Pin->startPos = select_Pin->localPosition;
+                select_Pin->startPos = select_Pin->localPosition();
             }
             currentNode = select_node;
             PickRopes(select_Pin->Id());
         }
     }
-    if (GameInput::up) {
+    if (up) {
         if (select_node) select_node->RemoveHighlight();
         if (isHit && select_Pin) PutDownVora(select_Pin->Id(), currentPos);
         isHit = false;
@@ -356,24 +349,27 @@ void VoraManager::Update(float dt) {
     }
 }
 
-void VoraManager::PhysicsStep(float dt) {
-    if (isHit && select_Pin && mainCam) {
-        engine::Vec3 w = mainCam->ScreenToWorldPoint({GameInput::position.x, GameInput::position.y, 10.0f});
-        engine::Vec3 p = select_Pin->Move(w, GetCenterPoints(select_Pin->Id()));
-        if (GameManager::isShuffle) p.x = -p.x;
-        currentPos = p;
-        FindPosibleNode(currentPos);
+void VoraManager::FixedUpdate() {
+    if (!isHit || !select_Pin || !mainCam) return;
+    const engine::Vec3 m = engine::Input::mousePosition();
+    engine::Vec3 w = mainCam->ScreenToWorldPoint({m.x, m.y, 10.0f});
+    engine::Vec3 p = select_Pin->Move(w, GetCenterPoints(select_Pin->Id()));
+    if (GameManager::isShuffle) p.x = -p.x;
+    currentPos = p;
+    FindPosibleNode(currentPos);
+}
+
+void VoraManager::StepSolver(float dt) {
+    if (!solver) return;
+    if (bindings) bindings->Sync();
+    rope::Pose pose;
+    if (solverObject) {
+        pose.position = solverObject->position();
+        pose.rotation = solverObject->rotation();
     }
-    for (std::size_t i = 0; i < ropes.size(); ++i) ropes[i]->FixedUpdate(dt);
-    if (solver) {
-        if (bindings) bindings->Sync();
-        rope::Pose pose;
-        pose.position = solverObject.WorldPosition();
-        pose.rotation = solverObject.WorldRotation();
-        solver->SetPose(pose);
-        solver->Step(dt);
-        InvalidateGeometry();
-    }
+    solver->SetPose(pose);
+    solver->Step(dt);
+    InvalidateGeometry();
 }
 
 }  // namespace plexo

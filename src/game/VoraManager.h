@@ -7,22 +7,21 @@
 #include <memory>
 #include <vector>
 
-#include "game/GameObject.h"
-#include "game/Routine.h"
 #include "game/VoraColors.h"
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Camera.h"
 #include "game/SolverBindings.h"
 #include "platform/rope/Solver.h"
 
 namespace plexo {
 
-class GameCamera;
 class KeyPadlock;
 class Node;
 class PadLock;
 class Pin;
 class Vora;
 
-class VoraManager : public GameObject {
+class VoraManager : public engine::Behaviour {
 public:
     static constexpr float kCollectInterval = 0.3f;
     static constexpr float kRayLength = 10.0f;
@@ -32,17 +31,18 @@ public:
     static inline const engine::Vec3 kTutorialSlot{0.5f, 0.0f, 1.5f};
 
     // Scene references.
-    GameCamera* mainCam = nullptr;
-    GameObject* handTut = nullptr;
+    engine::Camera* mainCam = nullptr;
+    engine::Node* handTut = nullptr;
+    int pin_layer = 1 << 8;  // layer mask of the pins' ray-cast colliders
     VoraColors voraColors;
     PadLock* padLock = nullptr;
     KeyPadlock* key = nullptr;
     rope::Solver* solver = nullptr;
     SolverBindings* bindings = nullptr;
     rope::RopeBlueprint ropeTemplate;  // the rope template (filters set per particle at creation)
-    GameObject solverObject;  // the solver's space: particles live here
+    engine::Node* solverObject = nullptr;  // the solver's space: particles live here
 
-    std::vector<std::unique_ptr<Vora>> ropes;
+    std::vector<Vora*> ropes;
     Pin* select_Pin = nullptr;
     Node* select_node = nullptr;
     Node* currentNode = nullptr;
@@ -54,12 +54,11 @@ public:
     engine::Vec3 startCut;
     float time = 0;
     static inline bool isStart = false;
-    RoutineId deactivateRoutine = 0;
+    engine::RoutineHandle deactivateRoutine;
     bool changeSleepThreshhold = false;
     // Benchmarks and checks: run the pass on the element-by-element reference.
     bool referenceCrossing = false;
 
-    VoraManager();
     ~VoraManager() override;
     // Lets go of the solver (before it is destroyed).
     void DetachSolver();
@@ -109,9 +108,13 @@ public:
     void ScreenSpaceCut(engine::Vec2 lineStart, engine::Vec2 lineEnd);
     static bool SegmentSegmentIntersection(engine::Vec2 a, engine::Vec2 b, engine::Vec2 c, engine::Vec2 d);
 
-    // Frame and physics-step work.
-    void Update(float dt);
-    void PhysicsStep(float dt);
+    // Frame and physics-step work: input and the collection timer each frame;
+    // the held pin each physics step; the solver on the engine's physics-step
+    // hook, after every behaviour's FixedUpdate (so the ropes' tension steps).
+    void Update() override;
+    void FixedUpdate() override;
+    void StepSolver(float dt);
+    void OnDestroy() override { DetachSolver(); }
 
     Vora* RopeAt(std::int32_t id) const;
     Pin* PinUnderPointer(engine::Vec2 screen) const;
@@ -119,12 +122,12 @@ public:
     void InvalidateGeometry() { ++geometryVersion_; }
 
 private:
-    Routine DeactivateRoutine();
-    Routine GravityRoutine();
-    Routine HandRoutine();
-    Routine CutRoutine(std::int32_t id_Cut, int element_Cut);
+    engine::Routine DeactivateRoutine();
+    engine::Routine GravityRoutine();
+    engine::Routine HandRoutine();
+    engine::Routine CutRoutine(std::int32_t id_Cut, int element_Cut);
     void DestroyRopes();
-    int particleHandler_ = -1, colliderHandler_ = -1;
+    int particleHandler_ = -1, colliderHandler_ = -1, stepHook_ = -1;
 
     // Fast crossing test: per-rope segments and boxes, rebuilt when the
     // geometry changes, and a cache of pair answers for the current geometry.

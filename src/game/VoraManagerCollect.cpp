@@ -30,7 +30,7 @@ bool IsEndFilter(int f) { return f == GlobalValues::preHeadFilter || f == Global
 
 void VoraManager::OnColliderContacts(std::span<const rope::ColliderContact> contacts) {
     if (contacts.empty() || !solver) return;
-    for (auto& r : ropes) r->isStuck = false;
+    for (Vora* r : ropes) r->isStuck = false;
     for (const auto& c : contacts) {
         if (c.distance >= 0.01f || c.colliderFilter != GlobalValues::padLockFilter) continue;
         if (Vora* r = RopeAt(solver->SimplexStart(c.bodyA) / kVoraSlots)) r->isStuck = true;
@@ -38,7 +38,7 @@ void VoraManager::OnColliderContacts(std::span<const rope::ColliderContact> cont
 }
 
 void VoraManager::OnParticleContacts(std::span<const rope::ParticleContact> contacts) {
-    for (auto& r : ropes) r->isFree = true;
+    for (Vora* r : ropes) r->isFree = true;
     if (contacts.empty() || !solver) return;
     for (const auto& c : contacts) {
         if (c.distance >= 0.0001f) continue;
@@ -59,7 +59,7 @@ bool VoraManager::CheckVoraStuckAllPairs(const Vora& R) const {
     if (!solver) return false;
     rope::Rope* rr = R.Actor();
     if (!rr) return false;
-    for (const auto& q : ropes) {
+    for (const Vora* q : ropes) {
         const Vora& Q = *q;
         if (Q.Id() == R.Id() || Q.isCompleted || SharePin(R, Q)) continue;
         rope::Rope* qr = Q.Actor();
@@ -188,7 +188,7 @@ void VoraManager::CollectVora() {
     }
     if (!offered) return;
     int left = 0;
-    for (auto& r : ropes)
+    for (Vora* r : ropes)
         if (!r->isCompleted) ++left;
     if (left <= 1) {
         ItemManager::lockBoosters = true;
@@ -198,7 +198,7 @@ void VoraManager::CollectVora() {
 
 void VoraManager::CheckWin() {
     if (GameManager::gameState() != GameState::Play) return;
-    for (auto& r : ropes)
+    for (Vora* r : ropes)
         if (!r->isCompleted) return;
     // The rating prompt sits between the last rope and the win popup.
     const auto& rc = GameManager::generalConfig.rating_config;

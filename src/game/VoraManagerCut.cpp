@@ -55,11 +55,11 @@ void VoraManager::ScreenSpaceCut(engine::Vec2 S, engine::Vec2 E) {
     if (!cut) return;
     engine::Vec3 q = solver->Position(cut->Elements()[static_cast<std::size_t>(foundElement)].a);
     ItemManager::onCutVora.Invoke({GameManager::isShuffle ? -q.x : q.x, q.z});
-    Routines::Start(this, CutRoutine(foundRope, foundElement));
+    StartRoutine(CutRoutine(foundRope, foundElement));
 }
 
-Routine VoraManager::CutRoutine(std::int32_t id_Cut, int element_Cut) {
-    co_await Wait(1.0f);
+engine::Routine VoraManager::CutRoutine(std::int32_t id_Cut, int element_Cut) {
+    co_await engine::Wait(1.0f);
     SoundManager::PlaySound(SoundType::ScissorsCut);
     if (Vora* r = RopeAt(id_Cut)) r->CutVora(element_Cut);
     InvalidateGeometry();

@@ -24,7 +24,7 @@ void VoraManager::LoadDataVora() {
     moving = false;
     // The previous level's pins are about to go; nothing may point at them.
     select_Pin = nullptr;
-    solverObject.localRotation = {};
+    if (solverObject) solverObject->localRotation = {};
     if (solver) {
         engine::Vec3 g = solver->Gravity();
         if (g.y > 0) solver->SetGravity(-g);
@@ -70,9 +70,8 @@ void VoraManager::LoadVoraShape() {
     for (std::size_t i = 0; i < data.size(); ++i) {
         const auto& P = data[i].Particles;
         if (P.size() < 25) continue;  // refused at load; never reached with a checked record
-        auto rope = std::make_unique<Vora>();
-        rope->name = "Vora_" + std::to_string(i);
-        rope->parent = &solverObject;
+        engine::Node* n = engine::Node::Create("Vora_" + std::to_string(i), solverObject ? solverObject : node());
+        Vora* rope = n->AddBehaviour<Vora>();
         rope->solver = solver;
         rope->bindings = bindings;
         if (solver) {
@@ -101,7 +100,7 @@ void VoraManager::LoadVoraShape() {
             r->SetSpareFilter(GlobalValues::midVoraFilter);
         }
         rope->ConfigNode(P[0].position, P[24].position, static_cast<std::int32_t>(i));
-        ropes.push_back(std::move(rope));
+        ropes.push_back(rope);
     }
     InvalidateGeometry();
     SetVoraColor();
@@ -112,17 +111,18 @@ void VoraManager::LoadKey() {
     if (level.keysData.empty()) {
         // A padlock left standing by an earlier level would make this one
         // unwinnable, so a level without keys shows neither.
-        if (padLock) padLock->SetActive(false);
-        if (key) key->SetActive(false);
+        if (padLock) padLock->node()->SetActive(false);
+        if (key) key->node()->SetActive(false);
         return;
     }
     if (!padLock || !key || level.clampsData.empty()) return;
-    padLock->SetActive(true);
-    key->SetActive(true);
-    padLock->localPosition = level.clampsData[0].Position + engine::Vec3{0, 0.3f, 0};
-    padLock->localRotation = level.clampsData[0].Rotation;
-    engine::Vec3 e = padLock->localEulerAngles();
-    padLock->localEulerAngles({e.x, e.y + 90.0f, e.z});
+    engine::Node* lock = padLock->node();
+    lock->SetActive(true);
+    key->node()->SetActive(true);
+    lock->localPosition = level.clampsData[0].Position + engine::Vec3{0, 0.3f, 0};
+    lock->localRotation = level.clampsData[0].Rotation;
+    engine::Vec3 e = lock->localEulerAngles();
+    lock->SetLocalEulerAngles({e.x, e.y + 90.0f, e.z});
     for (const auto& k : level.keysData) {
         if (Vora* r = RopeAt(k.VoraIndex)) {
             r->hasKey = true;
@@ -139,7 +139,7 @@ void VoraManager::LoadColumn() {
     pool->ResetPool();
     for (const auto& c : LevelManager::levelData->saveData.columnsData) {
         if (gm->nodeManager) gm->nodeManager->SetColumnSlot(c.Position);
-        Column* col = pool->GetColumn();
+        engine::Node* col = pool->GetColumn();
         col->localPosition = {c.Position.x, 0.773f, c.Position.z};
         col->SetActive(true);
     }

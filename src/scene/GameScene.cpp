@@ -1,149 +1,105 @@
 #include "scene/GameScene.h"
 
-#include "game/GameHooks.h"
-#include "game/GameInput.h"
-#include "game/GameRandom.h"
 #include "game/GlobalValues.h"
-#include "game/LevelAssets.h"
-#include "game/LevelManager.h"
-#include "game/Routine.h"
-#include "game/Tween.h"
-#include "progression/HomeManager.h"
-#include "progression/TopUI.h"
+#include "game/Pin.h"
+#include "platform/engine/Physics.h"
 
 namespace plexo {
 
-namespace {
-rope::SolverDef SceneSolverDef() {
-    rope::SolverDef d = rope::DefaultSolverDef();
-    return d;
-}
-}  // namespace
+using ENode = engine::Node;
 
-GameScene::GameScene(const GameSceneDef& d) : def(d), solver(SceneSolverDef()), bindings(&solver) {
+GameScene::GameScene(const GameSceneDef& def)
+    : solver(std::make_unique<rope::Solver>(rope::DefaultSolverDef())), bindings(solver.get()) {
     current_ = this;
-    root.name = "Game";
-    mainCam.parent = &root;
-    mainCam.pixelWidth = def.screenWidth;
-    mainCam.pixelHeight = def.screenHeight;
+    root = ENode::Create("Game");
 
-    gameManager.parent = &root;
-    gameController.parent = &root;
-    for (GameObject* o : {&settingButton, &replayButton, &botUI, &botText}) o->parent = &gameController;
-    settingButton.name = "TopUI.Setting";
-    replayButton.name = "TopUI.Replay";
-    botUI.name = "BotUI";
-    botText.name = "BotText";
-    gameController.setting = &settingButton;
-    gameController.replay = &replayButton;
-    gameController.botUI = &botUI;
-    gameController.botText = &botText;
+    ENode* cam = ENode::Create("Main Camera", root);
+    cam->tag = engine::Camera::kMainTag;
+    cam->localPosition = {0, kCameraHeight, 0};
+    cam->SetLocalEulerAngles({90, 0, 0});
+    mainCam = cam->AddBehaviour<engine::Camera>();
+    mainCam->fieldOfView = GlobalValues::map_1;
+
+    gameManager = ENode::Create("GameManager", root)->AddBehaviour<GameManager>();
+
+    // The gameplay view: hidden until a level opens.
+    ENode* view = ENode::Create("Gameplay", root);
+    gameController = view->AddBehaviour<GameplayController>();
+    settingButton = ENode::Create("Setting", view);
+    replayButton = ENode::Create("Replay", view);
+    botUI = ENode::Create("BotUI", view);
+    botText = ENode::Create("BotText", view);
+    gameController->setting = settingButton;
+    gameController->replay = replayButton;
+    gameController->botUI = botUI;
+    gameController->botText = botText;
 
     // The board, the pins' parent and the solver turn together in a shuffle.
-    nodeManager.name = "Board";
-    nodeManager.parent = &gameController;
-    nodeManager.setupCamera = [this](std::int32_t mapId) { voraManager.SetupCamera(mapId); };
-    pinManager.parent = &gameController;
-    pinManager.bindings = &bindings;
-    voraManager.parent = &gameController;
-    voraManager.solverObject.parent = &gameController;
-    voraManager.mainCam = &mainCam;
-    voraManager.handTut = &handTut;
-    voraManager.padLock = &padLock;
-    voraManager.key = &key;
-    voraManager.solver = &solver;
-    voraManager.bindings = &bindings;
-    voraManager.ropeTemplate = rope::DefaultRopeBlueprint();
+    ENode* board = ENode::Create("Board", view);
+    nodeManager = board->AddBehaviour<NodeManager>();
+    ENode* pins = ENode::Create("PinManager", view);
+    pinManager = pins->AddBehaviour<PinManager>();
+    pinManager->pinParent = ENode::Create("PinParent", pins);
+    pinManager->planeTr = ENode::Create("Plane", pins);
+    pinManager->planeTr->localPosition = {0, kBoardPlaneY, 0};
+    pinManager->bindings = &bindings;
+
+    ENode* ropes = ENode::Create("VoraManager", view);
+    voraManager = ropes->AddBehaviour<VoraManager>();
+    voraManager->solverObject = ENode::Create("Solver", view);
+    voraManager->mainCam = mainCam;
+    voraManager->pin_layer = engine::LayerMask(Pin::kPinLayer);
+    voraManager->solver = solver.get();
+    voraManager->bindings = &bindings;
+    voraManager->ropeTemplate = rope::DefaultRopeBlueprint();
+    nodeManager->setupCamera = [this](std::int32_t mapId) { voraManager->SetupCamera(mapId); };
 
     // Padlock and columns stand on the board and turn over with it; the key
     // follows its rope's middle particle in unturned space.
-    padLock.parent = &nodeManager;
-    padLock.SetActive(false);
-    key.parent = &gameController;
-    key.SetActive(false);
-    columnPool.parent = &nodeManager;
-    columnPool.bindings = &bindings;
-    scissorsCut.parent = &gameController;
-    handTut.name = "HandTut";
-    handTut.parent = &gameController;
-    handTut.SetActive(false);
+    ENode* lock = ENode::Create("PadLock", board);
+    padLock = lock->AddBehaviour<PadLock>();
+    lock->SetActive(false);
+    ENode* keyNode = ENode::Create("Key", view);
+    key = keyNode->AddBehaviour<KeyPadlock>();
+    keyNode->SetActive(false);
+    columnPool = ENode::Create("ColumnPool", board)->AddBehaviour<ColumnPool>();
+    columnPool->bindings = &bindings;
+    ENode* scissors = ENode::Create("ScissorsCut", view);
+    scissorsCut = scissors->AddBehaviour<ScissorsCut>();
+    scissors->SetActive(false);
+    handTut = ENode::Create("HandTut", view);
+    handTut->SetActive(false);
+    voraManager->handTut = handTut;
+    voraManager->padLock = padLock;
+    voraManager->key = key;
 
     rope::ColliderDef lockBox;
     lockBox.type = rope::ShapeType::Box;
     lockBox.halfExtents = PadLock::kColliderSize;
     lockBox.filter = GlobalValues::padLockFilter;
-    padLock.solverCollider = bindings.AddCollider(&padLock, lockBox);
+    padLock->solverCollider = bindings.AddCollider(lock, lockBox);
     rope::ColliderDef plane;
     plane.type = rope::ShapeType::Plane;
     plane.friction = 0.6f;
-    bindings.AddCollider(&pinManager.planeTr, plane);
+    bindings.AddCollider(pinManager->planeTr, plane);
 
-    ownTopUI = std::make_unique<TopUI>();
-    ownTopUI->parent = &gameController;
-    ownHomeManager = std::make_unique<HomeManager>();
-    ownHomeManager->parent = &root;
-
-    gameManager.voraManager = &voraManager;
-    gameManager.nodeManager = &nodeManager;
-    gameManager.homeManager = ownHomeManager.get();
-    gameManager.pinManager = &pinManager;
-    gameManager.topUI = ownTopUI.get();
-    gameManager.gameController = &gameController;
-    gameManager.columnPool = &columnPool;
-    gameManager.Awake();
+    gameManager->voraManager = voraManager;
+    gameManager->nodeManager = nodeManager;
+    gameManager->homeManager = def.homeManager;
+    gameManager->pinManager = pinManager;
+    gameManager->topUI = def.topUI;
+    gameManager->gameController = gameController;
+    gameManager->columnPool = columnPool;
+    view->SetActive(false);
 }
 
 GameScene::~GameScene() {
-    Routines::Reset();
-    Tweens::Reset();
-    pinManager.DestroyPins();
-    voraManager.DetachSolver();
+    if (voraManager) voraManager->DetachSolver();
+    if (pinManager) pinManager->bindings = nullptr;
+    if (columnPool) columnPool->bindings = nullptr;
     bindings.Clear();
+    engine::Destroy(root);
     if (current_ == this) current_ = nullptr;
-    GameManager::ResetSingleton();
-}
-
-void GameScene::Start() { gameManager.Start(); }
-
-void GameScene::PhysicsStep(float dt) {
-    GameHooks::fixedDeltaTime = dt;
-    voraManager.PhysicsStep(dt);
-    ++physicsSteps;
-}
-
-void GameScene::Update(float dt) {
-    GameHooks::deltaTime = dt;
-    voraManager.Update(dt);
-}
-
-void GameScene::Frame(float dt) {
-    GameHooks::deltaTime = dt;
-    fixedAccumulator_ += dt;
-    const double step = def.fixedDeltaTime;
-    while (fixedAccumulator_ + 1e-9 >= step) {
-        fixedAccumulator_ -= step;
-        PhysicsStep(def.fixedDeltaTime);
-    }
-    Update(dt);
-    Routines::Tick(dt);
-    Tweens::Tick(dt);
-    GameInput::EndFrame();
-    time += dt;
-    ++frame;
-}
-
-void GameScene::ResetStatics() {
-    Routines::Reset();
-    Tweens::Reset();
-    GameManager::ResetStatics();
-    LevelManager::Reset();
-    LevelAssets::Reset();
-    GlobalValues::Reset();
-    GameInput::Reset();
-    GameHooks::Reset();
-    GameRandom::Reset();
-    VoraManager::isStart = false;
-    TopUI::Reset();
 }
 
 }  // namespace plexo

@@ -1,15 +1,13 @@
 #pragma once
-// The gameplay half of the "Game" scene: camera, board, pins, rope manager and
-// its solver, padlock, key, columns, scissors and tutorial hand, wired as the
-// scene sets them, plus the frame order the game relies on:
-//   physics steps due (fixed 0.02 s; each: drag, rope steps, solver, contacts)
-//   -> per-frame updates (input) -> routines -> tweens.
+// The gameplay half of the "Game" scene, built from code on engine nodes:
+// camera, board, pins, rope manager and its solver, padlock, key, columns,
+// scissors and tutorial hand, with every reference the scene sets. The frame
+// order is the engine's (Engine::Tick): the held pin and the ropes in
+// FixedUpdate, the solver on the physics-step hook, input in Update.
 #include <memory>
 
 #include "game/ColumnPool.h"
-#include "game/GameCamera.h"
 #include "game/GameManager.h"
-#include "game/GameObject.h"
 #include "game/GameplayController.h"
 #include "game/KeyPadlock.h"
 #include "game/NodeManager.h"
@@ -17,6 +15,8 @@
 #include "game/ScissorsCut.h"
 #include "game/SolverBindings.h"
 #include "game/VoraManager.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Node.h"
 #include "platform/rope/Solver.h"
 
 namespace plexo {
@@ -25,13 +25,14 @@ class HomeManager;
 class TopUI;
 
 struct GameSceneDef {
-    float screenWidth = 1080.0f;  // pixels
-    float screenHeight = 1920.0f;
-    float fixedDeltaTime = 0.02f;  // seconds of game time per physics step
+    // The screens' parts the gameplay calls (from the screens' half of the scene).
+    TopUI* topUI = nullptr;
+    HomeManager* homeManager = nullptr;
 };
 
 class GameScene {
 public:
+    static constexpr float kCameraHeight = 10.0f;  // above the board; the pin ray and drag depth are 10
     static constexpr float kBoardPlaneY = -0.12f;
 
     explicit GameScene(const GameSceneDef& def = {});
@@ -39,44 +40,28 @@ public:
     GameScene(const GameScene&) = delete;
     GameScene& operator=(const GameScene&) = delete;
 
-    // The game manager's start (after every object of the scene is active).
-    void Start();
-    // One frame of dt seconds of game time.
-    void Frame(float dt);
-    void PhysicsStep(float dt);
-    void Update(float dt);
-
-    // Every process-wide value of the gameplay back to a fresh start.
-    static void ResetStatics();
     static GameScene* Current() { return current_; }
 
-    GameSceneDef def;
-    GameObject root;
-    GameCamera mainCam;
-    GameManager gameManager;
-    GameplayController gameController;
-    GameObject settingButton, replayButton, botUI, botText;
-    NodeManager nodeManager;
-    PinManager pinManager;
-    VoraManager voraManager;
-    rope::Solver solver;
+    engine::Node* root = nullptr;  // "Game"
+    engine::Camera* mainCam = nullptr;
+    GameManager* gameManager = nullptr;
+    GameplayController* gameController = nullptr;
+    engine::Node* settingButton = nullptr;
+    engine::Node* replayButton = nullptr;
+    engine::Node* botUI = nullptr;
+    engine::Node* botText = nullptr;
+    NodeManager* nodeManager = nullptr;
+    PinManager* pinManager = nullptr;
+    VoraManager* voraManager = nullptr;
+    std::unique_ptr<rope::Solver> solver;
     SolverBindings bindings;
-    PadLock padLock;
-    KeyPadlock key;
-    ColumnPool columnPool;
-    ScissorsCut scissorsCut;
-    GameObject handTut;
-    // Parts of the screens the gameplay calls; made here until the screens'
-    // own scene parts provide them.
-    std::unique_ptr<TopUI> ownTopUI;
-    std::unique_ptr<HomeManager> ownHomeManager;
-
-    double time = 0;        // game seconds since the scene started
-    long long frame = 0;
-    long long physicsSteps = 0;
+    PadLock* padLock = nullptr;
+    KeyPadlock* key = nullptr;
+    ColumnPool* columnPool = nullptr;
+    ScissorsCut* scissorsCut = nullptr;
+    engine::Node* handTut = nullptr;
 
 private:
-    double fixedAccumulator_ = 0;
     static inline GameScene* current_ = nullptr;
 };
 

@@ -1,13 +1,15 @@
 #include "scene/GameplayDriver.h"
 
 #include "game/BoardMath.h"
-#include "game/GameInput.h"
+#include "game/Pin.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
 #include "scene/GameScene.h"
 
 namespace plexo {
 
 void GameplayDriver::Frames(int n) {
-    for (int i = 0; i < n; ++i) scene_.Frame(kFrame);
+    for (int i = 0; i < n; ++i) engine::Engine::Tick(kFrame);
 }
 
 void GameplayDriver::Seconds(float s) {
@@ -16,41 +18,43 @@ void GameplayDriver::Seconds(float s) {
 }
 
 engine::Vec2 GameplayDriver::PinScreenPoint(std::int32_t pinId) const {
-    Pin* pin = scene_.pinManager.PinById(pinId);
+    Pin* pin = scene_.pinManager->PinById(pinId);
     if (!pin) return {};
-    engine::Vec3 s = scene_.mainCam.WorldToScreenPoint(pin->WorldPosition() + engine::Vec3{0, kPinHeadHeight, 0});
+    engine::Vec3 s = scene_.mainCam->WorldToScreenPoint(pin->WorldPosition() + engine::Vec3{0, kPinHeadHeight, 0});
     return {s.x, s.y};
 }
 
 engine::Vec2 GameplayDriver::SlotScreenPoint(std::int32_t c, std::int32_t r) const {
-    const NodeManager& b = scene_.nodeManager;
+    const NodeManager& b = *scene_.nodeManager;
     engine::Vec3 local = SlotPosition(c, r, b.x_offset, b.y_offset);
-    engine::Vec3 s = scene_.mainCam.WorldToScreenPoint(b.TransformPoint(local));
+    engine::Vec3 s = scene_.mainCam->WorldToScreenPoint(b.BoardToWorld(local));
     return {s.x, s.y};
 }
 
 bool GameplayDriver::PressPin(std::int32_t pinId, std::string* error) {
-    Pin* pin = scene_.pinManager.PinById(pinId);
-    if (!pin || !pin->activeInHierarchy()) {
+    Pin* pin = scene_.pinManager->PinById(pinId);
+    if (!pin || !pin->node()->activeInHierarchy()) {
         if (error) *error = "no pin " + std::to_string(pinId) + " on the board";
         return false;
     }
-    GameInput::Press(PinScreenPoint(pinId));
+    engine::Input::FeedPointerPosition(PinScreenPoint(pinId));
+    engine::Input::FeedButton(0, true);
     Frames(1);
     return true;
 }
 
 bool GameplayDriver::DragToSlot(std::int32_t c, std::int32_t r, std::string* error, int frames) {
-    const NodeManager& b = scene_.nodeManager;
+    const NodeManager& b = *scene_.nodeManager;
     if (c < 0 || r < 0 || c >= b.X_max || r >= b.Y_max) {
         if (error) *error = "no slot " + std::to_string(c) + " " + std::to_string(r) + " on the board";
         return false;
     }
-    engine::Vec2 from = GameInput::position, to = SlotScreenPoint(c, r);
+    const engine::Vec3 m = engine::Input::mousePosition();
+    engine::Vec2 from{m.x, m.y}, to = SlotScreenPoint(c, r);
     frames = frames < 1 ? 1 : frames;
     for (int i = 1; i <= frames; ++i) {
         float k = static_cast<float>(i) / static_cast<float>(frames);
-        GameInput::MoveTo(from + (to - from) * k);
+        engine::Input::FeedPointerPosition(from + (to - from) * k);
         Frames(1);
     }
     // Let the held pin catch up with the finger for a few physics steps.
@@ -59,7 +63,7 @@ bool GameplayDriver::DragToSlot(std::int32_t c, std::int32_t r, std::string* err
 }
 
 void GameplayDriver::Release() {
-    GameInput::Release();
+    engine::Input::FeedButton(0, false);
     Frames(1);
 }
 
@@ -70,16 +74,17 @@ bool GameplayDriver::MovePin(std::int32_t pinId, std::int32_t c, std::int32_t r,
         return false;
     }
     Release();
-    for (int i = 0; i < 180 && scene_.voraManager.movingVora(); ++i) Frames(1);
+    for (int i = 0; i < 180 && scene_.voraManager->movingVora(); ++i) Frames(1);
     return true;
 }
 
 void GameplayDriver::Swipe(engine::Vec2 from, engine::Vec2 to) {
-    GameInput::Press(from);
+    engine::Input::FeedPointerPosition(from);
+    engine::Input::FeedButton(0, true);
     Frames(1);
-    GameInput::MoveTo(to);
+    engine::Input::FeedPointerPosition(to);
     Frames(1);
-    GameInput::Release();
+    engine::Input::FeedButton(0, false);
     Frames(1);
 }
 

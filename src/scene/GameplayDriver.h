@@ -1,7 +1,7 @@
 #pragma once
 // Drives the gameplay as a player would, for plexo-sim, tests and bots:
 // pointer presses on pins, drags to slots, swipes, and frames of game time.
-// Screen points are the game's (pixels, origin at the bottom left).
+// Screen points are the engine's (pixels, origin at the bottom left).
 #include <cstdint>
 #include <string>
 

@@ -4,6 +4,7 @@
 
 #include "LevelSketch.h"
 #include "RandomBoard.h"
+#include "SceneFixture.h"
 #include "game/GlobalValues.h"
 #include "game/LevelManager.h"
 #include "game/Vora.h"
@@ -16,47 +17,23 @@ using namespace plexo;
 
 namespace {
 
-class Collection : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GameScene::ResetStatics();
-        PopupManager::Reset();
-        DataManager::Reset();
-        DataManager::data.currentLevel = 3;
-        scene = std::make_unique<GameScene>();
-        scene->Start();
-    }
-    void TearDown() override {
-        scene.reset();
-        GameScene::ResetStatics();
-        PopupManager::Reset();
-    }
-    void Load(const LevelCreatorSaveData& record) {
-        data.saveData = record;
-        LevelManager::levelData = &data;
-        scene->gameController.SetActive(true);
-        scene->nodeManager.CreateBoard();
-        scene->voraManager.LoadDataVora();
-    }
-    LevelCreatorData data;
-    std::unique_ptr<GameScene> scene;
-};
+using Collection = plexo::test::SceneFixture;
 
 TEST_F(Collection, FastCrossingTestAgreesWithTheReferenceOnRandomBoards) {
     std::mt19937 rng(7);
     int crossings = 0, checks = 0;
     for (unsigned seed = 1; seed <= 150; ++seed) {
         Load(test::RandomBoard(seed, 4 + static_cast<int>(seed % 21)));
-        auto& vm = scene->voraManager;
+        auto& vm = *scene->voraManager;
         // Some boards are checked again with part of the ropes collected.
         for (int round = 0; round < 2; ++round) {
-            for (auto& r : vm.ropes) {
+            for (Vora* r : vm.ropes) {
                 bool fast = vm.CheckVoraStuck(*r), ref = vm.CheckVoraStuckAllPairs(*r);
                 ASSERT_EQ(fast, ref) << "board " << seed << " rope " << r->Id() << " round " << round;
                 crossings += ref;
                 ++checks;
             }
-            for (auto& r : vm.ropes)
+            for (Vora* r : vm.ropes)
                 if (rng() % 3 == 0) r->isCompleted = true;
         }
     }
@@ -71,7 +48,7 @@ TEST_F(Collection, ContactsFreeAndStickRopesByTheirRules) {
     s.Pin(1, 0); s.Pin(1, 5); s.Rope(1, 0, 1, 5);
     s.Pin(3, 0); s.Rope(1, 0, 3, 0);  // shares pin 2 with rope 1
     Load(s.r);
-    auto& vm = scene->voraManager;
+    auto& vm = *scene->voraManager;
     auto slot = [&](int rope, int particle) { return vm.ropes[static_cast<std::size_t>(rope)]->Actor()->Slot(particle); };
     struct Case { const char* why; int ra, pa, rb, pb; float dist; bool free0, free1, free2; } cases[] = {
         {"middle particles touching", 0, 13, 1, 13, -0.01f, false, false, true},
@@ -112,9 +89,9 @@ TEST_F(Collection, SecondToLastCollectionLocksTheBoosters) {
     Load(s.r);
     int raised = 0;
     auto id = ItemManager::onLockBooster.Add([&] { ++raised; });
-    scene->voraManager.ropes[1]->isFree = false;  // held back by a contact this pass
-    scene->voraManager.CollectVora();
-    EXPECT_TRUE(scene->voraManager.ropes[0]->isCompleted);
+    scene->voraManager->ropes[1]->isFree = false;  // held back by a contact this pass
+    scene->voraManager->CollectVora();
+    EXPECT_TRUE(scene->voraManager->ropes[0]->isCompleted);
     EXPECT_TRUE(ItemManager::lockBoosters);
     EXPECT_EQ(raised, 1);
     ItemManager::onLockBooster.Remove(id);
@@ -125,15 +102,15 @@ TEST_F(Collection, NoPassWhileNotPlayingOrWhileAPinMoves) {
     s.Pin(0, 0); s.Pin(0, 5); s.Rope(0, 0, 0, 5);
     Load(s.r);
     GameManager::gameState(GameState::Idle);
-    scene->voraManager.CollectVora();
-    EXPECT_FALSE(scene->voraManager.ropes[0]->isCompleted);
+    scene->voraManager->CollectVora();
+    EXPECT_FALSE(scene->voraManager->ropes[0]->isCompleted);
     GameManager::gameState(GameState::Play);
-    scene->voraManager.movingVora(true);
-    scene->voraManager.CollectVora();
-    EXPECT_FALSE(scene->voraManager.ropes[0]->isCompleted);
-    scene->voraManager.movingVora(false);
-    scene->voraManager.CollectVora();
-    EXPECT_TRUE(scene->voraManager.ropes[0]->isCompleted);
+    scene->voraManager->movingVora(true);
+    scene->voraManager->CollectVora();
+    EXPECT_FALSE(scene->voraManager->ropes[0]->isCompleted);
+    scene->voraManager->movingVora(false);
+    scene->voraManager->CollectVora();
+    EXPECT_TRUE(scene->voraManager->ropes[0]->isCompleted);
 }
 
 }  // namespace

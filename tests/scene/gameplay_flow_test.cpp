@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LevelSketch.h"
-#include "game/GameInput.h"
+#include "SceneFixture.h"
 #include "game/LevelManager.h"
 #include "game/Pin.h"
 #include "game/Vora.h"
@@ -17,38 +17,7 @@ using plexo::test::LevelSketch;
 
 namespace {
 
-class GameplayFlow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GameScene::ResetStatics();
-        PopupManager::Reset();
-        DataManager::Reset();
-        DataManager::data.currentLevel = 3;
-        scene = std::make_unique<GameScene>();
-        scene->Start();
-        driver = std::make_unique<GameplayDriver>(*scene);
-    }
-    void TearDown() override {
-        driver.reset();
-        scene.reset();
-        GameScene::ResetStatics();
-        PopupManager::Reset();
-    }
-    // Builds the level from a record held by the test, as the level load does.
-    void Load(const LevelCreatorSaveData& record) {
-        data.saveData = record;
-        LevelManager::levelData = &data;
-        scene->nodeManager.CreateBoard();
-        scene->voraManager.LoadDataVora();
-        scene->gameController.SetActive(true);
-    }
-    Vora& RopeOf(int id) { return *scene->voraManager.ropes[static_cast<std::size_t>(id)]; }
-    Pin& PinOf(int id) { return *scene->pinManager.pins[static_cast<std::size_t>(id)]; }
-
-    LevelCreatorData data;
-    std::unique_ptr<GameScene> scene;
-    std::unique_ptr<GameplayDriver> driver;
-};
+using GameplayFlow = plexo::test::SceneFixture;
 
 TEST_F(GameplayFlow, FreeRopeIsCollectedAndTheLevelWon) {
     LevelSketch s(1);
@@ -63,9 +32,9 @@ TEST_F(GameplayFlow, FreeRopeIsCollectedAndTheLevelWon) {
     // One of the two pins flies onto the other.
     EXPECT_NE(PinOf(0).isPick, PinOf(1).isPick);
     driver->Seconds(1.5f);
-    EXPECT_FALSE(RopeOf(0).activeSelf());
-    EXPECT_FALSE(PinOf(0).activeSelf());
-    EXPECT_FALSE(PinOf(1).activeSelf());
+    EXPECT_FALSE(RopeOf(0).shown());
+    EXPECT_FALSE(PinOf(0).shown());
+    EXPECT_FALSE(PinOf(1).shown());
     EXPECT_FALSE(GameManager::collectingVora);
     EXPECT_TRUE(PopupManager::IsOpen(PopupType::Win));
 }
@@ -85,7 +54,7 @@ TEST_F(GameplayFlow, CrossingRopesWaitUntilAMoveUncrossesThem) {
     // Pin 2 (left end of the upper rope) goes to the right of the vertical rope.
     std::string err;
     ASSERT_TRUE(driver->MovePin(2, 3, 2, &err)) << err;
-    EXPECT_EQ(PinOf(2).localPosition.x, s.Slot(3, 2).x);
+    EXPECT_EQ(PinOf(2).localPosition().x, s.Slot(3, 2).x);
     driver->Seconds(3.0f);
     EXPECT_TRUE(RopeOf(0).isCompleted);
     EXPECT_TRUE(RopeOf(1).isCompleted);

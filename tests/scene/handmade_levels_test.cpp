@@ -1,5 +1,5 @@
 // The hand-made levels played through the real load path and solver.
-#include "LevelFixture.h"
+#include "SceneFixture.h"
 
 #include "progression/TopUI.h"
 
@@ -7,7 +7,7 @@ using namespace plexo;
 
 namespace {
 
-using HandmadeLevels = plexo::test::LevelFixture;
+using HandmadeLevels = plexo::test::SceneFixture;
 
 struct Move {
     int pin, col, row;
@@ -23,7 +23,9 @@ TEST_F(HandmadeLevels, EachIsWonByItsSolution) {
         {5, {{2, 2, 1}}}, {6, {{2, 2, 4}}}, {7, {{2, 2, 4}}}, {8, {{2, 3, 4}}},
     };
     for (const auto& s : solutions) {
-        SetUp();
+        Shutdown();
+        Boot();
+        UseTestLevels();
         Play(s.level);
         ASSERT_EQ(LevelAssets::LastError(), "") << "level " << s.level;
         driver->Seconds(1.0f);
@@ -33,7 +35,6 @@ TEST_F(HandmadeLevels, EachIsWonByItsSolution) {
         }
         for (int i = 0; i < 10 * 60 && !PopupManager::IsOpen(PopupType::Win); ++i) driver->Frames(1);
         EXPECT_TRUE(PopupManager::IsOpen(PopupType::Win)) << "level " << s.level << "\n" << Describe();
-        TearDown();
     }
 }
 
