@@ -55,6 +55,7 @@ void Clock::SetNow(const DateTime& instant) {
 
 void Clock::UseVirtual(std::optional<DateTime> startUtc) {
     DateTime start = startUtc ? startUtc->ToUniversalTime() : UtcNow();
+    if (!startUtc) start = start.AddTicks(-(start.Ticks() % DateTime::kTicksPerSecond));  // whole seconds read better
     C().isVirtual = true;
     C().virtualBase = start;
     C().virtualElapsed = 0;

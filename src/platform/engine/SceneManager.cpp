@@ -26,7 +26,6 @@ void DoLoad(const std::string& name) {
     Scene* old = w.ActiveScene();
     w.DestroySceneNodes(old);
     Scene* scene = w.NewActiveScene(name);
-    Log::Info("Scene loaded: " + name);
     AwakeBatch batch;  // the builder wires every reference before anything wakes
     auto builder = it->second;  // the builder may register scenes itself
     builder(*scene);
