@@ -12,6 +12,7 @@
 #include "app/audio/AudioDevice.h"
 #include "app/core/FrameSource.h"
 #include "app/demo/DemoScene.h"
+#include "app/engine/EngineSource.h"
 #include "app/render/FontFiles.h"
 #include "app/render/PngWriter.h"
 #include "app/render/Renderer.h"
@@ -70,13 +71,13 @@ std::string RopesJson(const BoardDraw& b, int w, int h) {
     return s + "]";
 }
 
-bool SavePicture(const Renderer& r, const std::string& path, const FrameDraw& frame, const FrameSource& source) {
+bool SavePicture(const Renderer& r, const std::string& path, const FrameDraw& frame, const std::string& gameJson) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     r.ReadPixels(&rgba, &w, &h);
     if (FILE* f = std::fopen((path + ".json").c_str(), "w")) {
         std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"game\":%s}\n", w, h,
-                     RopesJson(frame.board, w, h).c_str(), source.DescribeJson().c_str());
+                     RopesJson(frame.board, w, h).c_str(), gameJson.c_str());
         std::fclose(f);
     }
     std::string error;
@@ -133,6 +134,39 @@ int RunApp(const Options& o) {
     std::string why;
     if (!audio.Init(o.mute, &why)) std::fprintf(stderr, "plexo-vora: %s; playing without sound\n", why.c_str());
 
+    auto finish = [&](int code) {
+        audio.Shutdown();
+        renderer.Shutdown();
+        window.Shutdown();
+        SDL_Quit();
+        return code;
+    };
+
+    // A script with plexo-sim's runner: the sim drives the frames and the
+    // window draws each one.
+    if (!o.script.empty() && !o.demo && HasSimRunner() && EngineGameLinked()) {
+        FrameDraw frame;
+        std::vector<AppEvent> events;
+        int w = 1, h = 1;
+        window.DrawableSize(&w, &h);
+        auto present = [&](const std::string& shot) {
+            events.clear();
+            window.PollEvents(events);
+            int cw = 1, ch = 1;
+            window.DrawableSize(&cw, &ch);
+            ReadEngineFrame(cw, ch, &frame);
+            renderer.NewFrame(cw, ch);
+            renderer.Render(frame);
+            bool ok = shot.empty() || SavePicture(renderer, shot, frame, DescribeEngineJson());
+            window.Swap();
+            return ok;
+        };
+        int rc = RunSimScriptInWindow(o, w, h, present, &error);
+        if (rc == 2 && !error.empty()) std::fprintf(stderr, "plexo-vora: %s\n", error.c_str());
+        if (!o.screenshot.empty() && !present(o.screenshot)) rc = rc ? rc : 1;
+        return finish(rc);
+    }
+
     std::unique_ptr<FrameSource> source;
     if (o.demo || o.bench > 0) {
         DemoSettings ds;
@@ -143,7 +177,10 @@ int RunApp(const Options& o) {
         }
         source = std::make_unique<DemoSource>(ds);
     } else {
-        source = MakeGameSource(o, &audio, &error);
+        // The engine-booted game when its boot hooks are linked in, else the
+        // gameplay scene driven directly.
+        source = MakeEngineSource(o, &audio, &error);
+        if (!source) source = MakeGameSource(o, &audio, &error);
         if (!source) {
             std::fprintf(stderr, "plexo-vora: %s\n", error.c_str());
             renderer.Shutdown();
@@ -183,10 +220,10 @@ int RunApp(const Options& o) {
         renderer.Render(frame);
         ++frameCount;
         std::string shot = source->TakeScreenshotRequest();
-        if (!shot.empty() && !SavePicture(renderer, shot, frame, *source)) exitCode = 1;
+        if (!shot.empty() && !SavePicture(renderer, shot, frame, source->DescribeJson())) exitCode = 1;
         bool last_frame = !running || source->Finished() || (o.frames > 0 && frameCount >= o.frames) ||
                           (o.bench > 0 && frameCount >= o.bench);
-        if (last_frame && !o.screenshot.empty() && !SavePicture(renderer, o.screenshot, frame, *source)) exitCode = 1;
+        if (last_frame && !o.screenshot.empty() && !SavePicture(renderer, o.screenshot, frame, source->DescribeJson())) exitCode = 1;
         window.Swap();
         benchThread += ThreadCpuSeconds() - threadStart;
         if (last_frame) break;

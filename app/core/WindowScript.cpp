@@ -14,8 +14,9 @@ struct Shape {
 
 const Shape kCommands[] = {
     {"frames", 1, 1, 1},      {"wait", 1, 1, 1},        {"press", 2, 2, 2},      {"move", 2, 2, 2},
-    {"release", 0, 0, 0},     {"click", 1, 2, 0},       {"play", 1, 1, 1},       {"move-pin", 3, 3, 3},
+    {"release", 0, 0, 0},     {"press-pin", 1, 1, 1},     {"click", 1, 2, 0},       {"play", 1, 1, 1},       {"move-pin", 3, 3, 3},
     {"wait-popup", 1, 2, 0},  {"expect-popup", 1, 1, 0}, {"screenshot", 1, 1, 0}, {"quit", 0, 0, 0},
+    {"exit", 0, 0, 0},        {"expect", 3, 3, 0},
 };
 
 bool IsNumber(const std::string& s) {

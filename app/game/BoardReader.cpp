@@ -1,3 +1,6 @@
+// Two shapes of the gameplay objects exist while the game moves onto engine
+// nodes: plain game objects (game/GameObject.h) and behaviours on nodes.
+#if __has_include("game/GameObject.h")
 #include "app/game/BoardReader.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -134,3 +137,144 @@ void ReadBoard(const BoardObjects& objects, int width, int height, BoardDraw* ou
 }
 
 }  // namespace plexo::app
+
+#else
+#include "app/game/BoardReader.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "app/render/Camera.h"
+#include "game/ColumnPool.h"
+#include "game/GameManager.h"
+#include "game/GameplayController.h"
+#include "game/KeyPadlock.h"
+#include "game/Node.h"
+#include "game/NodeManager.h"
+#include "game/Pin.h"
+#include "game/PinManager.h"
+#include "game/ScissorsCut.h"
+#include "game/Vora.h"
+#include "game/VoraManager.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Node.h"
+#include "platform/rope/Rope.h"
+#include "platform/rope/Solver.h"
+
+namespace plexo::app {
+namespace {
+
+constexpr float kRopeRadius = 0.1f;
+
+glm::vec3 G(engine::Vec3 v) { return {v.x, v.y, v.z}; }
+
+glm::mat4 RotationMatrix(engine::Quat q) { return glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z)); }
+
+glm::mat4 World(const engine::Node& n) {
+    return glm::translate(glm::mat4(1), G(n.position())) * RotationMatrix(n.rotation()) *
+           glm::scale(glm::mat4(1), G(n.lossyScale()));
+}
+
+Rgba C(Color4 c) { return {c.r, c.g, c.b, c.a}; }
+
+bool Shown(const engine::Node* n) { return n && n->activeInHierarchy(); }
+bool Shown(const engine::Behaviour* b) { return b && b->node() && b->node()->activeInHierarchy(); }
+
+}  // namespace
+
+void ReadBoard(const BoardObjects& objects, int width, int height, BoardDraw* out) {
+    BoardDraw& b = *out;
+    b.slots.clear();
+    b.pins.clear();
+    b.ropes.clear();
+    b.props.clear();
+    b.visible = false;
+    b.hasPlane = false;
+    GameManager* gm = objects.game ? objects.game : GameManager::Instance();
+    if (!gm || !gm->nodeManager || !gm->voraManager || !gm->pinManager) return;
+    // The board is part of the gameplay view; the home screen hides it.
+    if (gm->gameController && !Shown(gm->gameController)) return;
+    NodeManager& nm = *gm->nodeManager;
+    VoraManager& vm = *gm->voraManager;
+    PinManager& pm = *gm->pinManager;
+    if (nm.X_max <= 0 || nm.Y_max <= 0) return;
+    b.visible = true;
+
+    if (vm.mainCam && vm.mainCam->node()) {
+        const engine::Node& cam = *vm.mainCam->node();
+        CameraMatrices m = MakeCamera(G(cam.position()), RotationMatrix(cam.rotation()), vm.mainCam->fieldOfView,
+                                      float(width) / float(height > 0 ? height : 1), 0.3f, 100.0f);
+        b.view = m.view;
+        b.proj = m.proj;
+        b.eye = m.eye;
+    }
+    b.shadowY = -0.12f;
+    if (Shown(pm.planeTr)) {
+        b.hasPlane = true;
+        b.plane = World(*pm.planeTr);
+        b.planeSize = {float(nm.X_max) + 0.5f, float(nm.Y_max) + 0.5f};
+        // Shadows fall on the board's surface even while the plane has dropped away.
+        b.shadowY = std::max(pm.planeTr->position().y, -0.12f);
+    }
+    for (const Node* n : nm.nodes) {
+        if (!Shown(n)) continue;
+        SlotDraw s;
+        s.world = World(*n->node());
+        s.blocked = n->nodeSprite == NodeSprite::Blocked;
+        s.target = n->hightlight && n->hightlight->activeSelf();
+        s.origin = n->nodeEffect && n->nodeEffect->activeSelf();
+        b.slots.push_back(s);
+    }
+    for (const Pin* p : pm.pins) {
+        if (!Shown(p)) continue;
+        PinDraw d;
+        d.world = World(*p->node());
+        d.color = C(p->materialColor);
+        d.locked = p->lockedLook;
+        b.pins.push_back(d);
+    }
+    if (vm.solver && vm.solverObject) {
+        const rope::Solver& solver = *vm.solver;
+        for (const Vora* r : vm.ropes) {
+            if (!Shown(r)) continue;
+            const rope::Rope* actor = r->Actor();
+            if (!actor) continue;
+            // Walk the elements end to end; a torn rope has a break where one
+            // element does not start at the previous one's end, and shows as
+            // two pieces.
+            RopeDraw piece;
+            piece.color = C(r->rendererColor);
+            piece.radius = kRopeRadius;
+            auto at = [&](int slot) { return G(vm.solverObject->TransformPoint(solver.Position(slot))); };
+            int last = -1;
+            for (const rope::Element& e : actor->Elements()) {
+                if (last >= 0 && e.a != last) {
+                    if (piece.points.size() >= 2) b.ropes.push_back(piece);
+                    piece.points.clear();
+                }
+                if (piece.points.empty()) piece.points.push_back(at(e.a));
+                piece.points.push_back(at(e.b));
+                last = e.b;
+            }
+            if (piece.points.size() >= 2) b.ropes.push_back(std::move(piece));
+        }
+    }
+    auto prop = [&](const engine::Node* n, PropKind kind) {
+        if (!Shown(n)) return;
+        PropDraw d;
+        d.kind = kind;
+        d.world = World(*n);
+        b.props.push_back(d);
+    };
+    if (vm.padLock) prop(vm.padLock->node(), PropKind::Padlock);
+    if (vm.key) prop(vm.key->node(), PropKind::Key);
+    if (gm->columnPool) {
+        for (const engine::Node* c : gm->columnPool->columns) prop(c, PropKind::Column);
+    }
+    ScissorsCut* scissors = objects.scissors ? objects.scissors : engine::FindFirstActive<ScissorsCut>();
+    if (scissors) prop(scissors->node(), PropKind::Scissors);
+    prop(vm.handTut, PropKind::Hand);
+}
+
+}  // namespace plexo::app
+#endif

@@ -12,6 +12,8 @@ class ScissorsCut;
 
 namespace plexo::app {
 
+// Null members are found in the running scene (the game manager's singleton,
+// the first active scissors).
 struct BoardObjects {
     GameManager* game = nullptr;
     ScissorsCut* scissors = nullptr;

@@ -88,11 +88,12 @@ SpriteLook LookUpSprite(const std::string& name) {
     // Screen-edge effects (freeze, time warning): a thick border only.
     if (has("freeze_frame") || has("warning_frame")) return Make(SpriteShape::Frame, 0, kWhite);
     // Counters on the bars: a pill with its icon at the left end.
-    if ((has("frame") || has("board")) && icon) {
-        SpriteLook l = Make(SpriteShape::PillIcon, 0.5f, kWhite, icon->glyph, icon->color);
-        return l;
+    // Hearts and coins carry their icon; the longer counters (time, moves)
+    // have labels that fill the pill, so they stay plain.
+    if ((has("frame") || has("board")) && icon && (icon->glyph == icons::kHeart || icon->glyph == icons::kCoins)) {
+        return Make(SpriteShape::PillIcon, 0.5f, kWhite, icon->glyph, icon->color);
     }
-    if (has("moves_board")) return Make(SpriteShape::PillIcon, 0.5f, kWhite, icons::kArrows, kInk);
+    if (has("_board")) return Make(SpriteShape::Panel, 0.5f, kWhite);
     if (has("bar_fill") || has("bar_frame") || has("_bar")) return Make(SpriteShape::Panel, 0.5f, kWhite);
     if (has("badge") || has("dot")) return Make(SpriteShape::Panel, 0.5f, kWhite);
     if (has("popup") || has("panel") || has("dialog")) {

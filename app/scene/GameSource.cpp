@@ -1,4 +1,7 @@
+// The gameplay scene driven directly (GameScene::Frame), for trees where the
+// game does not boot through the engine yet. Once it does, app/engine/ runs it.
 #include "app/core/GameSource.h"
+#if __has_include("scene/GameScene.h") && __has_include("game/GameObject.h")
 
 #include <algorithm>
 #include <cstdio>
@@ -207,6 +210,11 @@ private:
             } else if (c == "release") {
                 Pointer(AppEventType::PointerUp, GameInput::position);
                 busyFrames_ = 1;
+            } else if (c == "press-pin") {
+                Pin* pin = scene_->pinManager.PinById(int(num(1)));
+                if (!pin || !pin->activeInHierarchy()) return Fail(l, "no shown pin " + l.words[1]);
+                Pointer(AppEventType::PointerDown, driver_->PinScreenPoint(int(num(1))));
+                busyFrames_ = 1;
             } else if (c == "play") {
                 PlayLevel(int(num(1)));
             } else if (c == "click") {
@@ -236,10 +244,20 @@ private:
                 PopupType t;
                 if (!PopupByName(l.words[1], &t)) return Fail(l, "no popup type " + l.words[1]);
                 if (!PopupManager::IsOpen(t)) return Fail(l, "the " + l.words[1] + " popup is not open");
+            } else if (c == "expect") {
+                // The part of plexo-sim's expect a window script needs.
+                if (l.words[1] != "/popups" || l.words[2] != "contains") {
+                    return Fail(l, "this window build checks only \"expect /popups contains TYPE\"");
+                }
+                std::string want = l.words[3];
+                if (want.size() >= 2 && want.front() == '"' && want.back() == '"') want = want.substr(1, want.size() - 2);
+                PopupType t;
+                if (!PopupByName(want, &t)) return Fail(l, "no popup type " + want);
+                if (!PopupManager::IsOpen(t)) return Fail(l, "the " + want + " popup is not open");
             } else if (c == "screenshot") {
                 shot_ = l.words[1];
                 return;
-            } else if (c == "quit") {
+            } else if (c == "quit" || c == "exit") {
                 finished_ = true;
                 return;
             }
@@ -357,3 +375,12 @@ std::unique_ptr<FrameSource> MakeGameSource(const Options& options, AudioDevice*
 }
 
 }  // namespace plexo::app
+
+#else
+namespace plexo::app {
+std::unique_ptr<FrameSource> MakeGameSource(const Options&, AudioDevice*, std::string* error) {
+    *error = "this build has no game scene linked in (run with --demo to see the renderer's test board)";
+    return nullptr;
+}
+}  // namespace plexo::app
+#endif

@@ -1,0 +1,113 @@
+#include "app/engine/EngineSource.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "app/audio/AudioDevice.h"
+#include "app/core/AssetPaths.h"
+#include "app/game/BoardReader.h"
+#include "app/ui/UiReader.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Boot.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Input.h"
+#include "platform/storage/Settings.h"
+#include "game/GameManager.h"
+#include "progression/PopupManager.h"
+#include "progression/SoundManager.h"
+
+namespace plexo::app {
+namespace {
+
+class EngineSource : public FrameSource {
+public:
+    explicit EngineSource(AudioDevice* audio) : audio_(audio) {
+        SoundManager::playHook = [this](SoundType, const std::string& clip) {
+            if (audio_) audio_->Play(clip);
+        };
+    }
+    ~EngineSource() override { SoundManager::playHook = nullptr; }
+    std::string DescribeJson() const override { return DescribeEngineJson(); }
+
+    void Frame(const std::vector<AppEvent>& events, float dt, int width, int height, FrameDraw* out) override {
+        engine::Screen::SetSize(width, height);
+        for (const AppEvent& e : events) Feed(e, float(height));
+        // The engine clamps a long frame itself (a third of a second).
+        if (!engine::Application::isPaused()) engine::Engine::Tick(std::max(0.0f, dt));
+        ReadEngineFrame(width, height, out);
+    }
+
+private:
+    void Feed(const AppEvent& e, float height) {
+        // Window pixels have their origin at the top left; the engine's at the bottom left.
+        engine::Vec2 p{e.x, height - e.y};
+        switch (e.type) {
+            case AppEventType::PointerDown:
+                engine::Input::FeedPointerPosition(p);
+                engine::Input::FeedButton(0, true);
+                break;
+            case AppEventType::PointerMove: engine::Input::FeedPointerPosition(p); break;
+            case AppEventType::PointerUp:
+                engine::Input::FeedPointerPosition(p);
+                engine::Input::FeedButton(0, false);
+                break;
+            case AppEventType::FocusLost: engine::Application::SetFocus(false); break;
+            case AppEventType::FocusGained: engine::Application::SetFocus(true); break;
+            case AppEventType::Paused: engine::Application::SetPaused(true); break;
+            case AppEventType::Resumed: engine::Application::SetPaused(false); break;
+            case AppEventType::Quit:
+                // Closing the window is the phone going to the background for
+                // good: the game saves as it does when paused.
+                if (!engine::Application::isPaused()) engine::Application::SetPaused(true);
+                break;
+            default: break;
+        }
+    }
+
+    AudioDevice* audio_;
+};
+
+}  // namespace
+
+std::string DescribeEngineJson() {
+    std::string popups;
+    for (PopupType t : PopupManager::OpenPopups()) {
+        popups += std::string(popups.empty() ? "" : ",") + "\"" + std::string(PopupTypeName(t)) + "\"";
+    }
+    return "{\"gameState\":" + std::to_string(int(GameManager::gameState())) + ",\"popups\":[" + popups + "]}";
+}
+
+void ReadEngineFrame(int width, int height, FrameDraw* out) {
+    ReadBoard({}, width, height, &out->board);
+    ReadUi(width, height, &out->ui);
+}
+
+bool EngineGameLinked() {
+    // The window adds one hook of its own (script pictures) when it carries the sim.
+    return engine::BootHooks::Count() > (HasSimRunner() ? 1 : 0);
+}
+
+std::unique_ptr<FrameSource> MakeEngineSource(const Options& o, AudioDevice* audio, std::string* error) {
+    if (!EngineGameLinked()) {
+        *error = "this build has no game scene linked in (run with --demo to see the renderer's test board)";
+        return nullptr;
+    }
+    std::string assets = FindAssetsDir(o.assetsDir, error);
+    if (assets.empty()) return nullptr;
+    setenv("PLEXO_ASSET_DIR", assets.c_str(), 0);
+    std::filesystem::path data = o.dataDir.empty() ? storage::DefaultDataDir() : std::filesystem::path(o.dataDir);
+    engine::Screen::SetSize(o.width, o.height);
+    engine::Application::SetPersistentDataPath(data.string());
+    storage::Settings::SetDefaultDataDir(data);
+    engine::BootOptions boot;
+    boot.dataDir = data.string();
+    boot.screenWidth = o.width;
+    boot.screenHeight = o.height;
+    boot.headless = false;
+    auto source = std::make_unique<EngineSource>(audio);
+    engine::BootHooks::RunAll(boot);
+    return source;
+}
+
+}  // namespace plexo::app

@@ -1,0 +1,40 @@
+#pragma once
+// The game as the engine runs it: the composition root's boot hooks build
+// every scene object, Engine::Tick runs the frames, and the window feeds the
+// engine's input, screen size and application events. Also the window's
+// script mode, which runs plexo-sim's own script runner and commands with
+// every frame drawn.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/core/FrameSource.h"
+#include "app/core/Options.h"
+
+namespace plexo::app {
+
+class AudioDevice;
+
+// Nothing (and a message) when no boot hook is linked in.
+std::unique_ptr<FrameSource> MakeEngineSource(const Options& options, AudioDevice* audio, std::string* error);
+
+// Draws one frame of the running game and shows it; with a path, also writes
+// that frame's picture. Set by the window loop for script mode.
+using Presenter = std::function<bool(const std::string& screenshotPath)>;
+
+// True when the game registers its boot with the engine (the composition
+// root's hooks are linked in).
+bool EngineGameLinked();
+
+// True when this build carries plexo-sim's runner.
+bool HasSimRunner();
+// Boots the game through the sim and runs the script, calling present after
+// every frame. Returns the sim's exit code (0 ok, 1 failed, 2 bad script).
+int RunSimScriptInWindow(const Options& options, int width, int height, Presenter present, std::string* error);
+
+// Fills the draw list from the running engine scenes.
+void ReadEngineFrame(int width, int height, FrameDraw* out);
+// What the game shows now as JSON (state, open popups), for picture checks.
+std::string DescribeEngineJson();
+
+}  // namespace plexo::app
