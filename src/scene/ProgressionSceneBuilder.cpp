@@ -172,7 +172,13 @@ void ProgressionScene::Start() {
                          {purchaseItemPopup, PopupType::PurchaseItem},
                          {unlockItemPopup, PopupType::UnlockItem},
                          {sceneChange, PopupType::ChangeScene}});
-    SoundManager::Start(def_.soundUnits);
+    std::vector<SoundUnit> units = def_.soundUnits;
+    if (units.empty()) {
+        // Clips named after their type; the audio device makes them.
+        for (SoundType t : {SoundType::PickPin, SoundType::CollectVora, SoundType::ScissorsCut, SoundType::FreezeTime})
+            units.push_back({std::string(SoundTypeName(t)), t});
+    }
+    SoundManager::Start(units);
     // The item data must be in before the buttons read the record.
     itemManager->Start();
     for (ItemBase* b : boosters) b->Start();

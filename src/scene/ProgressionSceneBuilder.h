@@ -41,7 +41,7 @@ struct ProgressionSceneDef {
     std::function<bool()> barButtonsShown; // the level bar's setting and replay buttons (hidden on level 1)
     std::function<bool()> boosterBarShown; // the booster bar (hidden on level 1)
     ScissorsCut* scissorsCut = nullptr;
-    std::vector<SoundUnit> soundUnits;
+    std::vector<SoundUnit> soundUnits;  // empty: one clip per type, named after it ("PickPin", ...)
 };
 
 class ProgressionScene {

@@ -161,5 +161,18 @@ TEST_F(ProgressionSceneTest, HomeShowsCoinsAndPlayNeedsALife) {
     EXPECT_EQ(TextOf("HomeManager.coinText"), "40");
 }
 
+TEST_F(ProgressionSceneTest, EffectsReachTheAudioDeviceOnlyWithSoundOn) {
+    std::vector<std::string> played;
+    SoundManager::playHook = [&](SoundType, const std::string& clip) { played.push_back(clip); };
+    SoundManager::PlaySound(SoundType::PickPin);
+    SoundManager::sound(false);
+    SoundManager::PlaySound(SoundType::CollectVora);
+    EXPECT_TRUE(SoundManager::audioSourceMuted);
+    SoundManager::sound(true);
+    SoundManager::PlaySound(SoundType::ScissorsCut);
+    EXPECT_EQ(played, (std::vector<std::string>{"PickPin", "ScissorsCut"}));
+    EXPECT_FALSE(DataManager::data.sound == false);
+}
+
 }  // namespace
 }  // namespace plexo
