@@ -53,15 +53,7 @@ const SimRegistration clickCmd(
     "click NAME [ARG]  press a visible, interactable button by its scene name (\"TopUI.Replay\", "
     "\"ItemBase.OnClick Scissors\")");
 
-const SimRegistration buttonsCmd(
-    "buttons",
-    [](const SimArgs& a) {
-        if (a.size() != 1) return SimResult::Fail("usage: buttons");
-        for (const std::string& k : PressableKeys()) Sim::Print(k);
-        return SimResult::Ok();
-    },
-    "buttons  print the buttons a player could press now, one per line");
-
+// `buttons` (the core command) prints this list.
 const struct ButtonsProvider {
     ButtonsProvider() { SimButtons::AddProvider(PressableKeys); }
 } buttonsProvider;
