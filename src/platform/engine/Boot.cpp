@@ -1,5 +1,8 @@
 #include "platform/engine/Boot.h"
 
+#include "platform/engine/Internal.h"
+#include "platform/engine/Scene.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -37,6 +40,9 @@ int BootHooks::RunAll(const BootOptions& options) {
             e.hook(options);
             ++n;
         }
+    // The first scene exists before the first frame, and nodes the boot dropped are gone.
+    SceneManager::FlushPendingLoad();
+    World::Get().ProcessDestroys();
     return n;
 }
 

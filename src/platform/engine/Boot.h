@@ -23,7 +23,8 @@ public:
     using Hook = std::function<void(const BootOptions&)>;
     // Lower order boots first.
     static void Register(std::string name, Hook hook, int order = 0);
-    // Runs every hook; returns how many ran.
+    // Runs every hook, then performs the scene load they asked for and the
+    // destroys they asked for; returns how many hooks ran.
     static int RunAll(const BootOptions& options);
     static int Count();
 

@@ -154,8 +154,11 @@ private:
     size_t worldIndex_ = 0;
 };
 
-// Deferred to the late phase of the current frame (at once when no frame is
-// running). Children go with their parent. A delay is in game seconds.
+// Always deferred: the object goes in the late phase of the current frame (or
+// of the next frame when none is running), so code that asked for it, even its
+// own callbacks, runs to its end safely. Until then isDestroying() is true and
+// finds, ray casts and Update skip it. Children go with their parent. A delay
+// is in game seconds.
 void Destroy(Node* node, float delaySeconds = 0.0f);
 void Destroy(Behaviour* behaviour, float delaySeconds = 0.0f);
 // Keeps a root node (and its children) across scene loads.

@@ -177,7 +177,8 @@ void Routines::ResumeDue() {
     for (size_t i = 0; i < n; ++i) {
         RoutineTask* t = s.tasks[i].get();
         if (!t || t->done || t->stopRequested) continue;
-        if (t->hasOwner && t->ownerToken.expired()) {
+        // An owner on its way out (destroy asked for this frame) no longer runs its routines.
+        if (t->hasOwner && (t->ownerToken.expired() || t->owner->isDestroying())) {
             t->stopRequested = true;
             continue;
         }

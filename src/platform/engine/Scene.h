@@ -1,8 +1,10 @@
 #pragma once
 // Scenes: named builders registered by the composition root create every
 // object of a scene from code. Loading a scene unloads the previous one
-// (except nodes kept with DontDestroyOnLoad). A load asked for during a frame
-// happens in that frame's late phase; outside a frame it happens at once.
+// (except nodes kept with DontDestroyOnLoad). A load happens in the late phase
+// of the current frame (of the next one when none is running), so the code that
+// asked for it is never destroyed under its own feet; BootHooks::RunAll (and
+// top-level code with FlushPendingLoad) performs it at once.
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +63,8 @@ public:
     static Scene* DontDestroyOnLoadScene();
     static std::vector<Scene*> LoadedScenes();  // active scene, then the kept-nodes scene
 
+    // Performs a pending LoadScene now. Only for top-level code (boot, tests), never from a callback.
+    static void FlushPendingLoad();
     // Called by the engine in the late phase.
     static void ProcessPending();
     static void Reset();

@@ -1,6 +1,5 @@
 #include <map>
 
-#include "platform/engine/Engine.h"
 #include "platform/engine/Internal.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ResetRegistry.h"
@@ -60,10 +59,7 @@ bool SceneManager::LoadScene(std::string_view name) {
         Log::Error("Scene '" + std::string(name) + "' couldn't be loaded because it has not been registered");
         return false;
     }
-    if (Engine::InFrame())
-        S().pendingLoad = std::string(name);
-    else
-        DoLoad(std::string(name));
+    S().pendingLoad = std::string(name);
     return true;
 }
 
@@ -84,13 +80,18 @@ Scene* SceneManager::GetActiveScene() { return World::Get().ActiveScene(); }
 Scene* SceneManager::DontDestroyOnLoadScene() { return World::Get().DdolScene(); }
 std::vector<Scene*> SceneManager::LoadedScenes() { return {GetActiveScene(), DontDestroyOnLoadScene()}; }
 
+void SceneManager::FlushPendingLoad() {
+    auto& s = S();
+    if (s.pendingLoad.empty()) return;
+    std::string name = std::move(s.pendingLoad);
+    s.pendingLoad.clear();
+    DoLoad(name);
+    World::Get().ProcessDestroys();
+}
+
 void SceneManager::ProcessPending() {
     auto& s = S();
-    if (!s.pendingLoad.empty()) {
-        std::string name = std::move(s.pendingLoad);
-        s.pendingLoad.clear();
-        DoLoad(name);
-    }
+    FlushPendingLoad();
     // Background loads: "loading" takes a frame, then the scene waits at 0.9 for activation.
     auto ops = s.async;
     for (auto& op : ops) {

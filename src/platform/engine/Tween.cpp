@@ -37,7 +37,9 @@ struct TweenState {
     std::function<void()> onUpdate;
 
     bool TargetGone() const {
-        return (hasTarget && targetToken.expired()) || (hasExtra && extraToken.expired());
+        // A target whose destroy was asked for is as good as gone.
+        return (hasTarget && (targetToken.expired() || target->isDestroying())) ||
+               (hasExtra && (extraToken.expired() || extra->isDestroying()));
     }
     void Begin() {
         if (started) return;

@@ -183,7 +183,6 @@ void World::RequestDestroy(Node* node, float delay) {
         for (auto& b : n->behaviours_) b->destroying_ = true;
     }
     destroyNodes_.emplace_back(node);
-    if (!inFrame && !destroying_) ProcessDestroys();
 }
 
 void World::RequestDestroy(Behaviour* b, float delay) {
@@ -194,7 +193,6 @@ void World::RequestDestroy(Behaviour* b, float delay) {
     }
     b->destroying_ = true;
     destroyBehaviours_.emplace_back(b);
-    if (!inFrame && !destroying_) ProcessDestroys();
 }
 
 void World::ProcessDestroys() {

@@ -205,6 +205,9 @@ TEST_F(LifecycleTest, SceneLoadKeepsDontDestroyOnLoadNodes) {
     });
     SceneManager::RegisterScene("Two", [&](Scene& s) { s.CreateNode("inTwo"); });
     ASSERT_TRUE(SceneManager::LoadScene("One"));
+    EXPECT_EQ(built, 0);  // loads wait for the late phase (or a flush from top-level code)
+    SceneManager::FlushPendingLoad();
+    EXPECT_EQ(built, 1);
     EXPECT_EQ(SceneManager::GetActiveScene()->name(), "One");
     Frames(1);
     // Asked for during a frame: happens in its late phase.
@@ -253,7 +256,8 @@ TEST_F(LifecycleTest, EventSubscriptionsEndWithTheirOwner) {
     ev.Subscribe(b, [&](int v) { ownerCalls += v; });
     ev.Subscribe([&](int v) { freeCalls += v; });
     ev.Invoke(1);
-    Destroy(owner);  // no frame running: at once
+    Destroy(owner);
+    Frames(1);  // gone in the late phase
     ev.Invoke(1);
     EXPECT_EQ(ownerCalls, 1);
     EXPECT_EQ(freeCalls, 2);
