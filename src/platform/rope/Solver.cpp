@@ -13,6 +13,8 @@ constexpr int kSlots = Rope::kSlots;
 constexpr long long kMaxCells = 1 << 18;
 // Safety factor on how far a particle may travel in a step (broadphase reach).
 constexpr float kReachFactor = 1.5f;
+// Particles farther than this from the solver's origin are taken as lost, units.
+constexpr float kFar = 1e5f;
 
 
 Quat Nlerp(Quat a, Quat b, float t) {
@@ -270,6 +272,7 @@ Rope* Solver::RopeOfSlot(int slot) {
 
 void Solver::SetPosition(int slot, Vec3 p) {
     if (slot < 0 || slot >= SlotCount()) return;
+    if (!std::isfinite(p.x + p.y + p.z)) return;  // a bad position leaves the particle where it is
     const std::size_t s = Idx(slot);
     pos_[s] = prev_[s] = p;
     vel_[s] = Vec3{};
@@ -437,6 +440,7 @@ void Solver::RebuildConstraintsIfDirty() {
             }
         }
     }
+    carried_.assign(distances_.size(), 0.0f);
     topologyDirty_ = false;
     contactsStale_ = true;
 }
@@ -518,6 +522,22 @@ void Solver::UpdateSleepFlags() {
             w_[s] = awake ? invMass_[s] : 0.0f;
             if (active_[s]) activeList_.push_back(base + k);
         }
+    }
+}
+
+void Solver::BringBackLostParticles() {
+    auto lost = [](Vec3 p) {
+        return !std::isfinite(p.x + p.y + p.z) || std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) > kFar;
+    };
+    for (int slot = 0; slot < SlotCount(); ++slot) {
+        const std::size_t s = Idx(slot);
+        if (!active_[s] || (!lost(pos_[s]) && std::isfinite(vel_[s].x + vel_[s].y + vel_[s].z))) continue;
+        // A particle thrown out of the world (a blow-up) goes back to where it
+        // last was, at rest, instead of taking the broadphase down with it.
+        pos_[s] = lost(prev_[s]) ? Vec3{} : prev_[s];
+        prev_[s] = pos_[s];
+        vel_[s] = Vec3{};
+        ropes_[Idx(slot / kSlots)]->Wake();
     }
 }
 
@@ -850,7 +870,7 @@ void Solver::BuildSolveOrder(float h) {
             const float denom = wa + wb + c.compliance * invH2;
             if (denom <= 0.0f || wa + wb <= 0.0f) continue;
             stepDistances_.push_back(
-                {c.a, c.b, c.rest, c.rest > 0.0f ? 1.0f / c.rest : 0.0f, def_.relaxation / denom, wa, wb});
+                {c.a, c.b, c.rest, c.rest > 0.0f ? 1.0f / c.rest : 0.0f, def_.relaxation / denom, wa, wb, k});
         }
     }
     for (int q = 0; q < longest; ++q) {
@@ -868,8 +888,24 @@ void Solver::BuildSolveOrder(float h) {
 }
 
 void Solver::SolveDistances() {
+    const float warm = def_.warmStart;
+    if (warm > 0.0f) {
+        // Start from a share of last substep's corrections, all of them before
+        // the sweep: a rope that holds a load (gravity, a pull) needs about the
+        // same every substep, and the sweep is left with only the change.
+        for (const StepDistance& c : stepDistances_) {
+            const std::size_t a = Idx(c.a), b = Idx(c.b);
+            float& carried = carried_[Idx(c.index)];
+            const float s0 = warm * carried;
+            const Vec3 d0 = pos_[b] - pos_[a];
+            pos_[a] += d0 * (s0 * c.wa);
+            pos_[b] -= d0 * (s0 * c.wb);
+            carried = s0;
+        }
+    }
     for (const StepDistance& c : stepDistances_) {
         const std::size_t a = Idx(c.a), b = Idx(c.b);
+        float& carried = carried_[Idx(c.index)];
         const Vec3 d = pos_[b] - pos_[a];
         const float d2 = d.SqrLength();
         // Near its rest length (nearly always), 1/len comes from one Newton step
@@ -886,6 +922,7 @@ void Solver::SolveDistances() {
         const float dl = c.k * (1.0f - c.rest * inv);
         pos_[a] += d * (dl * c.wa);
         pos_[b] -= d * (dl * c.wb);
+        carried += dl;
     }
 }
 
@@ -1083,6 +1120,7 @@ void Solver::Step(float dt) {
         prevPose_ = pose_;
         poseSet_ = true;
     }
+    BringBackLostParticles();
     for (auto& r : ropes_) {
         if (!r->placing_) continue;
         r->placing_ = false;

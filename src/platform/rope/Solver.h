@@ -69,7 +69,8 @@ public:
     bool IsActive(int slot) const { return active_[Idx(slot)] != 0; }
     Vec3 Position(int slot) const { return pos_[Idx(slot)]; }
     Vec3 WorldPosition(int slot) const { return pose_.Apply(pos_[Idx(slot)]); }
-    // Places the particle at rest at p and wakes its rope.
+    // Places the particle at rest at p and wakes its rope (a position that is
+    // not finite is ignored).
     void SetPosition(int slot, Vec3 p);
     Vec3 Velocity(int slot) const { return vel_[Idx(slot)]; }
     float InverseMass(int slot) const { return invMass_[Idx(slot)]; }
@@ -171,6 +172,7 @@ private:
     struct StepDistance {  // a distance constraint as this step solves it
         std::int32_t a, b;
         float rest, invRest, k, wa, wb;
+        std::int32_t index;  // into distances_ (and its carried correction)
     };
     struct StepBend {
         std::int32_t a, m, b;
@@ -190,6 +192,7 @@ private:
     void DuplicateParticle(int s, int source, const RopeBlueprint& bp);
     void RebuildConstraintsIfDirty();
     void UpdateSleepFlags();
+    void BringBackLostParticles();
     void PrepareMotion(int n);
     void ComputeMargins(float dt);
     void PrepareGrid(float dt);
@@ -242,6 +245,7 @@ private:
     // Built from the ropes when their topology changes.
     bool topologyDirty_ = true;
     std::vector<DistanceConstraint> distances_;
+    std::vector<float> carried_;  // per distance constraint: last substep's correction
     std::vector<BendConstraint> bends_;
     std::vector<std::pair<int, int>> ropeDistanceRange_, ropeBendRange_;
     std::vector<KinematicParticle> kinematic_;

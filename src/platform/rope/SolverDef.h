@@ -20,6 +20,10 @@ struct SolverDef {
     // Over-relaxation of the element constraints, dimensionless: 1 = plain
     // projection; up to about 1.2 tightens hanging ropes, beyond that it rings.
     float relaxation = 1.0f;
+    // Share of an element's correction carried into the next substep,
+    // dimensionless (0 = off). A loaded rope then holds its length as if it had
+    // many more passes; too close to 1 and it rings.
+    float warmStart = 0.0f;
     float maxSpeed = 50.0f;            // particle speed clamp, units/s
     int reserveRopes = 24;             // storage reserved up front (ropes of 37 slots)
     int reserveColliders = 64;

@@ -1,6 +1,8 @@
 // Rope actors: slot layout, creation from level points, the length cursor and tearing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/rope/Solver.h"
@@ -174,6 +176,22 @@ TEST_F(RopeActorTest, TearFailsWhenNoSpareIsLeft) {
     ASSERT_EQ(r.ActiveCount(), 37);
     EXPECT_FALSE(r.Tear(5));
     EXPECT_EQ(r.TearCount(), 0);
+}
+
+TEST_F(RopeActorTest, ParticleThrownOutOfTheWorldIsBroughtBack) {
+    Rope& r = Make(2.6f);
+    Rope& other = Make(2.0f);
+    const Vec3 before = r.Position(13);
+    r.SetPosition(13, {std::numeric_limits<float>::quiet_NaN(), 0, 0});
+    EXPECT_EQ(r.Position(13), before) << "a position that is not a number is refused";
+    other.SetPosition(5, {1e9f, 0, 0});
+    for (int i = 0; i < 5; ++i) solver.Step(0.02f);
+    for (int k = 0; k < 27; ++k) {
+        const Vec3 p = r.Position(k), q = other.Position(k);
+        EXPECT_TRUE(std::isfinite(p.x + p.y + p.z) && std::isfinite(q.x + q.y + q.z)) << k;
+        EXPECT_LT(std::fabs(p.x) + std::fabs(q.x), 100.0f) << k;
+    }
+    EXPECT_LT(Distance(other.Position(5), other.Position(4)), 0.5f) << "the lost one is back with its rope";
 }
 
 }  // namespace
