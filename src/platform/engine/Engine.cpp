@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "platform/engine/Application.h"
@@ -16,6 +17,8 @@
 #include "platform/engine/Tween.h"
 
 namespace plexo::engine {
+
+void FrameCountAnyThreadReset();
 
 namespace {
 struct Hook {
@@ -36,8 +39,19 @@ EngineState& E() {
 
 ResetRegistry::Registration g_worldReset("engine.world", [] { Engine::Reset(); }, ResetRegistry::kWorld);
 ResetRegistry::Registration g_timeReset(
-    "engine.time", [] { TimeMut() = TimeState{}; }, ResetRegistry::kEngineLate);
+    "engine.time",
+    [] {
+        TimeMut() = TimeState{};
+        FrameCountAnyThreadReset();
+    },
+    ResetRegistry::kEngineLate);
 }  // namespace
+
+namespace {
+std::atomic<int64_t> g_frameAnyThread{0};
+}
+int64_t FrameCountAnyThread() { return g_frameAnyThread.load(std::memory_order_relaxed); }
+void FrameCountAnyThreadReset() { g_frameAnyThread.store(0, std::memory_order_relaxed); }
 
 TimeState& TimeMut() {
     static TimeState t;
@@ -55,6 +69,7 @@ void Engine::Tick(double realDelta) {
     TimeState& t = TimeMut();
     // 1. time and input
     t.frameCount++;
+    g_frameAnyThread.store(t.frameCount, std::memory_order_relaxed);
     t.unscaledDeltaTime = realDelta;
     t.unscaledTime += realDelta;
     t.deltaTime = std::min(realDelta * static_cast<double>(t.timeScale), static_cast<double>(Time::kMaximumDeltaTime));

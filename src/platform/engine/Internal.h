@@ -26,6 +26,8 @@ struct TimeState {
     bool inFixedStep = false;
 };
 TimeState& TimeMut();
+// The frame number, readable from any thread (log lines written by workers).
+int64_t FrameCountAnyThread();
 
 // Readable name of a type for log lines ("plexo::Pin").
 std::string TypeName(const std::type_info& type);

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "platform/engine/ResetRegistry.h"
-#include "platform/engine/Time.h"
+#include "platform/engine/Internal.h"
 
 namespace plexo::engine {
 
@@ -50,7 +50,7 @@ spdlog::level::level_enum ToSpd(LogLevel l) {
 
 void Write(LogLevel level, std::string_view text, bool testMode) {
     auto& s = L();
-    LogLine line{level, std::string(text), testMode, Time::frameCount()};
+    LogLine line{level, std::string(text), testMode, FrameCountAnyThread()};
     std::vector<Log::Handler> handlers;
     {
         std::lock_guard lock(s.mutex);

@@ -239,17 +239,19 @@ void World::DestroyNodeNow(Node* node) {
         for (auto& b : n->behaviours_) b->destroying_ = true;
     }
     // Disable, then OnDestroy, then free; children's references stay valid until every OnDestroy ran.
+    // By index: a callback may add behaviours to a node on its way out.
     for (Node* n : sub)
-        for (auto& b : n->behaviours_) {
-            Disable(b.get());
-            Routines::StopAll(b.get());
+        for (size_t i = 0; i < n->behaviours_.size(); ++i) {
+            Behaviour* b = n->behaviours_[i].get();
+            b->destroying_ = true;
+            Disable(b);
+            Routines::StopAll(b);
         }
     for (Node* n : sub)
-        for (auto& b : n->behaviours_)
-            if (b->awoken_) {
-                Behaviour* raw = b.get();
-                SafeCall(raw, "OnDestroy", [raw] { raw->OnDestroy(); });
-            }
+        for (size_t i = 0; i < n->behaviours_.size(); ++i) {
+            Behaviour* raw = n->behaviours_[i].get();
+            if (raw->awoken_) SafeCall(raw, "OnDestroy", [raw] { raw->OnDestroy(); });
+        }
     if (node->parent_) std::erase(node->parent_->children_, node);
     node->parent_ = nullptr;
     for (Node* n : sub) {
