@@ -51,6 +51,7 @@ void DataManager::LoadData() {
     CoinManager::totalCoin(data.totalCoin);
     LifeSystem::totalLives(data.lives);
     SoundManager::sound(data.sound);
+    onLoaded.Invoke();
 }
 
 void DataManager::SaveData() {

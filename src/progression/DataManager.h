@@ -6,6 +6,7 @@
 
 #include "progression/DataModule.h"
 #include "platform/storage/Settings.h"
+#include "progression/Event.h"
 
 namespace plexo {
 
@@ -19,6 +20,9 @@ public:
 
     // The stored settings the record lives in. Unset: the game's default store.
     static inline storage::Settings* store = nullptr;
+    // Raised at the end of every load, after the owners have their values:
+    // views built before the load (the booster buttons) read the record again.
+    static inline Event<> onLoaded;
 
     // Fills `data` from the stored settings (first-run record when none is
     // stored), then pushes coins, lives and sound into their owners.
@@ -33,6 +37,7 @@ public:
     static void Reset() {
         data = DataModule{};
         store = nullptr;
+        onLoaded.Clear();
     }
 };
 

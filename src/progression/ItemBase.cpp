@@ -1,5 +1,6 @@
 #include "progression/ItemBase.h"
 
+#include "progression/DataManager.h"
 #include "progression/GameLinks.h"
 #include "progression/ItemManager.h"
 #include "progression/ItemStorage.h"
@@ -12,12 +13,14 @@ ItemBase::~ItemBase() {
     if (claimSub_) ItemManager::OnClaimItem.Remove(claimSub_);
     if (finishSub_) ItemManager::onFinishUseItem.Remove(finishSub_);
     if (setupSub_) ItemManager::onSetupLevelDifficult.Remove(setupSub_);
+    if (loadSub_) DataManager::onLoaded.Remove(loadSub_);
 }
 
 void ItemBase::Start() {
     if (!claimSub_) claimSub_ = ItemManager::OnClaimItem.Add([this](ItemType t, int32_t n) { OnClaimItem(t, n); });
     if (!finishSub_) finishSub_ = ItemManager::onFinishUseItem.Add([this](ItemType t) { OnFinishUseItem(t); });
     if (!setupSub_) setupSub_ = ItemManager::onSetupLevelDifficult.Add([this](int32_t) { ConfigItem(); });
+    if (!loadSub_) loadSub_ = DataManager::onLoaded.Add([this] { ConfigItem(); });
     ConfigItem();
 }
 

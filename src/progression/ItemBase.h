@@ -56,6 +56,7 @@ private:
     uint64_t claimSub_ = 0;
     uint64_t finishSub_ = 0;
     uint64_t setupSub_ = 0;
+    uint64_t loadSub_ = 0;
 };
 
 class SiccorsItem : public ItemBase {

@@ -290,8 +290,9 @@ void ProgressionScene::Build() {
     const char* overlayNames[4] = {"HightlightCut", "HighlightFreeze", "HighlightShuffle", "HighlightMoves"};
     for (int i = 0; i < 4; ++i) {
         u.overlays[i] = FullScreen(overlayNames[i], canvasNode);
-        // The scissors overlay lets the swipe reach the board.
-        AddImage(u.overlays[i], "", kDim, i != 0);
+        // The board reads the pointer itself, so the scissors swipe still
+        // reaches it; the overlay only keeps the other buttons out of reach.
+        AddImage(u.overlays[i], "", kDim);
         u.overlays[i]->SetActive(false);
     }
     AddText(u.overlays[0], "Hint", {0, 300}, {900, 100}, "Swipe across a rope to cut it", 50.0f, {1, 1, 1, 1});

@@ -267,6 +267,18 @@ TEST_F(BoosterTest, TheFreezeButtonFollowsAMovesClaimAtTheNextLevel) {
     EXPECT_EQ(freeze->numb, 2);
 }
 
+TEST_F(BoosterTest, ButtonsMadeBeforeTheRecordLoadsShowTheLoadedRecord) {
+    storage::Settings store;
+    store.SetString(DataManager::dataKey, R"({"scissorItem":{"Numb":4,"isLock":false},"freezeItem":{"Numb":0,"isLock":true}})");
+    DataManager::store = &store;
+    DataManager::LoadData();
+    EXPECT_FALSE(scissors->locked);
+    EXPECT_EQ(scissors->numbText, "4");
+    EXPECT_TRUE(freeze->locked);
+    EXPECT_EQ(shuffle->numb, 0);
+    DataManager::store = nullptr;
+}
+
 TEST_F(BoosterTest, ScissorsArmAfterAFifthOfASecondAndTheCutReturnsToPlay) {
     Own(ItemType::Scissors, 1);
     scissors->OnClick();
