@@ -144,6 +144,78 @@ TEST_P(DragTest, RopeDraggedAcrossAColumnWrapsAroundIt) {
     EXPECT_LT(std::fabs(RopeXAt(solver, r, 0.0f) - (1.0f - column.radius - kR)), 0.05f);
 }
 
+// The game's own move: a pin is picked (lifted 0.6) and dragged across a rope
+// lying between two pins on the board, under gravity. Its rope must come over
+// the other one, never through it: at the crossing seen from above it lies on top.
+class PinDragTest : public ::testing::TestWithParam<float> {};
+
+// Where the two ropes cross seen from above: heights of A and B there.
+bool CrossingHeights(const Solver& s, const Rope& a, const Rope& b, float& ya, float& yb) {
+    for (const Element& e : a.Elements())
+        for (const Element& f : b.Elements()) {
+            const Vec3 A = s.Position(e.a), B = s.Position(e.b), C = s.Position(f.a), D = s.Position(f.b);
+            const float den = (B.x - A.x) * (D.z - C.z) - (B.z - A.z) * (D.x - C.x);
+            if (den == 0.0f) continue;
+            const float t = ((C.x - A.x) * (D.z - C.z) - (C.z - A.z) * (D.x - C.x)) / den;
+            const float u = ((C.x - A.x) * (B.z - A.z) - (C.z - A.z) * (B.x - A.x)) / den;
+            if (t < 0 || t > 1 || u < 0 || u > 1) continue;
+            ya = A.y + (B.y - A.y) * t;
+            yb = C.y + (D.y - C.y) * u;
+            return true;
+        }
+    return false;
+}
+
+TEST_P(PinDragTest, DraggedRopeComesOverTheOtherNeverThrough) {
+    Solver solver;
+    ColliderDef plane;
+    plane.type = ShapeType::Plane;
+    plane.pose.position = {0.0f, -0.12f, 0.0f};
+    solver.AddCollider(plane);
+    auto pin = [&](Vec3 p, TargetId& t) {
+        t = solver.AddTarget({p, {}});
+        ColliderDef c;
+        c.type = ShapeType::Capsule;
+        c.radius = 0.12f;
+        c.halfHeight = 0.3f;
+        c.pose.position = p + Vec3{0, 0.3f, 0};
+        c.filter = kBoardPinFilter;
+        c.ownTarget = t;
+        return solver.AddCollider(c);
+    };
+    TargetId p1, p2, q, h;
+    pin({-1.5f, 0, 0}, p1);
+    pin({1.5f, 0, 0}, p2);
+    pin({0, 0, -2.0f}, q);
+    const ColliderId held = pin({0, 0, -0.8f}, h);
+    const RopeBlueprint bp = DefaultRopeBlueprint();
+    Rope& b = AddLevelRope(solver, bp, RopePoints({-1.5f, 0, 0}, {1.5f, 0, 0}, 0.3f, 0.0f), p2, p1);
+    // A is long enough to reach across: bowed out sideways on the board.
+    Rope& a = AddLevelRope(solver, bp, RopePoints({0, 0, -2.0f}, {0, 0, -0.8f}, 2.0f, 0.0f), h, q);
+    for (int i = 0; i < 100; ++i) solver.Step(0.02f);
+    ASSERT_GT(a.RestLength(), 3.9f);
+
+    const float v = GetParam();
+    Vec3 at{0, 0.6f, -0.8f};  // picked: the pin lifts
+    float closest = 1e9f;
+    while (at.z < 1.5f) {
+        at.z = std::min(1.5f, at.z + v * 0.02f);
+        solver.SetTargetPose(h, {at, {}});
+        solver.SetColliderPose(held, {at + Vec3{0, 0.3f, 0}, {}});
+        solver.Step(0.02f);
+        for (int i = 2; i < 25; ++i)
+            for (int j = 2; j < 25; ++j) closest = std::min(closest, Distance(a.Position(i), b.Position(j)));
+    }
+    for (int i = 0; i < 60; ++i) solver.Step(0.02f);
+    float ya = 0, yb = 0;
+    ASSERT_TRUE(CrossingHeights(solver, a, b, ya, yb)) << "A now crosses B";
+    EXPECT_GT(ya, yb + 0.1f) << "A lies on top of B where they cross";
+    EXPECT_GT(closest, 0.1f) << "the ropes never sank halfway into each other";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, PinDragTest, ::testing::Values(2.0f, 5.0f, 10.0f, 20.0f),
+                         [](const auto& info) { return std::to_string(static_cast<int>(info.param)) + "_units_per_s"; });
+
 INSTANTIATE_TEST_SUITE_P(Speeds, DragTest, ::testing::Values(2.0f, 5.0f, 10.0f, 20.0f),
                          [](const auto& info) { return std::to_string(static_cast<int>(info.param)) + "_units_per_s"; });
 
