@@ -21,7 +21,7 @@ void Collect(const engine::Node* node, engine::Vec2 p, Graphic*& hit) {
     for (Graphic* g : node->GetBehaviours<Graphic>()) {
         if (!g->enabled() || !g->raycastTarget) continue;
         if (!CanvasGroup::Of(node).blocksRaycasts) continue;
-        if (RectTransform::WorldRectOf(node).Contains(p)) hit = g;
+        if (RectTransform::VisibleRectOf(node).Contains(p)) hit = g;
     }
     for (const engine::Node* c : node->children()) Collect(c, p, hit);
 }
@@ -64,7 +64,7 @@ bool EventSystem::IsPointerOverUI(engine::Vec2 screenPoint) { return Raycast(scr
 
 engine::Vec2 EventSystem::ScreenCenter(const Button* b) {
     const engine::Node* n = b->node();
-    Rect r = RectTransform::WorldRectOf(n);
+    Rect r = RectTransform::VisibleRectOf(n);
     Canvas* c = n ? n->GetBehaviourInParent<Canvas>() : nullptr;
     return c ? c->CanvasToScreen(r.center()) : r.center();
 }

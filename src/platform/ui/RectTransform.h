@@ -2,7 +2,9 @@
 // The layout of one UI element inside its parent's rectangle. The anchors are
 // fractions of the parent rectangle; the element's size is the anchor box plus
 // sizeDelta; its pivot (a fraction of its own size) sits at the anchor point
-// plus anchoredPosition. The node's local scale scales the element about its pivot.
+// plus anchoredPosition. Layout ignores scale (children are laid out in their
+// parent's unscaled rectangle); a node's local scale scales what is drawn and
+// hit, the node and everything under it, about the node's pivot.
 #include "platform/engine/Behaviour.h"
 
 namespace plexo::ui {
@@ -29,16 +31,19 @@ public:
     // Fills the parent.
     void Stretch();
 
-    // The rectangle in the parent's space (canvas units), before scale.
+    // The rectangle in the parent's space (canvas units), without scale.
     Rect LocalRect(const Rect& parentRect) const;
-    // The rectangle in canvas units, through every parent rect transform up to the canvas.
+    // The layout rectangle in canvas units, through every parent rect transform up to the canvas.
     Rect WorldRect() const;
     // The canvas this element belongs to (nullptr outside any canvas).
     Canvas* canvas() const;
 
-    // The rect of a node: its RectTransform's world rect, a canvas's full rect,
-    // or an empty rect.
+    // The layout rect of a node: its RectTransform's world rect, a canvas's
+    // full rect, or its parent's rect for a plain node in between.
     static Rect WorldRectOf(const engine::Node* node);
+    // The rect as drawn and hit: the layout rect with the local scale of the
+    // node and of every node above it applied, each about that node's pivot.
+    static Rect VisibleRectOf(const engine::Node* node);
 };
 
 }  // namespace plexo::ui

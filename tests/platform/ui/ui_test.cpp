@@ -80,12 +80,20 @@ TEST_F(UiTest, AnchorsPivotAndSizeDeltaPlaceTheRectangle) {
     }
 }
 
-TEST_F(UiTest, ScaleGrowsTheRectangleAboutItsPivotAndNestingFollowsParents) {
+TEST_F(UiTest, ScaleGrowsWhatIsShownAboutThePivotButNotTheLayout) {
     Node* panel = Box("panel", canvasNode, {540, 960}, {600, 400});  // (240, 760)..(840, 1160)
     Node* child = Box("child", panel, {100, 100}, {50, 50});
     EXPECT_EQ(RectTransform::WorldRectOf(child), (Rect{315, 835, 50, 50}));
     panel->localScale = {2, 2, 1};
-    EXPECT_EQ(RectTransform::WorldRectOf(panel), (Rect{-60, 560, 1200, 800}));
+    EXPECT_EQ(RectTransform::WorldRectOf(panel), (Rect{240, 760, 600, 400})) << "layout is unscaled";
+    EXPECT_EQ(RectTransform::VisibleRectOf(panel), (Rect{-60, 560, 1200, 800}));
+    // The child is scaled about the panel's pivot (540, 960) too.
+    EXPECT_EQ(RectTransform::VisibleRectOf(child), (Rect{90, 710, 100, 100}));
+    int clicks = 0;
+    Button* b = ButtonBox("Scaled.Press", child, {25, 25}, {50, 50}, &clicks);
+    EXPECT_EQ(EventSystem::ButtonAt({100, 720}), b) << "hit where it is drawn";
+    EXPECT_TRUE(EventSystem::Click("Scaled.Press"));
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(UiTest, TheCanvasFollowsWidthOrHeight) {
