@@ -758,12 +758,15 @@ void Solver::FindColliderCandidates(float /*dt*/) {
                       std::max(b.p.z + xb.z, e.p.z + xe.z)};
         // Grid cells the box reaches, widened by the farthest a held particle can reach.
         const float r = rmax + mmax;
-        const int x0 = std::clamp(static_cast<int>(std::floor((lo.x - r - gridMin_.x) * inv)), 0, gx_ - 1);
-        const int x1 = std::clamp(static_cast<int>(std::floor((hi.x + r - gridMin_.x) * inv)), 0, gx_ - 1);
-        const int y0 = std::clamp(static_cast<int>(std::floor((lo.y - r - gridMin_.y) * inv)), 0, gy_ - 1);
-        const int y1 = std::clamp(static_cast<int>(std::floor((hi.y + r - gridMin_.y) * inv)), 0, gy_ - 1);
-        const int z0 = std::clamp(static_cast<int>(std::floor((lo.z - r - gridMin_.z) * inv)), 0, gz_ - 1);
-        const int z1 = std::clamp(static_cast<int>(std::floor((hi.z + r - gridMin_.z) * inv)), 0, gz_ - 1);
+        // Clamped as floats first: a collider parked far away must not overflow the cast.
+        auto cellIndex = [inv](float v, float origin, int dim) {
+            const float c = std::floor((v - origin) * inv);
+            return static_cast<int>(std::clamp(c, 0.0f, static_cast<float>(dim - 1)));
+        };
+        if (!(std::isfinite(lo.x + lo.y + lo.z) && std::isfinite(hi.x + hi.y + hi.z))) continue;
+        const int x0 = cellIndex(lo.x - r, gridMin_.x, gx_), x1 = cellIndex(hi.x + r, gridMin_.x, gx_);
+        const int y0 = cellIndex(lo.y - r, gridMin_.y, gy_), y1 = cellIndex(hi.y + r, gridMin_.y, gy_);
+        const int z0 = cellIndex(lo.z - r, gridMin_.z, gz_), z1 = cellIndex(hi.z + r, gridMin_.z, gz_);
         for (int z = z0; z <= z1; ++z)
             for (int y = y0; y <= y1; ++y) {
                 const int row = (z * gy_ + y) * gx_;

@@ -185,6 +185,10 @@ TEST_F(RopeActorTest, ParticleThrownOutOfTheWorldIsBroughtBack) {
     r.SetPosition(13, {std::numeric_limits<float>::quiet_NaN(), 0, 0});
     EXPECT_EQ(r.Position(13), before) << "a position that is not a number is refused";
     other.SetPosition(5, {1e9f, 0, 0});
+    // A collider parked very far away (a pooled column) is harmless too.
+    ColliderDef parked;
+    parked.pose.position = {1e30f, -1e30f, 0.0f};
+    solver.AddCollider(parked);
     for (int i = 0; i < 5; ++i) solver.Step(0.02f);
     for (int k = 0; k < 27; ++k) {
         const Vec3 p = r.Position(k), q = other.Position(k);
