@@ -45,6 +45,24 @@ class Level:
         self.ropes.append({"Position": vec((0, 0, 0)), "Particles": pts})
         return len(self.ropes) - 1
 
+    def path(self, corners):
+        """A rope along a polyline of slot coordinates (fractions allowed), 25 points evenly spaced."""
+        pts = [self.slot(c, r) for c, r in corners]
+        lens = [math.dist(a, b) for a, b in zip(pts, pts[1:])]
+        total = sum(lens)
+        out = []
+        for k in range(25):
+            d = total * k / 24.0
+            i = 0
+            while i < len(lens) - 1 and d > lens[i]:
+                d -= lens[i]
+                i += 1
+            t = d / lens[i] if lens[i] else 0.0
+            a, b = pts[i], pts[i + 1]
+            out.append({"position": vec((a[0] + (b[0] - a[0]) * t, 0.0, a[2] + (b[2] - a[2]) * t))})
+        self.ropes.append({"Position": vec((0, 0, 0)), "Particles": out})
+        return len(self.ropes) - 1
+
     def column(self, c, r):
         self.columns.append({"Position": vec(self.slot(c, r))})
 
@@ -90,7 +108,7 @@ def levels():
     l = Level(2)
     l.pin(1, 1); l.pin(1, 5); l.rope((1, 1), (1, 5))          # rope 0 rests against the padlock
     l.pin(3, 1); l.pin(3, 5); l.rope((3, 1), (3, 5))          # rope 1 carries the key
-    l.padlock(-0.5 + 0.32, 0.0, 1)
+    l.padlock(-1.0 + 0.1 + 0.25 - 0.01, 0.0, 1)  # its box just touches rope 0
     out[3] = l
     # 4: columns and blocked slots: both refuse a dropped pin.
     l = Level(1)
@@ -122,6 +140,14 @@ def levels():
     l.pin(1, 2); l.pin(3, 2); l.rope((1, 2), (3, 2), arch=0.4)
     l.pin(2, 0); l.pin(2, 5); l.rope((2, 0), (2, 5))
     out[8] = l
+    # 9: a rope hooked over a column; pulling its pin away wraps it tight
+    # around the column until it is too long and lets go.
+    l = Level(1)
+    l.pin(0, 1); l.pin(2, 2)
+    l.path([(0, 1), (0, 3.6), (2, 3.6), (2, 2)])
+    l.column(1, 3)
+    l.pin(0, 4); l.pin(3, 2); l.rope((0, 4), (3, 2), arch=0.45)  # lies over it, so it stays
+    out[9] = l
     return out
 
 

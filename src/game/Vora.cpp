@@ -51,6 +51,7 @@ void Vora::SetupColor(Color4 col, Color4 warningCol) {
     color = col;
     warningColor = warningCol;
     rendererColor = col;
+    if (auto* vm = Manager()) colorIndex = vm->voraColors.IndexOf(col);
     if (Pin_start) Pin_start->ChangeColor(col, warningCol);
     if (Pin_end) Pin_end->ChangeColor(col, warningCol);
 }

@@ -41,6 +41,7 @@ public:
 
     Color4 color, warningColor;
     Color4 rendererColor;  // what the renderer shows
+    int colorIndex = -1;   // which of the 12 colour pairs it wears
     bool isSetup = false;
     bool isFree = true;
     bool isStuck = false;

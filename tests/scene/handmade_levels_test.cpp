@@ -39,3 +39,24 @@ TEST_F(HandmadeLevels, EachIsWonByItsSolution) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HandmadeLevels, PadlockHoldsItsRopeUntilTheKeyRopeIsCollected) {
+    UseTestLevels();
+    Play(3);
+    ASSERT_EQ(scene->voraManager->ropes.size(), 2u);
+    EXPECT_TRUE(RopeOf(1).hasKey);
+    driver->Seconds(0.25f);
+    EXPECT_TRUE(RopeOf(0).isStuck) << Describe();
+    EXPECT_FALSE(RopeOf(0).isCompleted);
+    // The key rope goes first; its key flies into the padlock and opens it.
+    for (int i = 0; i < 120 && !RopeOf(1).isCompleted; ++i) driver->Frames(1);
+    ASSERT_TRUE(RopeOf(1).isCompleted);
+    EXPECT_FALSE(RopeOf(0).isCompleted);
+    for (int i = 0; i < 240 && !RopeOf(0).isCompleted; ++i) driver->Frames(1);
+    EXPECT_FALSE(scene->padLock->node()->activeSelf());
+    EXPECT_TRUE(RopeOf(0).isCompleted) << Describe();
+}
+
+}  // namespace
