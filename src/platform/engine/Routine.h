@@ -16,9 +16,11 @@
 // or on a process-wide reset. Routines must take what they use by value or
 // through ObjectRef: a routine outlives the call that started it.
 //
-// Compiler caveat (g++ 12): never build a capturing lambda or another object
-// temporary inside a co_await expression; g++ 12 destroys it twice. Name it first:
-//     auto ready = [this] { return isDone; };   // not: co_await WaitUntil([this] {...})
+// Compiler caveat (g++ 12): a temporary with a destructor made inside a co_await
+// expression is destroyed twice, e.g. a lambda capturing a shared_ptr, a string
+// or a std::function by value. Lambdas capturing only `this`, pointers or
+// references are safe; otherwise name the lambda first:
+//     auto ready = [state] { return state->done; };   // not: co_await WaitUntil([state] {...})
 //     co_await WaitUntil(ready);
 #include <coroutine>
 #include <cstdint>
