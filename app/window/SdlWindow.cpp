@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace plexo::app {
 namespace {
 
@@ -16,7 +18,14 @@ bool SdlWindow::Init(const WindowSettings& s, std::string* error) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        *error = std::string("cannot start SDL video: ") + SDL_GetError();
+        const char* x = std::getenv("DISPLAY");
+        const char* wl = std::getenv("WAYLAND_DISPLAY");
+        if ((!x || !*x) && (!wl || !*wl)) {
+            *error = "there is no display here (DISPLAY and WAYLAND_DISPLAY are empty), so no window can open; "
+                     "plexo-sim plays the game without one (see docs/sim.md)";
+        } else {
+            *error = std::string("cannot start SDL video: ") + SDL_GetError();
+        }
         return false;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
