@@ -2,8 +2,15 @@
 
 #include <memory>
 
+#include "ads/VeyAds.h"
+#include "analytics/VeyAnalytics.h"
+#include "game/GameHooks.h"
 #include "game/GameManager.h"
 #include "game/GameRandom.h"
+#include "services/RemoteConfigName.h"
+#include "services/VeyForceWifi.h"
+#include "services/VeyGame.h"
+#include "services/VeyRemoteConfig.h"
 #include "platform/engine/Boot.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/ResetRegistry.h"
@@ -35,6 +42,29 @@ Booted& B() {
     return b;
 }
 
+// The gameplay's calls into the service units, found as every part finds them.
+void WireServices(GameManager* gm) {
+    GameHooks::noInternet = [] { return VeyForceWifi::noInternet; };
+    GameHooks::logEventLevelStart = [](std::int32_t level, const std::string& mode) {
+        if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEventLevelStart(level, mode);
+    };
+    GameHooks::logEvent = [](const std::string& name) {
+        if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEvent(name, nullptr);
+    };
+    gm->readGeneralConfig = [] {
+        auto* rc = VeyGame::Get<VeyRemoteConfig>();
+        return rc ? rc->GetJsonValueAsType<General_Config>(RemoteConfigName::general_config) : GameManager::generalConfig;
+    };
+    gm->forceWifi = [] {
+        if (auto* w = VeyGame::Get<VeyForceWifi>()) w->ForceWifi();
+    };
+    gm->lockAppOpenAds = [] {
+        auto* ads = VeyGame::Get<VeyAds>();
+        return ads && ads->LockAppOpenAds;
+    };
+    VeyRemoteConfig::OnFetchComplete.Subscribe(gm, [gm](bool fetched) { gm->OnRemoteFetchComplete(fetched); });
+}
+
 void BootGame(const engine::BootOptions& options) {
     engine::Screen::SetSize(options.screenWidth, options.screenHeight);
     if (options.seed) GameRandom::Seed(static_cast<std::uint32_t>(options.seed));
@@ -45,6 +75,7 @@ void BootGame(const engine::BootOptions& options) {
     b.screens = std::make_unique<ProgressionScene>(def);
     b.game->gameManager->topUI = b.screens->topUI;
     b.game->gameManager->homeManager = b.screens->homeManager;
+    WireServices(b.game->gameManager);
     b.screens->Start();
     if (!PopupManager::popupDicts.count(PopupType::Win)) {
         engine::Node* n = engine::Node::Create("WinPopup", b.game->root);
