@@ -1,7 +1,7 @@
 // fuzz-deps: plexo_engine
 // ISO-8601 text (the sim's `clock set`, stored time texts) and the saved binary
 // time form: parsing never crashes, and whatever parses formats and parses back
-// to the same instant; any 64-bit value read as a binary time stays in range.
+// to the same instant (to the millisecond); any 64-bit value read as a binary time stays in range.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Clock::SetLocalOffsetOverride(5 * 3600 + 1800);
     std::string_view text(reinterpret_cast<const char*>(data), size);
     if (auto t = DateTime::ParseIso8601(text)) {
+        // The text keeps milliseconds: reading it back lands within one of the original.
         auto again = DateTime::ParseIso8601(t->ToIso8601());
-        if (!again || again->ToUniversalTime().Ticks() != t->ToUniversalTime().Ticks()) std::abort();
+        if (!again) std::abort();
+        int64_t d = again->ToUniversalTime().Ticks() - t->ToUniversalTime().Ticks();
+        if (d > 0 || d <= -10000) std::abort();
     }
     if (size >= 8) {
         int64_t bin;

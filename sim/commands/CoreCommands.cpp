@@ -158,6 +158,25 @@ SimRegistration helpCmd(
     },
     "help  list the commands");
 
+SimRegistration showCmd(
+    "show",
+    [](const SimArgs& a) {
+        if (a.size() < 2) return SimResult::Fail("usage: show JSON-POINTER...");
+        json state = SimState::Snapshot();
+        for (size_t i = 1; i < a.size(); ++i) {
+            std::string value = "(none)";
+            try {
+                json::json_pointer p(a[i]);
+                if (state.contains(p)) value = state.at(p).dump(-1, ' ', false, json::error_handler_t::replace);
+            } catch (const json::exception&) {
+                return SimResult::Fail("show: '" + a[i] + "' is not a JSON pointer (e.g. /gameState)");
+            }
+            Sim::Print(a[i] + " = " + value);
+        }
+        return SimResult::Ok();
+    },
+    "show JSON-POINTER...  print the state values at these pointers, one per line");
+
 // ---------------------------------------------------------------- expect
 
 std::string Show(const json& j) {

@@ -126,12 +126,8 @@ std::string DateTime::ToIso8601() const {
     int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", p.year, p.month, p.day, p.hour, p.minute,
                           p.second);
     std::string s(buf, static_cast<size_t>(n));
-    int64_t sub = ticks_ % kTicksPerSecond;
-    if (sub % 10000 == 0 && sub) {
-        std::snprintf(buf, sizeof buf, ".%03d", static_cast<int>(sub / 10000));
-        s += buf;
-    } else if (sub) {
-        std::snprintf(buf, sizeof buf, ".%07d", static_cast<int>(sub));
+    if (p.millisecond) {
+        std::snprintf(buf, sizeof buf, ".%03d", p.millisecond);
         s += buf;
     }
     if (kind_ == DateTimeKind::Utc) {

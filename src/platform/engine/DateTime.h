@@ -62,8 +62,8 @@ public:
     static DateTime FromBinary(int64_t data);
 
     // "2026-12-22T08:15:30.250Z" (Utc), "2026-12-22T15:15:30.250+07:00" (Local),
-    // "2026-12-22T08:15:30.250" (Unspecified). Fractions are shown only when non-zero:
-    // milliseconds, or all seven digits when the ticks need them.
+    // "2026-12-22T08:15:30.250" (Unspecified). Milliseconds are shown when non-zero
+    // (finer ticks are dropped: the text is for people and logs, the binary form is exact).
     std::string ToIso8601() const;
     // Accepts YYYY-MM-DD[(T| )HH:MM[:SS[.fraction]]][Z|(+|-)HH[:]MM]. With a zone the
     // result is Utc; without, Local. nullopt for anything else, and for moments
