@@ -135,9 +135,10 @@ void Engine::RemovePhysicsStepHook(int id) {
 int64_t Engine::physicsStepCount() { return E().steps; }
 
 void Engine::Reset() {
+    // The world first: OnDestroy may still start tweens or routines, and those go too.
+    World::Get().Reset();
     Routines::Reset();
     Tweens::Reset();
-    World::Get().Reset();
     SceneManager::Reset();
     E().hooks.clear();
     E().accumulator = 0;
