@@ -16,6 +16,10 @@
 #include "game/GameManager.h"
 #include "progression/PopupManager.h"
 #include "progression/SoundManager.h"
+#if __has_include("scene/ServiceHostBuilder.h")
+#include "scene/ServiceHostBuilder.h"
+#define PLEXO_APP_HAS_SERVICE_OVERRIDES 1
+#endif
 
 namespace plexo::app {
 namespace {
@@ -88,7 +92,25 @@ bool EngineGameLinked() {
     return engine::BootHooks::Count() > (HasSimRunner() ? 1 : 0);
 }
 
+bool ApplyRemoteConfigOption(const Options& o, std::string* error) {
+    if (o.remoteConfig.empty()) return true;
+    std::error_code ec;
+    std::filesystem::path file = std::filesystem::absolute(o.remoteConfig, ec);
+    if (ec || !std::filesystem::is_regular_file(file, ec)) {
+        *error = "--remote-config: no file " + o.remoteConfig;
+        return false;
+    }
+    // The remote-configuration service fetches from this file as it would from its server.
+    std::string url = "file://" + file.string();
+    setenv("PLEXO_REMOTE_CONFIG_URL", url.c_str(), 1);
+#ifdef PLEXO_APP_HAS_SERVICE_OVERRIDES
+    FrontEndServiceOverrides().remoteConfigUrl = url;
+#endif
+    return true;
+}
+
 std::unique_ptr<FrameSource> MakeEngineSource(const Options& o, AudioDevice* audio, std::string* error) {
+    if (!ApplyRemoteConfigOption(o, error)) return nullptr;
     if (!EngineGameLinked()) {
         *error = "this build has no game scene linked in (run with --demo to see the renderer's test board)";
         return nullptr;

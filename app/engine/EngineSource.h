@@ -26,6 +26,10 @@ using Presenter = std::function<bool(const std::string& screenshotPath)>;
 // root's hooks are linked in).
 bool EngineGameLinked();
 
+// Points the remote-configuration service at --remote-config FILE (file://).
+// False, with a message, when the file does not exist.
+bool ApplyRemoteConfigOption(const Options& options, std::string* error);
+
 // True when this build carries plexo-sim's runner.
 bool HasSimRunner();
 // Boots the game through the sim and runs the script, calling present after

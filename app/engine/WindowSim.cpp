@@ -55,6 +55,7 @@ sim::SimRegistration screenshotCmd(
 bool HasSimRunner() { return true; }
 
 int RunSimScriptInWindow(const Options& o, int width, int height, Presenter present, std::string* error) {
+    if (!ApplyRemoteConfigOption(o, error)) return 2;
     std::ifstream in(o.script);
     if (!in) {
         *error = "cannot read the script " + o.script;
