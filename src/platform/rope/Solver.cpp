@@ -622,6 +622,7 @@ void Solver::BuildGrid(float cell) {
     gridItems_.resize(static_cast<std::size_t>(held));
     gridPos_.resize(static_cast<std::size_t>(held));
     gridReachOf_.resize(static_cast<std::size_t>(held));
+    gridKey_.resize(static_cast<std::size_t>(held));
     scratch_.assign(gridStart_.begin(), gridStart_.end() - 1);
     for (int s : activeList_) {
         const std::size_t i = Idx(s);
@@ -630,6 +631,7 @@ void Solver::BuildGrid(float cell) {
         gridItems_[k] = s;
         gridPos_[k] = pos_[i];
         gridReachOf_[k] = radius_[i] + margin_[i];
+        gridKey_[k] = ((s / kSlots) << 16) | (chainIndex_[i] & 0xFFFF);
     }
     stats_.gridCells = static_cast<int>(cells);
 }
@@ -664,13 +666,12 @@ void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
     auto scan = [&](int k, int b, int e) {
         const Vec3 p = gridPos_[Idx(k)];
         const float rk = gridReachOf_[Idx(k)];
-        const int slot = gridItems_[Idx(k)];
-        const int rope = slot / kSlots;
-        const int chain = chainIndex_[Idx(slot)];
+        const std::int32_t key = gridKey_[Idx(k)];
         for (int l = b; l < e; ++l) {
-            // Neighbours along the same rope are most of what a cell holds.
-            const int other = gridItems_[Idx(l)];
-            if (other / kSlots == rope && std::abs(chainIndex_[Idx(other)] - chain) <= skip) continue;
+            // Neighbours along the same rope are most of what a cell holds:
+            // same rope (high bits) and close along it (low bits).
+            const std::int32_t other = gridKey_[Idx(l)];
+            if ((other >> 16) == (key >> 16) && std::abs((other & 0xFFFF) - (key & 0xFFFF)) <= skip) continue;
             const Vec3 d = p - gridPos_[Idx(l)];
             const float reach = rk + gridReachOf_[Idx(l)];
             if (d.SqrLength() < reach * reach) push(gridItems_[Idx(k)], gridItems_[Idx(l)]);

@@ -264,6 +264,7 @@ private:
     std::vector<std::int32_t> gridStart_, gridItems_;
     std::vector<Vec3> gridPos_;        // positions in cell order
     std::vector<float> gridReachOf_;   // radius + margin in cell order
+    std::vector<std::int32_t> gridKey_;  // rope << 16 | place along it, in cell order
     int gx_ = 0, gy_ = 0, gz_ = 0;
     float cell_ = 1.0f;
     Vec3 gridMin_{};
