@@ -92,6 +92,23 @@ TEST_F(ContactTest, RopePressedOnThePadlockReportsItsFilter) {
     EXPECT_FALSE(solver.ColliderContacts().empty()) << "the board plane still reports";
 }
 
+TEST_F(ContactTest, RopeRestingOnAHiddenPadlockFallsToTheBoard) {
+    ColliderDef box;
+    box.type = ShapeType::Box;
+    box.halfExtents = {0.3f, 0.25f, 0.3f};
+    box.pose.position = {0.0f, 0.13f, 0.0f};
+    box.filter = kPadLockFilter;
+    const ColliderId lock = solver.AddCollider(box);
+    Rope& r = RopeBetween({-1.5f, 0, 0}, {1.5f, 0, 0}, 0.0f, 0.7f);
+    for (int i = 0; i < 400 && !r.IsAsleep(); ++i) solver.Step(0.02f);
+    ASSERT_TRUE(r.IsAsleep());
+    EXPECT_GT(r.Position(13).y, 0.4f) << "draped over the padlock";
+    solver.SetColliderEnabled(lock, false);  // the key opened it
+    Run(100);
+    EXPECT_LT(r.Position(13).y, 0.0f) << "with the padlock gone the rope lies on the board";
+    for (const ColliderContact& c : solver.ColliderContacts()) EXPECT_NE(c.bodyB, lock);
+}
+
 TEST_F(ContactTest, ListsArePerStepSortedAndRaisedInOrder) {
     RopeBetween({-1, 0, -1}, {1, 0, 1}, 0.0f, 0.1f);
     RopeBetween({-1, 0, 1}, {1, 0, -1}, 0.0f, 0.4f);  // crosses over the first

@@ -79,6 +79,62 @@ TEST(BoardSettle, SleepingRopesWakeWhenTheirPinMovesOrTheThresholdDrops) {
     EXPECT_FALSE(solver.GetRope(5).IsAsleep());
 }
 
+TEST(BoardSettle, ColumnMovedIntoASleepingRopeWakesItAndPushesIt) {
+    Solver solver;
+    const TangledBoard board = BuildTangledBoard(solver);
+    for (int i = 0; i < 500 && !AllAsleep(solver); ++i) solver.Step(0.02f);
+    ASSERT_TRUE(AllAsleep(solver));
+    // Sweep a column through the middle of rope 0.
+    const Vec3 mid = solver.GetRope(0).Position(13);
+    ColliderDef post;
+    post.type = ShapeType::Capsule;
+    post.radius = 0.25f;
+    post.halfHeight = 0.6f;
+    post.pose.position = mid + Vec3{-1.0f, 0.6f, 0.0f};
+    const ColliderId id = solver.AddCollider(post);
+    for (int i = 0; i < 60; ++i) solver.Step(0.02f);
+    for (int k = 1; k <= 50; ++k) {
+        solver.SetColliderPose(id, {mid + Vec3{-1.0f + 2.0f * static_cast<float>(k) / 50.0f, 0.6f, 0.0f}, {}});
+        solver.Step(0.02f);
+        for (int s = 0; s < solver.SlotCount(); ++s) {
+            if (!solver.IsActive(s) || solver.InverseMass(s) == 0.0f) continue;
+            const Vec3 p = solver.Position(s);
+            const Vec3 c = mid + Vec3{-1.0f + 2.0f * static_cast<float>(k) / 50.0f, 0.0f, 0.0f};
+            ASSERT_GT(std::hypot(p.x - c.x, p.z - c.z), 0.25f + 0.1f - 0.05f) << "slot " << s << " at step " << k;
+        }
+    }
+}
+
+TEST(RopeUnderPull, OverStretchedRopeStaysWholeAndRecovers) {
+    Solver solver;
+    ColliderDef plane;
+    plane.type = ShapeType::Plane;
+    plane.pose.position = {0, -0.12f, 0};
+    solver.AddCollider(plane);
+    const TargetId a = solver.AddTarget({{0, 0, 0}, {}});
+    const TargetId b = solver.AddTarget({{2, 0, 0}, {}});
+    Rope& r = AddLevelRope(solver, DefaultRopeBlueprint(), RopePoints({0, 0, 0}, {2, 0, 0}, 0.5f, 0.0f), b, a);
+    for (int i = 0; i < 50; ++i) solver.Step(0.02f);
+    const float rest = r.RestLength();
+    // The player pulls the pin 4 units away within a second: far past the rope's length.
+    for (int k = 1; k <= 50; ++k) {
+        solver.SetTargetPose(b, {{2.0f + 4.0f * static_cast<float>(k) / 50.0f, 0.6f, 0}, {}});
+        solver.Step(0.02f);
+    }
+    for (int i = 0; i < 27; ++i) {
+        const Vec3 p = r.Position(i);
+        ASSERT_TRUE(std::isfinite(p.x + p.y + p.z));
+        EXPECT_GT(p.x, -0.3f);
+        EXPECT_LT(p.x, 6.3f);
+    }
+    EXPECT_GT(r.CurrentLength(), 5.5f) << "held at both ends, it stretches";
+    EXPECT_NEAR(r.RestLength(), rest, 1e-5f);
+    // Back where it was: the rope goes back to its own length.
+    solver.SetTargetPose(b, {{2, 0, 0}, {}});
+    for (int i = 0; i < 150; ++i) solver.Step(0.02f);
+    EXPECT_LT(r.CurrentLength(), rest * 1.05f);
+}
+
 // One scripted scene: a board whose first pin is dragged in a circle.
 std::uint64_t RunScript(int steps, std::vector<std::size_t>* contactCounts) {
     Solver solver;
