@@ -141,6 +141,8 @@ const SimFieldRegistration boostersField("boosters", []() -> json {
     return out;
 });
 
+const SimFieldRegistration buttonsField("buttons", [] { return json(PressableKeys()); });
+
 const SimFieldRegistration popupsField("popups", [] {
     json list = json::array();
     for (PopupType t : PopupManager::OpenPopups()) list.push_back(std::string(PopupTypeName(t)));
