@@ -74,6 +74,22 @@ T* Unit(engine::Node* host, const char* name) {
 
 AdjustEventTokenDB& SceneEventTokens(bool ios) { return ios ? g_iosTokens : g_androidTokens; }
 
+void ConnectGameManagerToServices(GameManager& gm, const engine::Object* owner) {
+    gm.readGeneralConfig = [] {
+        auto* remote = VeyGame::Get<VeyRemoteConfig>();
+        return remote ? remote->GetJsonValueAsType<General_Config>(RemoteConfigName::general_config) : General_Config{};
+    };
+    gm.forceWifi = [] {
+        if (auto* gate = VeyGame::Get<VeyForceWifi>()) gate->ForceWifi();
+    };
+    gm.lockAppOpenAds = [] {
+        auto* ads = VeyGame::Get<VeyAds>();
+        return ads && ads->LockAppOpenAds;
+    };
+    GameManager* target = &gm;
+    VeyRemoteConfig::OnFetchComplete.Subscribe(owner, [target](bool ok) { target->OnRemoteFetchComplete(ok); });
+}
+
 ServiceHostOverrides& FrontEndServiceOverrides() {
     static ServiceHostOverrides overrides;
     return overrides;

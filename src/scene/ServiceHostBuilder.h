@@ -19,6 +19,7 @@
 namespace plexo {
 
 class BaseVEYUnit;
+class GameManager;
 class ExecuteInUpdate;
 class FileChecker;
 class VeyAdjust;
@@ -88,6 +89,12 @@ inline constexpr const char* kAdjustAppTokenIOSKey = "adjust_app_token_ios";
 // level, the game manager's general record), configures the outside services
 // and creates the host in `scene`. The host wakes when the building ends.
 ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& def);
+
+// Connects the game manager's service seams: the general record read from the
+// remote configuration, the connectivity gate, the app-open lock of the ads,
+// and the subscription to the fetch-complete event (owned by `owner`, so it
+// ends with it; nullptr: for the run).
+void ConnectGameManagerToServices(GameManager& gameManager, const engine::Object* owner = nullptr);
 
 // The attribution token tables of the scene (the assets "Adjust/EventTokens_Android"
 // and "Adjust/EventTokens_IOS" when present), alive for the run.

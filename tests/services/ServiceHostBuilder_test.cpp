@@ -3,6 +3,8 @@
 #include "ads/VeyAds.h"
 #include "analytics/VeyAdjust.h"
 #include "analytics/VeyAnalytics.h"
+#include "game/GameManager.h"
+#include "progression/DataManager.h"
 #include "platform/engine/Scene.h"
 #include "services/FileChecker.h"
 #include "services/General_Config.h"
@@ -26,6 +28,7 @@ protected:
         return BuildServiceHost(*engine::SceneManager::GetActiveScene(), def);
     }
     std::vector<bool> outcomes;
+    GameManager gameManager;
 };
 
 TEST_F(ServiceHostBuilderTest, HostStartsItsUnitsInOrderAndServesTheShippedDefaultsOffline) {
@@ -67,6 +70,27 @@ TEST_F(ServiceHostBuilderTest, AppTokenComesFromStoredSettings) {
     EXPECT_TRUE(h.adjust->inited);
     EXPECT_EQ(h.adjust->_adjust.appToken, "token-from-settings");
     EXPECT_EQ(h.adjust->environment, AdjustEnvironment::Sandbox);  // test mode
+}
+
+TEST_F(ServiceHostBuilderTest, FetchedGeneralRecordReachesTheGameManagerAndStartsTheGate) {
+    source->Set("general_config", R"({"force_wifi":{"on":true},"life_config":12,"loading_config":{"loading_time":1.5}})");
+    ServiceHost h = Build(/*online=*/true);
+    ConnectGameManagerToServices(gameManager);
+    ASSERT_TRUE(RunUntil([this] { return !outcomes.empty(); }));
+    ASSERT_EQ(outcomes, std::vector<bool>{true});
+    EXPECT_TRUE(GameManager::generalConfig.force_wifi.on);
+    EXPECT_EQ(DataManager::data.lifeTime, 720);
+    EXPECT_FLOAT_EQ(DataManager::data.loadingTime, 1.5f);
+    EXPECT_TRUE(h.forceWifi->IsChecking());
+    // Airplane mode: within a second and a half play stops behind the overlay.
+    net::Reachability::SetOverride(false);
+    Seconds(1.5);
+    EXPECT_TRUE(VeyForceWifi::noInternet);
+    EXPECT_TRUE(h.popupNoInternetConnection->activeSelf());
+    net::Reachability::SetOverride(true);
+    Seconds(1.0);
+    EXPECT_FALSE(VeyForceWifi::noInternet);
+    EXPECT_FALSE(h.popupNoInternetConnection->activeSelf());
 }
 
 }  // namespace

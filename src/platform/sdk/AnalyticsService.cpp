@@ -27,7 +27,15 @@ AnalyticsService::AnalyticsService(std::string storePath) {
     if (store_) collection_ = store_->GetMeta("collection", "1") == "1";
 }
 
-AnalyticsService::~AnalyticsService() = default;
+AnalyticsService::~AnalyticsService() {
+    std::vector<std::thread> checks;
+    {
+        std::lock_guard lock(mutex_);
+        checks.swap(checks_);
+    }
+    for (auto& t : checks)
+        if (t.joinable()) t.join();
+}
 
 void AnalyticsService::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
     DependencyStatus status;
@@ -35,10 +43,11 @@ void AnalyticsService::CheckAndFixDependenciesAsync(std::function<void(Dependenc
         std::lock_guard lock(mutex_);
         status = failure_.value_or(DependencyStatus::Available);
     }
-    // Detached on purpose: the check owns nothing of ours and only reports back.
-    std::thread([done = std::move(done), status] {
+    std::thread worker([done = std::move(done), status] {
         if (done) done(status);
-    }).detach();
+    });
+    std::lock_guard lock(mutex_);
+    checks_.push_back(std::move(worker));
 }
 
 void AnalyticsService::SetDependencyFailure(std::optional<DependencyStatus> status) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -73,6 +74,8 @@ private:
     mutable std::mutex mutex_;
     std::vector<StoredEvent> memory_;
     std::optional<DependencyStatus> failure_;
+    // Checks in flight; joined when the service goes away so none outlives it.
+    std::vector<std::thread> checks_;
     bool collection_ = true;
     std::string deviceId_;
 };
