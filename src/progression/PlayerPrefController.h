@@ -1,8 +1,9 @@
 #pragma once
+#include "platform/engine/Behaviour.h"
 
 namespace plexo {
 
 // Scene marker kept for the scene layout; it carries no behaviour.
-class PlayerPrefController {};
+class PlayerPrefController : public engine::Behaviour {};
 
 }  // namespace plexo

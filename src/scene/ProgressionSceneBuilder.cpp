@@ -417,6 +417,16 @@ void ProgressionScene::Sync() {
     Show(u.overlays[2], m.highlightShuffle);
     Show(u.overlays[3], m.highlightMoves);
     Show(u.tutorial, m.tutorialShown);
+    if (m.tutorialShown) {
+        // The hand points at the booster it asks for.
+        for (size_t i = 0; i < 4; ++i)
+            if (m.buttonHolder[i] == ItemManager::Holder::Tutorial) {
+                const ui::Rect r = ui::RectTransform::WorldRectOf(u.boosters[i].node);
+                auto* hand = u.hand->GetBehaviour<ui::RectTransform>();
+                hand->anchorMin = hand->anchorMax = {0, 0};
+                hand->anchoredPosition = {r.center().x + 40.0f, r.center().y + 60.0f};
+            }
+    }
     Show(u.freezeEffect, m.freezeEffectShown);
     u.freezeEffectImage->color.a = m.freezeEffectAlpha;
     Show(u.timeBar, m.timeBarShown);
