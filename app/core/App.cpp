@@ -164,6 +164,7 @@ int RunApp(const Options& o) {
         int rc = RunSimScriptInWindow(o, w, h, present, &error);
         if (rc == 2 && !error.empty()) std::fprintf(stderr, "plexo-vora: %s\n", error.c_str());
         if (!o.screenshot.empty() && !present(o.screenshot)) rc = rc ? rc : 1;
+        ShutdownEngineGame();
         return finish(rc);
     }
 
@@ -244,6 +245,7 @@ int RunApp(const Options& o) {
     }
     if (source->Finished() && source->ExitCode() != 0) exitCode = source->ExitCode();
     source.reset();
+    ShutdownEngineGame();
     audio.Shutdown();
     renderer.Shutdown();
     window.Shutdown();

@@ -15,6 +15,7 @@ void ReadEngineFrame(int, int, FrameDraw* out) {
 }
 std::string DescribeEngineJson() { return "{}"; }
 bool EngineGameLinked() { return false; }
+void ShutdownEngineGame() {}
 bool ApplyRemoteConfigOption(const Options&, std::string*) { return true; }
 #endif
 

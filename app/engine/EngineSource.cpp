@@ -12,6 +12,7 @@
 #include "platform/engine/Boot.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/ResetRegistry.h"
 #include "platform/storage/Settings.h"
 #include "game/GameManager.h"
 #include "progression/PopupManager.h"
@@ -85,6 +86,11 @@ std::string DescribeEngineJson() {
 void ReadEngineFrame(int width, int height, FrameDraw* out) {
     ReadBoard({}, width, height, &out->board);
     ReadUi(width, height, &out->ui);
+}
+
+void ShutdownEngineGame() {
+    engine::ResetRegistry::ResetAll();
+    storage::Settings::ResetDefault();
 }
 
 bool EngineGameLinked() {

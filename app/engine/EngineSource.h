@@ -38,6 +38,10 @@ int RunSimScriptInWindow(const Options& options, int width, int height, Presente
 
 // Fills the draw list from the running engine scenes.
 void ReadEngineFrame(int width, int height, FrameDraw* out);
+// Ends the game's process-wide state while everything it refers to is still
+// alive (as plexo-sim does before it exits), and flushes stored settings.
+void ShutdownEngineGame();
+
 // What the game shows now as JSON (state, open popups), for picture checks.
 std::string DescribeEngineJson();
 
