@@ -156,6 +156,49 @@ inline Vec3 MoveTowards(Vec3 current, Vec3 target, float maxDelta) {
 constexpr Vec2 Lerp(Vec2 a, Vec2 b, float t) { return a + (b - a) * t; }
 inline float Distance(Vec2 a, Vec2 b) { return (a - b).Length(); }
 
+constexpr float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
+inline bool Approximately(float a, float b) {
+    float m = std::fmax(std::fabs(a), std::fabs(b));
+    return std::fabs(b - a) < std::fmax(1e-6f * m, 1.1920929e-7f * 8.0f);
+}
+// t wrapped into [0, length).
+inline float Repeat(float t, float length) {
+    if (length <= 0) return 0.0f;
+    float r = t - std::floor(t / length) * length;
+    return r >= length ? 0.0f : r;
+}
+// t bounced between 0 and length.
+inline float PingPong(float t, float length) {
+    float r = Repeat(t, length * 2.0f);
+    return length - std::fabs(r - length);
+}
+constexpr float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+inline Vec2 Normalized(Vec2 v) {
+    float l = v.Length();
+    return l > 1e-12f ? Vec2{v.x / l, v.y / l} : Vec2{};
+}
+// Unsigned angle in degrees between two directions.
+inline float Angle(Vec3 a, Vec3 b) {
+    float d = a.Normalized().Dot(b.Normalized());
+    d = d > 1.0f ? 1.0f : (d < -1.0f ? -1.0f : d);
+    return std::acos(d) * kRad2Deg;
+}
+constexpr Vec3 ProjectOnPlane(Vec3 v, Vec3 unitNormal) { return v - unitNormal * v.Dot(unitNormal); }
+
+// The rotation that turns direction `from` onto direction `to` by the shortest arc.
+inline Quat FromToRotation(Vec3 from, Vec3 to) {
+    Vec3 f = from.Normalized(), t = to.Normalized();
+    float d = f.Dot(t);
+    if (d > 0.999999f) return Quat::Identity();
+    if (d < -0.999999f) {
+        Vec3 axis = Vec3::Right().Cross(f);
+        if (axis.SqrLength() < 1e-6f) axis = Vec3::Up().Cross(f);
+        return Quat::AngleAxis(180.0f, axis);
+    }
+    Vec3 c = f.Cross(t);
+    return Quat{c.x, c.y, c.z, 1.0f + d}.Normalized();
+}
+
 // Angle in degrees between two rotations.
 inline float Angle(Quat a, Quat b) {
     float d = std::fabs(a.Dot(b));

@@ -52,6 +52,18 @@ TEST(MathTest, MatrixInverseAndLookRotation) {
     ExpectNear(q * Vec3::Up(), {0, 0, 1});
 }
 
+TEST(MathTest, ScalarAndDirectionHelpers) {
+    EXPECT_FLOAT_EQ(Repeat(370, 360), 10);
+    EXPECT_FLOAT_EQ(Repeat(-10, 360), 350);
+    EXPECT_FLOAT_EQ(PingPong(3, 2), 1);
+    EXPECT_FLOAT_EQ(InverseLerp(10, 20, 15), 0.5f);
+    EXPECT_NEAR(Angle(Vec3::Right(), Vec3::Forward()), 90, 1e-4);
+    ExpectNear(FromToRotation({1, 0, 0}, {0, 0, 1}) * Vec3{1, 0, 0}, {0, 0, 1});
+    ExpectNear(FromToRotation({0, 1, 0}, {0, -1, 0}) * Vec3{0, 1, 0}, {0, -1, 0});
+    EXPECT_TRUE(Approximately(0.1f + 0.2f, 0.3f));
+    EXPECT_NEAR(LerpAngle(350, 10, 0.5f), 360, 1e-4);
+}
+
 class CameraTest : public EngineTest {
 protected:
     void SetUp() override {
