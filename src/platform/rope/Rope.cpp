@@ -39,11 +39,22 @@ float Rope::CurrentLength() const {
     return sum;
 }
 
-Vec3 Rope::Position(int actorIndex) const { return solver_->Position(Slot(actorIndex)); }
-Vec3 Rope::WorldPosition(int actorIndex) const { return solver_->WorldPosition(Slot(actorIndex)); }
-void Rope::SetPosition(int actorIndex, Vec3 p) { solver_->SetPosition(Slot(actorIndex), p); }
-std::int32_t Rope::Filter(int actorIndex) const { return solver_->Filter(Slot(actorIndex)); }
-void Rope::SetFilter(int actorIndex, std::int32_t filter) { solver_->SetFilter(Slot(actorIndex), filter); }
+namespace {
+bool Own(int actorIndex) { return actorIndex >= 0 && actorIndex < Rope::kSlots; }
+}  // namespace
+
+// Actor indices outside the rope's 37 never reach a neighbour's slots.
+Vec3 Rope::Position(int actorIndex) const { return Own(actorIndex) ? solver_->Position(Slot(actorIndex)) : Vec3{}; }
+Vec3 Rope::WorldPosition(int actorIndex) const {
+    return Own(actorIndex) ? solver_->WorldPosition(Slot(actorIndex)) : solver_->LocalToWorld(Vec3{});
+}
+void Rope::SetPosition(int actorIndex, Vec3 p) {
+    if (Own(actorIndex)) solver_->SetPosition(Slot(actorIndex), p);
+}
+std::int32_t Rope::Filter(int actorIndex) const { return Own(actorIndex) ? solver_->Filter(Slot(actorIndex)) : 0; }
+void Rope::SetFilter(int actorIndex, std::int32_t filter) {
+    if (Own(actorIndex)) solver_->SetFilter(Slot(actorIndex), filter);
+}
 
 void Rope::Wake() { wakeRequested_ = true; }
 

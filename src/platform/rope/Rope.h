@@ -51,7 +51,8 @@ public:
     // when its element grows past 1.5 of it and one out below 0.5 of it.
     float NominalSpacing() const { return spacing_; }
 
-    // Particle data by actor index, solver space.
+    // Particle data by actor index (0 … 36), solver space; other indices read
+    // as nothing and ignore writes.
     Vec3 Position(int actorIndex) const;
     Vec3 WorldPosition(int actorIndex) const;
     void SetPosition(int actorIndex, Vec3 p);  // places it at rest there; wakes the rope

@@ -266,7 +266,12 @@ void Solver::ClearRopes() {
 }
 
 Rope* Solver::RopeOfSlot(int slot) {
-    if (slot < 0 || slot >= SlotCount()) return nullptr;
+    if (!Valid(slot)) return nullptr;
+    return ropes_[static_cast<std::size_t>(slot / kSlots)].get();
+}
+
+const Rope* Solver::RopeOfSlot(int slot) const {
+    if (!Valid(slot)) return nullptr;
     return ropes_[static_cast<std::size_t>(slot / kSlots)].get();
 }
 

@@ -54,7 +54,8 @@ public:
     // --- ropes -----------------------------------------------------------
     // Makes a rope at the end of the rope list. points (solver space, at least
     // 2) are resampled evenly along their length onto the active particles;
-    // the rest length is their length along the points.
+    // the rest length is their length along the points. Positions written
+    // before the first Step then become the rest shape (restFromPlacement).
     Rope& CreateRope(const RopeBlueprint& bp, std::span<const Vec3> points);
     // Later ropes move down one place, with their slots.
     void DestroyRope(Rope& rope);
@@ -63,20 +64,25 @@ public:
     Rope& GetRope(int index) { return *ropes_[static_cast<std::size_t>(index)]; }
     const Rope& GetRope(int index) const { return *ropes_[static_cast<std::size_t>(index)]; }
     Rope* RopeOfSlot(int slot);
+    const Rope* RopeOfSlot(int slot) const;
 
     // --- particles by solver slot ----------------------------------------
+    // A slot outside [0, SlotCount()) reads as an inactive particle at the
+    // origin and ignores writes.
     int SlotCount() const { return RopeCount() * Rope::kSlots; }
-    bool IsActive(int slot) const { return active_[Idx(slot)] != 0; }
-    Vec3 Position(int slot) const { return pos_[Idx(slot)]; }
-    Vec3 WorldPosition(int slot) const { return pose_.Apply(pos_[Idx(slot)]); }
+    bool Valid(int slot) const { return slot >= 0 && slot < SlotCount(); }
+    bool IsActive(int slot) const { return Valid(slot) && active_[Idx(slot)] != 0; }
+    Vec3 Position(int slot) const { return Valid(slot) ? pos_[Idx(slot)] : Vec3{}; }
+    Vec3 WorldPosition(int slot) const { return pose_.Apply(Position(slot)); }
     // Places the particle at rest at p and wakes its rope (a position that is
     // not finite is ignored).
     void SetPosition(int slot, Vec3 p);
-    Vec3 Velocity(int slot) const { return vel_[Idx(slot)]; }
-    float InverseMass(int slot) const { return invMass_[Idx(slot)]; }
-    float Radius(int slot) const { return radius_[Idx(slot)]; }
-    std::int32_t Filter(int slot) const { return filter_[Idx(slot)]; }
+    Vec3 Velocity(int slot) const { return Valid(slot) ? vel_[Idx(slot)] : Vec3{}; }
+    float InverseMass(int slot) const { return Valid(slot) ? invMass_[Idx(slot)] : 0.0f; }
+    float Radius(int slot) const { return Valid(slot) ? radius_[Idx(slot)] : 0.0f; }
+    std::int32_t Filter(int slot) const { return Valid(slot) ? filter_[Idx(slot)] : 0; }
     void SetFilter(int slot, std::int32_t filter) {
+        if (!Valid(slot)) return;
         filter_[Idx(slot)] = filter;
         contactsStale_ = true;
     }
@@ -92,7 +98,7 @@ public:
     void SetColliderPose(ColliderId id, const Pose& world, bool teleport = false);
     void SetColliderEnabled(ColliderId id, bool enabled);     // shown / hidden
     void SetColliderFilter(ColliderId id, std::int32_t filter);
-    const ColliderDef& Collider(ColliderId id) const { return colliders_[static_cast<std::size_t>(id)].def; }
+    const ColliderDef& Collider(ColliderId id) const { return colliders_[static_cast<std::size_t>(id)].def; }  // id must exist
     std::int32_t ColliderFilter(ColliderId id) const { return Collider(id).filter; }
 
     // --- attachment targets (world space) --------------------------------
@@ -114,7 +120,7 @@ public:
     std::uint64_t StateHash() const;
     // Candidate particle pairs of the current state, as the step's broadphase
     // finds them (grid) or by testing all pairs; sorted (a < b). For checks and
-    // the benchmark.
+    // the benchmark; call after at least one Step (it wakes ropes asked to wake).
     void CandidatePairs(bool allPairs, std::vector<std::pair<int, int>>& out);
     struct Stats {
         int candidatePairs = 0;

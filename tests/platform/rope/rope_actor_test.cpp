@@ -57,6 +57,17 @@ TEST_F(RopeActorTest, EachRopeOwnsThirtySevenSlotsInListOrder) {
         EXPECT_EQ(r->Elements().front().a, r->Slot(0));
         EXPECT_EQ(r->Elements().back().b, r->Slot(26));
     }
+    // Out of range reads as nothing and never reaches a neighbour.
+    for (int slot : {-1, solver.SlotCount(), 1 << 20}) {
+        EXPECT_FALSE(solver.IsActive(slot));
+        EXPECT_EQ(solver.Position(slot), Vec3(0, 0, 0));
+        EXPECT_EQ(solver.RopeOfSlot(slot), nullptr);
+        solver.SetFilter(slot, 0);
+        solver.SetPosition(slot, {1, 2, 3});
+    }
+    EXPECT_EQ(a.Position(37), Vec3(0, 0, 0));
+    a.SetPosition(37, {9, 9, 9});
+    EXPECT_NE(b.Position(0), Vec3(9, 9, 9));
     // Removing a rope moves the later ones down with their slots.
     solver.DestroyRope(b);
     ASSERT_EQ(solver.RopeCount(), 2);
