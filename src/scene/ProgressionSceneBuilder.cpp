@@ -56,6 +56,7 @@ struct ProgressionScene::Ui {
         Node* badge = nullptr;
         ui::Text* numb = nullptr;
         Node* levelUnlock = nullptr;
+        ui::Text* levelUnlockText = nullptr;
     };
     std::array<Booster, 4> boosters;
     std::array<Node*, 4> overlays{};  // cut, freeze, shuffle, moves
@@ -138,6 +139,17 @@ void SetText(ui::Text* t, const std::string& text) {
 }
 void Reparent(Node* n, Node* parent) {
     if (n && parent && n->parent() != parent) n->SetParent(parent, false);
+}
+
+// "Level N" where the booster unlocks on the difficulty in use, else "Locked".
+std::string UnlockLevelText(ItemType type) {
+    const int32_t difficulty = GameLinks::Config().difficult_level;
+    for (const UnlockData& u : ItemManager::itemData.unlockDatas) {
+        if (u.difficulty != difficulty) continue;
+        for (const ItemUnlockData& d : u.itemUnlockDatas)
+            if (d.type == type) return "Level " + std::to_string(d.levelUnlock);
+    }
+    return "Locked";
 }
 
 }  // namespace
@@ -265,7 +277,8 @@ void ProgressionScene::Build() {
         b.lock = Centered("Lock", b.node, {0, 0}, {90, 100});
         AddImage(b.lock, "lock", {1, 1, 1, 1}, false);
         b.levelUnlock = Centered("LevelUnlock", b.node, {0, -110}, {190, 50});
-        AddText(b.levelUnlock, "Text", {0, 0}, {190, 50}, "Locked", 32.0f);
+        b.levelUnlockText = AddText(b.levelUnlock, ("ItemBase.levelUnlock." + kind).c_str(), {0, 0}, {190, 50},
+                                    "Locked", 32.0f);
         b.badge = Centered("Numb", b.node, {70, 70}, {70, 70});
         AddImage(b.badge, "badge", {0.93f, 0.3f, 0.3f, 1.0f}, false);
         b.numb = AddText(b.badge, ("ItemBase.numbText." + kind).c_str(), {0, 0}, {70, 70}, "+", 40.0f,
@@ -404,6 +417,7 @@ void ProgressionScene::Sync() {
         Show(b.badge, item.numbObjectShown);
         SetText(b.numb, item.numbText);
         Show(b.levelUnlock, item.levelUnlockShown);
+        if (item.levelUnlockShown) SetText(b.levelUnlockText, UnlockLevelText(item.itemType));
         const ui::Rect r = ui::RectTransform::WorldRectOf(b.node);
         itemUnlockEffect->targetPoints[i] = {r.center().x, r.center().y, 0.0f};
         switch (m.buttonHolder[ItemManager::Slot(item.itemType)]) {
