@@ -122,7 +122,9 @@ void Rope::ReleaseParticle(int actorIndex) {
 }
 
 bool Rope::Removable(int slot) const {
-    int k = ActorIndex(slot);
+    const int k = ActorIndex(slot);
+    // The middle particle stays: the game hangs the key on it.
+    if (k == kMiddle) return false;
     return solver_->IsActive(slot) && attachedCount_[static_cast<std::size_t>(k)] == 0;
 }
 

@@ -24,6 +24,7 @@ struct Element {
 class Rope {
 public:
     static constexpr int kSlots = RopeBlueprint::kSlotsPerRope;
+    static constexpr int kMiddle = 13;  // actor particle the cursor never reels in
 
     Rope(const Rope&) = delete;
     Rope& operator=(const Rope&) = delete;
@@ -69,6 +70,7 @@ public:
     bool CursorForward() const { return cursorForward_; }
     // Sets the rest length (clamped at >= 0), spooling spares in or out at the
     // cursor; when no spare is left every element stretches evenly instead.
+    // Held particles, the chain's ends and actor particle 13 are never reeled in.
     void ChangeLength(float newRestLength);
 
     // Attachments: group g of the blueprint follows target t. The particles'

@@ -143,10 +143,9 @@ TEST_F(RopeActorTest, CursorSpoolsOutAndRetractsToTheHeldEnds) {
     }
     r.ChangeLength(0.0f);
     EXPECT_NEAR(r.RestLength(), 0.0f, 1e-5f);
-    // Only the four held particles remain; they are never reeled in.
-    EXPECT_EQ(r.ActiveCount(), 4);
-    for (int k : {0, 1, 25, 26}) EXPECT_TRUE(r.IsActive(k));
-    EXPECT_TRUE(r.IsActive(13) == false);
+    // Only the four held particles and the middle one (the key's) remain.
+    EXPECT_EQ(r.ActiveCount(), 5);
+    for (int k : {0, 1, 13, 25, 26}) EXPECT_TRUE(r.IsActive(k));
 }
 
 TEST_F(RopeActorTest, ShrinkingWithoutHeldEndsKeepsTheChainWhole) {
@@ -155,6 +154,7 @@ TEST_F(RopeActorTest, ShrinkingWithoutHeldEndsKeepsTheChainWhole) {
     r.ChangeLength(1.3f);
     EXPECT_NEAR(r.RestLength(), 1.3f, 1e-4f);
     EXPECT_LT(r.ActiveCount(), 27);
+    EXPECT_TRUE(r.IsActive(13)) << "the key's particle stays";
     for (int k = 0; k + 1 < r.ElementCount(); ++k) EXPECT_EQ(r.Elements()[k].b, r.Elements()[k + 1].a);
     EXPECT_EQ(Chain(r).front(), r.Slot(0));
     EXPECT_EQ(Chain(r).back(), r.Slot(26));
