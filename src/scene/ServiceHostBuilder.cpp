@@ -110,6 +110,8 @@ ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& sceneDe
 
     // Completions of the outside services land on the engine's main-thread queue.
     sdk::MainThread::SetPoster([](sdk::Action a) { engine::MainThreadQueue::Post(std::move(a)); });
+    if (def.remoteConfigUrl.empty() && !def.remoteSource)
+        def.remoteConfigUrl = ServiceSettings::Get().GetString(kRemoteConfigUrlKey);
     if (def.configureServices) {
         sdk::Sdk::Config c;
         c.dataDir = def.dataDir;
@@ -126,6 +128,7 @@ ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& sceneDe
     VeyGame::SavePlayerRecord = [] { DataManager::SaveData(); };
     VeyLevelManager::CurrentLevelSource = [] { return DataManager::data.currentLevel; };
     VeyForceWifi::ForceWifiOn = [] { return GameManager::generalConfig.force_wifi.on; };
+    VeyRemoteConfig::SetLoadingFetched = def.setLoadingFetched;
 
     LoadTokens(g_androidTokens, "Adjust/EventTokens_Android");
     LoadTokens(g_iosTokens, "Adjust/EventTokens_IOS");

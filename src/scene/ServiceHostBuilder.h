@@ -33,7 +33,9 @@ class VeyRemoteConfig;
 struct ServiceHostDef {
     // The player's data directory: the outside services keep their stores here.
     std::string dataDir;
-    // Where fresh remote values come from (https://, http:// or file://); empty: none.
+    // Where fresh remote values come from (https://, http:// or file://). Empty:
+    // the stored setting "remote_config_url"; empty there too: none, and every
+    // fetch fails quietly.
     std::string remoteConfigUrl;
     // When set, remote values come from this source instead (tests, plexo-sim).
     std::shared_ptr<sdk::RemoteConfigSource> remoteSource;
@@ -45,6 +47,8 @@ struct ServiceHostDef {
     // The host's test switch (handed to every unit and the logger).
     bool isTestMode = false;
     bool setPropertyForJsonID = true;
+    // The loading screen's "first fetch is over" flag (the progression's loading screen).
+    std::function<void()> setLoadingFetched;
     // Units of other layers (notifications, related apps), created on child
     // nodes of the host and listed after the ads unit, in this order.
     std::vector<std::function<BaseVEYUnit*(engine::Node* host)>> extraUnits;
@@ -81,6 +85,7 @@ struct ServiceHostOverrides {
 };
 ServiceHostOverrides& FrontEndServiceOverrides();
 
+inline constexpr const char* kRemoteConfigUrlKey = "remote_config_url";
 // The stored-settings keys holding the attribution app tokens (never built in).
 inline constexpr const char* kAdjustAppTokenAndroidKey = "adjust_app_token_android";
 inline constexpr const char* kAdjustAppTokenIOSKey = "adjust_app_token_ios";

@@ -9,6 +9,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/ResetRegistry.h"
+#include "platform/engine/Time.h"
 #include "services/LogManager.h"
 #include "services/ServiceSettings.h"
 #include "services/VeyGame.h"
@@ -340,6 +341,33 @@ TEST_F(VeyAdsTest, CountersAreSavedOnFocusLossAndReadBackAtStart) {
     settings.SetString("AdsSaveData", "{broken");
     engine::Node::Create("Third")->AddBehaviour<VeyAds>();
     EXPECT_EQ(VeyAds::AdsSaveData, VeyAdsSaveData{});
+}
+
+}  // namespace
+}  // namespace plexo
+
+namespace plexo {
+namespace {
+
+TEST_F(VeyAdsTest, AdapterStartUpBringsFormatsUpOneSecondApartInGameTime) {
+    admob->EnableBanner = admob->EnableInterstitial = admob->EnableRewardVideo = true;
+    admob->EnableAppOpen = admob->EnableRewardedInterstitial = true;
+    max->calls.clear();
+    admob->InitAll();
+    EXPECT_EQ(admob->calls, std::vector<std::string>{"InitBanner"});
+    engine::Time::SetTimeScale(0.5f);  // the waits stretch with the time scale
+    Seconds(1.9);
+    EXPECT_EQ(admob->calls, std::vector<std::string>{"InitBanner"});
+    Seconds(0.2);
+    EXPECT_EQ(admob->calls, (std::vector<std::string>{"InitBanner", "InitInterstitial"}));
+    Seconds(2.1);
+    EXPECT_EQ(admob->calls, (std::vector<std::string>{"InitBanner", "InitInterstitial", "InitRewardVideo",
+                                                      "InitAppOpen", "InitRewardedInterstitial"}));
+    engine::Time::SetTimeScale(1.0f);
+    // Every switch off: nothing starts, however long it runs.
+    max->InitAll();
+    Seconds(3.0);
+    EXPECT_TRUE(max->calls.empty());
 }
 
 }  // namespace
