@@ -1,6 +1,7 @@
 #pragma once
 // Multicast callbacks. A subscription made with an owner (a node or a
-// behaviour) ends when the owner is destroyed, so no callback ever reaches
+// behaviour) ends when the owner is destroyed (it is silent from the moment the
+// destroy is asked for), so no callback ever reaches
 // freed memory; one without an owner lasts until Clear() (statics holding an
 // Event clear it from their ResetRegistry entry). Subscribing or unsubscribing
 // during Invoke is safe: new subscribers are called from the next Invoke on.
@@ -23,6 +24,7 @@ public:
         Sub s;
         s.id = ++lastId_;
         s.hasOwner = owner != nullptr;
+        s.ownerPtr = owner;
         if (owner) s.owner = owner->LifeToken();
         s.callback = std::move(callback);
         subs_.push_back(std::move(s));
@@ -43,6 +45,8 @@ public:
                 subs_[i].removed = true;
                 continue;
             }
+            // An owner whose destroy was asked for hears nothing more.
+            if (subs_[i].hasOwner && subs_[i].ownerPtr->isDestroying()) continue;
             // Copy: the callback may unsubscribe itself or grow the list.
             Callback cb = subs_[i].callback;
             if (cb) cb(args...);
@@ -69,6 +73,7 @@ private:
         bool hasOwner = false;
         bool removed = false;
         std::weak_ptr<const void> owner;
+        const Object* ownerPtr = nullptr;  // read only while `owner` has not expired
         Callback callback;
     };
     void Compact() {

@@ -257,10 +257,11 @@ TEST_F(LifecycleTest, EventSubscriptionsEndWithTheirOwner) {
     ev.Subscribe([&](int v) { freeCalls += v; });
     ev.Invoke(1);
     Destroy(owner);
-    Frames(1);  // gone in the late phase
+    ev.Invoke(1);  // silent from the moment the destroy is asked for
+    Frames(1);     // and gone in the late phase
     ev.Invoke(1);
     EXPECT_EQ(ownerCalls, 1);
-    EXPECT_EQ(freeCalls, 2);
+    EXPECT_EQ(freeCalls, 3);
     EXPECT_EQ(ev.Count(), 1u);
 }
 
