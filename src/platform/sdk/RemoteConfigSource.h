@@ -46,7 +46,8 @@ public:
     explicit HttpRemoteConfigSource(std::string url);
     HttpRemoteConfigSource(std::string url, Options options);
     void Fetch(const std::string& etag, std::function<void(SourceResult)> done) override;
-    int RealtimeIntervalSeconds() const override { return options_.realtimeIntervalSeconds; }
+    // No address, nothing to listen to.
+    int RealtimeIntervalSeconds() const override { return url_.empty() ? 0 : options_.realtimeIntervalSeconds; }
     const std::string& Url() const { return url_; }
 
 private:

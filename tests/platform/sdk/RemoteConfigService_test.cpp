@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/net/LocalHttpServer.h"
 #include "platform/net/Reachability.h"
@@ -152,6 +153,32 @@ TEST_F(RemoteConfigServiceTest, HttpSourceUsesEtagAndKeepsValuesOnNotModified) {
     EXPECT_EQ(full.load(), 1);
     EXPECT_EQ(notModified.load(), 1);
     EXPECT_EQ(s->GetValue("general_config"), R"({"id":3})");
+}
+
+TEST_F(RemoteConfigServiceTest, HttpSourceReportsServerChangesAsRealTimeUpdates) {
+    testing::LocalHttpServer server;
+    std::mutex m;
+    std::string body = R"({"k":"1"})";
+    server.server.Get("/rc.json", [&](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(m);
+        res.set_content(body, "application/json");
+    });
+    server.Start();
+    HttpRemoteConfigSource::Options o;
+    o.realtimeIntervalSeconds = 1;
+    auto s = Make(std::make_shared<HttpRemoteConfigSource>(server.Url("/rc.json"), o));
+    Fetch(*s);
+    Activate(*s);
+    std::vector<ConfigUpdateEventArgs> updates;
+    s->AddConfigUpdateListener([&](const ConfigUpdateEventArgs& a) { updates.push_back(a); });
+    {
+        std::lock_guard lock(m);
+        body = R"({"k":"2","added":"x"})";
+    }
+    ASSERT_TRUE(pump.RunUntil([&] { return !updates.empty(); }, std::chrono::seconds(4)));
+    EXPECT_EQ(updates[0].UpdatedKeys, (std::vector<std::string>{"added", "k"}));
+    EXPECT_TRUE(Activate(*s));
+    EXPECT_EQ(s->GetValue("k"), "2");
 }
 
 TEST(RemoteConfigDocument, ParsesObjectsOfTextAndRejectsTheRest) {
