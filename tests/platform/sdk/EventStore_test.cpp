@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/sdk/MainThreadPump.h"
 
@@ -29,6 +31,25 @@ TEST(EventStore, KeepsEventsInOrderAcrossReopen) {
     EXPECT_LT(events[0].id, events[1].id);
     EXPECT_EQ(again.GetMeta("device_id"), "abc");
     EXPECT_EQ(again.GetMeta("missing", "fallback"), "fallback");
+}
+
+TEST(EventStore, EventsWrittenBeforeACrashAreKept) {
+    testing::TempDir dir("plexo_store_crash");
+    std::string path = dir.File("events.db");
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // A process of its own that dies without closing anything.
+        EventStore store(path);
+        for (int i = 0; i < 3; ++i) store.Append("event", "e" + std::to_string(i), "{}");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EventStore after(path);
+    auto events = after.List();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].name, "e2");
 }
 
 TEST(EventStore, DamagedFileIsMovedAsideAndANewStoreStarts) {
