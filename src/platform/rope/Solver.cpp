@@ -1110,13 +1110,16 @@ void Solver::FinishStep(float /*dt*/) {
 }
 
 void Solver::Report() {
+    // Beyond the contact margin a pair may not be a candidate at all, so the
+    // lists stop there: what they hold is then complete.
+    const float limit = std::min(def_.reportDistance, def_.contactMargin);
     particleContacts_.clear();
     for (const PairCandidate& p : pairs_)
-        if (p.lastDistance < def_.reportDistance)
+        if (p.lastDistance < limit)
             particleContacts_.push_back({p.a, p.b, p.lastDistance, p.lastNormal});
     colliderContacts_.clear();
     for (const ColliderCandidate& c : colliderPairs_)
-        if (c.lastDistance < def_.reportDistance)
+        if (c.lastDistance < limit)
             colliderContacts_.push_back(
                 {c.particle, c.collider, colliders_[Idx(c.collider)].def.filter, c.lastDistance, c.lastNormal});
 }

@@ -13,7 +13,9 @@ struct SolverDef {
     float sleepThreshold = 0.005f;
     int sleepSteps = 10;
     float contactMargin = 0.02f;       // extra broadphase reach beyond the motion of a step, units
-    float reportDistance = 0.05f;      // contacts closer than this are reported, units
+    // Contacts closer than this are reported, units; at most contactMargin
+    // (every pair that close is a candidate, so the lists are complete).
+    float reportDistance = 0.02f;
     // Particles of one rope that are this many elements apart or fewer never
     // collide (nor ones closer along the rope than their two radii).
     int selfCollisionSkip = 3;

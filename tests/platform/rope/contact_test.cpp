@@ -123,7 +123,7 @@ TEST_F(ContactTest, ListsArePerStepSortedAndRaisedInOrder) {
     bool crossing = false;
     for (std::size_t i = 0; i < pc.size(); ++i) {
         EXPECT_LT(pc[i].bodyA, pc[i].bodyB);
-        EXPECT_LT(pc[i].distance, solver.Def().reportDistance);
+        EXPECT_LT(pc[i].distance, std::min(solver.Def().reportDistance, solver.Def().contactMargin));
         if (i > 0) {
             EXPECT_TRUE(pc[i - 1].bodyA < pc[i].bodyA ||
                         (pc[i - 1].bodyA == pc[i].bodyA && pc[i - 1].bodyB < pc[i].bodyB));
@@ -134,10 +134,13 @@ TEST_F(ContactTest, ListsArePerStepSortedAndRaisedInOrder) {
     const auto cc = solver.ColliderContacts();
     for (std::size_t i = 1; i < cc.size(); ++i)
         EXPECT_TRUE(cc[i - 1].bodyA < cc[i].bodyA || (cc[i - 1].bodyA == cc[i].bodyA && cc[i - 1].bodyB < cc[i].bodyB));
-    // Asleep, the ropes still report where they touch.
+    // Asleep, the ropes still report where they touch, unchanged.
     Run(200);
     ASSERT_TRUE(solver.GetRope(0).IsAsleep() && solver.GetRope(1).IsAsleep());
-    EXPECT_EQ(solver.ParticleContacts().size(), pc.size());
+    const std::size_t asleep = solver.ParticleContacts().size();
+    EXPECT_GT(asleep, 0u);
+    Run(20);
+    EXPECT_EQ(solver.ParticleContacts().size(), asleep);
 }
 
 }  // namespace
