@@ -143,5 +143,29 @@ TEST_F(ContactTest, ListsArePerStepSortedAndRaisedInOrder) {
     EXPECT_EQ(solver.ParticleContacts().size(), asleep);
 }
 
+TEST(ContactLists, HoldEveryPairOfDifferentRopesWithinTheReportDistance) {
+    Solver solver;
+    BuildTangledBoard(solver);
+    for (int i = 0; i < 150; ++i) solver.Step(0.02f);  // still settling: ropes move
+    const float limit = std::min(solver.Def().reportDistance, solver.Def().contactMargin);
+    std::vector<std::pair<int, int>> reported, expected;
+    for (const ParticleContact& c : solver.ParticleContacts())
+        if (c.bodyA / 37 != c.bodyB / 37) reported.emplace_back(c.bodyA, c.bodyB);
+    // Every pair tested directly, leaving out the ones within a hair of the limit
+    // (the lists measure before the last correction).
+    std::vector<std::pair<int, int>> borderline;
+    for (int a = 0; a < solver.SlotCount(); ++a)
+        for (int b = a + 1; b < solver.SlotCount(); ++b) {
+            if (a / 37 == b / 37 || !solver.IsActive(a) || !solver.IsActive(b)) continue;
+            if (!FiltersCollide(solver.Filter(a), solver.Filter(b))) continue;
+            const float gap = Distance(solver.Position(a), solver.Position(b)) - solver.Radius(a) - solver.Radius(b);
+            if (std::fabs(gap - limit) < 2e-3f) borderline.emplace_back(a, b);
+            else if (gap < limit) expected.emplace_back(a, b);
+        }
+    std::erase_if(reported, [&](const auto& p) { return std::find(borderline.begin(), borderline.end(), p) != borderline.end(); });
+    ASSERT_GT(expected.size(), 20u);
+    EXPECT_EQ(reported, expected);
+}
+
 }  // namespace
 }  // namespace plexo::rope
