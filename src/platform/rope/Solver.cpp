@@ -80,6 +80,12 @@ Vec3 ShapeExtent(const ColliderDef& c, Quat q) {
             std::fabs(ex.z) + std::fabs(ey.z) + std::fabs(ez.z)};
 }
 
+// A point given in a shape's or target's own space, seen from the solver.
+template <class Shape>
+inline Vec3 Place(const Shape& sh, Vec3 local) {
+    return sh.p + sh.ax * local.x + sh.ay * local.y + sh.az * local.z;
+}
+
 inline void HashBytes(std::uint64_t& h, const void* data, std::size_t n) {
     const auto* p = static_cast<const unsigned char*>(data);
     for (std::size_t i = 0; i < n; ++i) {
@@ -559,7 +565,7 @@ void Solver::ComputeMargins(float dt) {
         if (!awake_[i]) continue;
         const LocalShape& e = targetShapes_[Idx(k.target) * static_cast<std::size_t>(shapeStride_) + Idx(n)];
         float& reach = ropeReach_[Idx(k.slot / kSlots)];
-        reach = std::max(reach, Distance(e.q * k.offset + e.p, pos_[i]));
+        reach = std::max(reach, Distance(Place(e, k.offset), pos_[i]));
     }
     for (int s : activeList_) {
         const std::size_t i = Idx(s);
@@ -954,7 +960,7 @@ void Solver::SolveSoftAttachments(int s, float h) {
         const float w = w_[i];
         if (w <= 0.0f) continue;
         const LocalShape& t = targetShapes_[Idx(a.target) * static_cast<std::size_t>(shapeStride_) + Idx(s)];
-        const Vec3 goal = t.q * a.offset + t.p;
+        const Vec3 goal = Place(t, a.offset);
         const Vec3 d = pos_[i] - goal;
         pos_[i] -= d * (w / (w + a.compliance * invH2));
     }
@@ -1063,7 +1069,7 @@ void Solver::Substep(int s, float h, bool last) {
         const std::size_t i = Idx(k.slot);
         if (!awake_[i]) continue;
         const LocalShape& t = targetShapes_[Idx(k.target) * static_cast<std::size_t>(shapeStride_) + Idx(stage)];
-        pos_[i] = t.q * k.offset + t.p;
+        pos_[i] = Place(t, k.offset);
     }
     SolveDistances();
     if (!stepBends_.empty()) SolveBending();
