@@ -86,75 +86,83 @@ void SdlWindow::PollEvents(std::vector<AppEvent>& out) {
     int ww = 1, wh = 1, dw = 1, dh = 1;
     SDL_GetWindowSize(Win(window_), &ww, &wh);
     SDL_GL_GetDrawableSize(Win(window_), &dw, &dh);
-    const float sx = float(dw) / float(ww > 0 ? ww : 1), sy = float(dh) / float(wh > 0 ? wh : 1);
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_QUIT: out.push_back({AppEventType::Quit}); break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && touchFinger_ < 0) {
-                    pointerDown_ = true;
-                    out.push_back({AppEventType::PointerDown, float(e.button.x) * sx, float(e.button.y) * sy});
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && pointerDown_) {
-                    pointerDown_ = false;
-                    out.push_back({AppEventType::PointerUp, float(e.button.x) * sx, float(e.button.y) * sy});
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (e.motion.which != SDL_TOUCH_MOUSEID && touchFinger_ < 0) {
-                    out.push_back({AppEventType::PointerMove, float(e.motion.x) * sx, float(e.motion.y) * sy});
-                }
-                break;
-            // Only the first finger drives the pointer, as on the phone.
-            case SDL_FINGERDOWN:
-                if (touchFinger_ < 0 && !pointerDown_) {
-                    touchFinger_ = e.tfinger.fingerId;
-                    out.push_back({AppEventType::PointerDown, e.tfinger.x * float(dw), e.tfinger.y * float(dh)});
-                }
-                break;
-            case SDL_FINGERMOTION:
-                if (e.tfinger.fingerId == touchFinger_) {
-                    out.push_back({AppEventType::PointerMove, e.tfinger.x * float(dw), e.tfinger.y * float(dh)});
-                }
-                break;
-            case SDL_FINGERUP:
-                if (e.tfinger.fingerId == touchFinger_) {
-                    touchFinger_ = -1;
-                    out.push_back({AppEventType::PointerUp, e.tfinger.x * float(dw), e.tfinger.y * float(dh)});
-                }
-                break;
-            case SDL_TEXTINPUT: out.push_back({AppEventType::Text, 0, 0, e.text.text}); break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) out.push_back({AppEventType::Back});
-                else if (e.key.keysym.sym == SDLK_BACKSPACE) out.push_back({AppEventType::Backspace});
-                else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) out.push_back({AppEventType::Submit});
-                break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({AppEventType::FocusLost}); break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({AppEventType::FocusGained}); break;
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN:
-                        if (!minimised_) out.push_back({AppEventType::Paused});
-                        minimised_ = true;
-                        break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SHOWN:
-                        if (minimised_) out.push_back({AppEventType::Resumed});
-                        minimised_ = false;
-                        break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: out.push_back({AppEventType::Resized}); break;
-                    default: break;
-                }
-                break;
-            case SDL_APP_WILLENTERBACKGROUND: out.push_back({AppEventType::Paused}); break;
-            case SDL_APP_DIDENTERFOREGROUND: out.push_back({AppEventType::Resumed}); break;
-            case SDL_APP_TERMINATING: out.push_back({AppEventType::Quit}); break;
-            default: break;
-        }
+    while (SDL_PollEvent(&e)) translator_.Translate(e, ww, wh, dw, dh, out);
+}
+
+void EventTranslator::Translate(const SDL_Event& e, int ww, int wh, int dw, int dh, std::vector<AppEvent>& out) {
+    const float sx = float(dw) / float(ww > 0 ? ww : 1), sy = float(dh) / float(wh > 0 ? wh : 1);
+    switch (e.type) {
+        case SDL_QUIT: out.push_back({AppEventType::Quit}); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && touchFinger_ < 0) {
+                pointerDown_ = true;
+                out.push_back({AppEventType::PointerDown, float(e.button.x) * sx, float(e.button.y) * sy});
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && pointerDown_) {
+                pointerDown_ = false;
+                out.push_back({AppEventType::PointerUp, float(e.button.x) * sx, float(e.button.y) * sy});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && touchFinger_ < 0) {
+                out.push_back({AppEventType::PointerMove, float(e.motion.x) * sx, float(e.motion.y) * sy});
+            }
+            break;
+        // Only the first finger drives the pointer, as on the phone.
+        case SDL_FINGERDOWN:
+            if (touchFinger_ < 0 && !pointerDown_) {
+                touchFinger_ = e.tfinger.fingerId;
+                out.push_back({AppEventType::PointerDown, e.tfinger.x * float(dw), e.tfinger.y * float(dh)});
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (e.tfinger.fingerId == touchFinger_) {
+                out.push_back({AppEventType::PointerMove, e.tfinger.x * float(dw), e.tfinger.y * float(dh)});
+            }
+            break;
+        case SDL_FINGERUP:
+            if (e.tfinger.fingerId == touchFinger_) {
+                touchFinger_ = -1;
+                out.push_back({AppEventType::PointerUp, e.tfinger.x * float(dw), e.tfinger.y * float(dh)});
+            }
+            break;
+        case SDL_TEXTINPUT: out.push_back({AppEventType::Text, 0, 0, e.text.text}); break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) out.push_back({AppEventType::Back});
+            else if (e.key.keysym.sym == SDLK_BACKSPACE) out.push_back({AppEventType::Backspace});
+            else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) out.push_back({AppEventType::Submit});
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({AppEventType::FocusLost}); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({AppEventType::FocusGained}); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
+                    if (!minimised_) out.push_back({AppEventType::Paused});
+                    minimised_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (minimised_) out.push_back({AppEventType::Resumed});
+                    minimised_ = false;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: out.push_back({AppEventType::Resized}); break;
+                default: break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (!minimised_) out.push_back({AppEventType::Paused});
+            minimised_ = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (minimised_) out.push_back({AppEventType::Resumed});
+            minimised_ = false;
+            break;
+        case SDL_APP_TERMINATING: out.push_back({AppEventType::Quit}); break;
+        default: break;
     }
 }
 

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+union SDL_Event;
+
 namespace plexo::app {
 
 struct WindowSettings {
@@ -41,6 +43,22 @@ struct AppEvent {
         : type(t), x(x_), y(y_), text(std::move(text_)) {}
 };
 
+// SDL's events into ours: mouse button 0 and the first finger drive the one
+// pointer (mouse events SDL makes up from touches are dropped), Escape and the
+// phone's back key are Back, minimise/hide pause and restore/show resume.
+// Coordinates become drawable pixels, top-left origin. Kept apart from the
+// window so it is tested without a display.
+class EventTranslator {
+public:
+    // windowW/H: the window in screen points; drawableW/H: its drawable in pixels.
+    void Translate(const SDL_Event& e, int windowW, int windowH, int drawableW, int drawableH, std::vector<AppEvent>& out);
+
+private:
+    bool pointerDown_ = false;
+    long long touchFinger_ = -1;
+    bool minimised_ = false;
+};
+
 class SdlWindow {
 public:
     SdlWindow() = default;
@@ -61,9 +79,7 @@ private:
     void* window_ = nullptr;   // SDL_Window
     void* context_ = nullptr;  // SDL_GLContext
     bool vsync_ = false;
-    bool pointerDown_ = false;
-    long long touchFinger_ = -1;
-    bool minimised_ = false;
+    EventTranslator translator_;
 };
 
 }  // namespace plexo::app
