@@ -15,6 +15,9 @@
 #include "platform/engine/ResetRegistry.h"
 #include "platform/storage/Settings.h"
 #include "game/GameManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "progression/DataManager.h"
 #include "progression/PopupManager.h"
 #include "progression/SoundManager.h"
 #if __has_include("scene/ServiceHostBuilder.h")
@@ -27,7 +30,7 @@ namespace {
 
 class EngineSource : public FrameSource {
 public:
-    explicit EngineSource(AudioDevice* audio) : audio_(audio) {
+    EngineSource(AudioDevice* audio, int playLevel) : audio_(audio), playLevel_(playLevel) {
         SoundManager::playHook = [this](SoundType, const std::string& clip) {
             if (audio_) audio_->Play(clip);
         };
@@ -40,6 +43,13 @@ public:
         for (const AppEvent& e : events) Feed(e, float(height));
         // The engine clamps a long frame itself (a third of a second).
         if (!engine::Application::isPaused()) engine::Engine::Tick(std::max(0.0f, dt));
+        // --play: once the home screen is up, open the level as the level picker does.
+        if (playLevel_ > 0 && GameManager::Instance() && GameManager::gameState() == GameState::Home &&
+            !PopupManager::IsOpen(PopupType::ChangeScene)) {
+            DataManager::data.currentLevel = playLevel_;
+            GameManager::Instance()->OpenGameplay();
+            playLevel_ = 0;
+        }
         ReadEngineFrame(width, height, out);
     }
 
@@ -61,6 +71,7 @@ private:
             case AppEventType::FocusGained: engine::Application::SetFocus(true); break;
             case AppEventType::Paused: engine::Application::SetPaused(true); break;
             case AppEventType::Resumed: engine::Application::SetPaused(false); break;
+            case AppEventType::Back: PressBack(); break;
             case AppEventType::Quit:
                 // Closing the window is the phone going to the background for
                 // good: the game saves as it does when paused.
@@ -70,7 +81,42 @@ private:
         }
     }
 
+    // The phone's back button: the newest open popup closes as if its close
+    // button were tapped (so the popup's own closing rules run). Popups without
+    // one (the main menu, the scene change, the win popup) stay.
+    static void PressBack() {
+        const auto& open = PopupManager::OpenPopups();
+        for (auto it = open.rbegin(); it != open.rend(); ++it) {
+            std::string cls = PopupClassName(*it);
+            if (cls.empty()) continue;
+            for (ui::Button* b : ui::EventSystem::PressableButtons()) {
+                const std::string key = b->Key();
+                if (key.rfind(cls + ".", 0) == 0 && key.find("Close") != std::string::npos) {
+                    ui::EventSystem::Click(key);
+                    return;
+                }
+            }
+            return;  // the newest closable popup has no close button now: nothing else closes under it
+        }
+    }
+
+    static std::string PopupClassName(PopupType t) {
+        switch (t) {
+            case PopupType::Win: return "WinPopup";
+            case PopupType::TimeOut: return "TimeOut";
+            case PopupType::Retry: return "RetryPopup";
+            case PopupType::Settings: return "SettingPopup";
+            case PopupType::Rate: return "Rate";
+            case PopupType::GiveUp: return "GiveupPopup";
+            case PopupType::NoHeartLeft: return "NoHeartLeft";
+            case PopupType::PurchaseItem: return "PurchaseItemPopup";
+            case PopupType::UnlockItem: return "UnlockItemPopup";
+            default: return {};  // the main menu and the scene change are not closed by back
+        }
+    }
+
     AudioDevice* audio_;
+    int playLevel_ = 0;
 };
 
 }  // namespace
@@ -133,7 +179,7 @@ std::unique_ptr<FrameSource> MakeEngineSource(const Options& o, AudioDevice* aud
     boot.screenWidth = o.width;
     boot.screenHeight = o.height;
     boot.headless = false;
-    auto source = std::make_unique<EngineSource>(audio);
+    auto source = std::make_unique<EngineSource>(audio, o.playLevel);
     engine::BootHooks::RunAll(boot);
     return source;
 }
