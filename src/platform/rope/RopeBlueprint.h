@@ -25,6 +25,9 @@ struct RopeBlueprint {
     int activeCount = 27;               // particles in use at creation (>= 3, <= kSlotsPerRope)
     float radius = 0.1f;                // particle radius, units
     float particleMass = 0.1f;          // mass of one particle, kg
+    // Optional mass per actor particle, kg (missing entries take particleMass;
+    // spares brought in later take particleMass, torn-off copies their source's).
+    std::vector<float> masses;
     float stretchCompliance = 0.0f;     // element stretch compliance, m/N (0 = inextensible)
     bool bending = true;                // bending resistance on (off: a chain of links)
     float bendCompliance = 1e-3f;       // bending compliance, m/N; larger = floppier

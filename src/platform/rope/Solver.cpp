@@ -92,7 +92,10 @@ void Solver::DuplicateParticle(int s, int source, const RopeBlueprint& bp) {
     pos_[i] = pos_[j];
     prev_[i] = prev_[j];
     vel_[i] = vel_[j];
-    baseInvMass_[i] = invMass_[i] = bp.particleMass > 0.0f ? 1.0f / bp.particleMass : 0.0f;
+    // The source may be held (inverse mass 0 now); the copy is free and as heavy.
+    baseInvMass_[i] = invMass_[i] = baseInvMass_[j] > 0.0f ? baseInvMass_[j]
+                                   : bp.particleMass > 0.0f ? 1.0f / bp.particleMass
+                                                            : 0.0f;
     radius_[i] = radius_[j];
     filter_[i] = filter_[j];
     active_[i] = 1;
@@ -114,8 +117,11 @@ Rope& Solver::CreateRope(const RopeBlueprint& bp, std::span<const Vec3> points) 
     const float spacing = total / static_cast<float>(n - 1);
     std::size_t seg = 0;
     float segStart = 0.0f;
-    const float invMass = bp.particleMass > 0.0f ? 1.0f / bp.particleMass : 0.0f;
+    auto inverse = [](float m) { return m > 0.0f ? 1.0f / m : 0.0f; };
     for (int k = 0; k < n; ++k) {
+        const float invMass = inverse(static_cast<std::size_t>(k) < bp.masses.size()
+                                          ? bp.masses[static_cast<std::size_t>(k)]
+                                          : bp.particleMass);
         Vec3 p{};
         if (!points.empty()) p = points[0];
         if (points.size() >= 2) {

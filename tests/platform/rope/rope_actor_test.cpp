@@ -87,6 +87,14 @@ TEST_F(RopeActorTest, PointsAreResampledEvenlyAndGiveTheRestLength) {
     EXPECT_EQ(r.Position(0), Vec3(0, 0, 0));
     EXPECT_EQ(r.Position(26), Vec3(2, 0, 1));
     EXPECT_NEAR(r.Position(13).x, 1.5f, 1e-5f);
+    // Masses come from the blueprint, per particle where it lists them.
+    EXPECT_FLOAT_EQ(solver.InverseMass(r.Slot(5)), 1.0f / DefaultRopeBlueprint().particleMass);
+    RopeBlueprint heavy = DefaultRopeBlueprint();
+    heavy.masses = {0.5f, 0.25f};
+    Rope& h = solver.CreateRope(heavy, pts);
+    EXPECT_FLOAT_EQ(solver.InverseMass(h.Slot(0)), 2.0f);
+    EXPECT_FLOAT_EQ(solver.InverseMass(h.Slot(1)), 4.0f);
+    EXPECT_FLOAT_EQ(solver.InverseMass(h.Slot(2)), 1.0f / heavy.particleMass);
     // Written positions stay where they are put, and at rest.
     r.SetPosition(25, {5, 5, 5});
     EXPECT_EQ(solver.Position(r.Slot(25)), Vec3(5, 5, 5));
