@@ -350,8 +350,10 @@ namespace plexo {
 namespace {
 
 TEST_F(VeyAdsTest, AdapterStartUpBringsFormatsUpOneSecondApartInGameTime) {
+    StartUnits();
     admob->EnableBanner = admob->EnableInterstitial = admob->EnableRewardVideo = true;
     admob->EnableAppOpen = admob->EnableRewardedInterstitial = true;
+    admob->calls.clear();
     max->calls.clear();
     admob->InitAll();
     EXPECT_EQ(admob->calls, std::vector<std::string>{"InitBanner"});
