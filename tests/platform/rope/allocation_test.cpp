@@ -12,7 +12,12 @@ namespace {
 std::atomic<long> gAllocations{0};
 }
 
-// Counts every allocation of this test binary.
+// Counts every allocation of this test binary. (The replacements pair malloc
+// with free themselves; g++ cannot see that across the two.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t n) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -20,6 +25,9 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace plexo::rope {
 namespace {
