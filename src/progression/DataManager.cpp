@@ -5,14 +5,20 @@
 
 #include "platform/engine/Clock.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/ResetRegistry.h"
 #include "progression/CoinManager.h"
 #include "progression/LifeSystem.h"
+#include "progression/ProgressionStatics.h"
 #include "progression/SoundManager.h"
 
 namespace plexo {
 namespace {
 
 void LogError(const std::string& line) { engine::Log::Error(line); }
+
+// Here, in the file every user of the record links, so the screens' statics
+// are always part of the process-wide reset.
+const engine::ResetRegistry::Registration kReset{"progression", [] { ResetProgressionStatics(); }};
 
 }  // namespace
 

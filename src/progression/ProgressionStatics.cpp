@@ -1,6 +1,5 @@
 #include "progression/ProgressionStatics.h"
 
-#include "platform/engine/ResetRegistry.h"
 #include "progression/CoinManager.h"
 #include "progression/DataManager.h"
 #include "progression/GameLinks.h"
@@ -28,9 +27,5 @@ void ResetProgressionStatics() {
     UnlockItemPopup::Reset();
     GameLinks::Reset();
 }
-
-namespace {
-const engine::ResetRegistry::Registration kReset{"progression", [] { ResetProgressionStatics(); }};
-}  // namespace
 
 }  // namespace plexo

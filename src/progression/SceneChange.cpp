@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "game/LevelManager.h"
 #include "platform/engine/Time.h"
 #include "progression/GameLinks.h"
-#include "progression/ItemManager.h"
 
 namespace plexo {
 
@@ -38,7 +38,7 @@ engine::Routine SceneChange::ChangeSceneRoutine(std::function<void()> nextAction
     }
     alpha = 0.0f;
     GameLinks::State(nextState);
-    if (nextState == GameState::Play) ItemManager::CheckLevelUnlockItem();
+    if (nextState == GameState::Play) LevelManager::CheckLevelUnlockItem();
     ClosePopup();
 }
 
