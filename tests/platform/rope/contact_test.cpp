@@ -75,6 +75,8 @@ TEST_F(ContactTest, RopePressedOnThePadlockReportsItsFilter) {
     for (const ColliderContact& c : solver.ColliderContacts()) {
         if (c.bodyB != lock) continue;
         EXPECT_EQ(c.colliderFilter, kPadLockFilter);
+        // The normal points out of the box, towards the particle.
+        EXPECT_GT(c.normal.Dot(solver.Position(c.bodyA) - box.pose.position), 0.0f);
         if (c.distance < 0.01f) touching.push_back(solver.SimplexStart(c.bodyA) / 37);
     }
     ASSERT_FALSE(touching.empty());
@@ -129,6 +131,8 @@ TEST_F(ContactTest, ListsArePerStepSortedAndRaisedInOrder) {
                         (pc[i - 1].bodyA == pc[i].bodyA && pc[i - 1].bodyB < pc[i].bodyB));
         }
         if (pc[i].bodyA / 37 != pc[i].bodyB / 37 && pc[i].distance < 0.0001f) crossing = true;
+        // The normal points from B towards A.
+        EXPECT_GT(pc[i].normal.Dot(solver.Position(pc[i].bodyA) - solver.Position(pc[i].bodyB)), 0.0f);
     }
     EXPECT_TRUE(crossing) << "the rope on top touches the one below";
     const auto cc = solver.ColliderContacts();
