@@ -3,7 +3,6 @@
 // error line, and a record that passes the checks must build and run.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "game/GameHooks.h"
@@ -22,12 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ValidateLevelRecord(record).empty()) return 0;
     // Keep building cheap enough for the fuzzer.
     if (record.ropesData.size() > 40 || record.pinsData.size() > 120 || record.columnsData.size() > 120) return 0;
-    static std::unique_ptr<GameScene> scene;
+    // One scene for the whole run, kept to the end of the process (the
+    // engine's own statics go first at exit).
+    static GameScene* scene = nullptr;
     if (!scene) {
         engine::ResetRegistry::ResetAll();
         DataManager::data = DataModule::FirstRun();
         DataManager::data.currentLevel = 3;
-        scene = std::make_unique<GameScene>();
+        scene = new GameScene();
         engine::Engine::Tick(1.0 / 60.0);
         scene->gameController->node()->SetActive(true);
     }

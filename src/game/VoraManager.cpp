@@ -22,26 +22,27 @@
 
 namespace plexo {
 
-VoraManager::~VoraManager() { DetachSolver(); }
-
 void VoraManager::DetachSolver() {
     DestroyRopes();
     if (solver && particleHandler_ >= 0) {
         solver->RemoveHandler(particleHandler_);
         solver->RemoveHandler(colliderHandler_);
-        engine::Engine::RemovePhysicsStepHook(stepHook_);
     }
-    particleHandler_ = colliderHandler_ = stepHook_ = -1;
+    particleHandler_ = colliderHandler_ = -1;
     solver = nullptr;
 }
 
 void VoraManager::Config() {
     if (solver && particleHandler_ < 0) {
+        engine::ObjectRef<VoraManager> self(this);
         particleHandler_ = solver->OnParticleContacts(
-            [this](const rope::Solver&, std::span<const rope::ParticleContact> c) { OnParticleContacts(c); });
+            [self](const rope::Solver&, std::span<const rope::ParticleContact> c) {
+                if (VoraManager* vm = self.Get()) vm->OnParticleContacts(c);
+            });
         colliderHandler_ = solver->OnColliderContacts(
-            [this](const rope::Solver&, std::span<const rope::ColliderContact> c) { OnColliderContacts(c); });
-        stepHook_ = engine::Engine::AddPhysicsStepHook([this](float dt) { StepSolver(dt); });
+            [self](const rope::Solver&, std::span<const rope::ColliderContact> c) {
+                if (VoraManager* vm = self.Get()) vm->OnColliderContacts(c);
+            });
     }
     DestroyRopes();
 }

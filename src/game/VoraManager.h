@@ -59,8 +59,8 @@ public:
     // Benchmarks and checks: run the pass on the element-by-element reference.
     bool referenceCrossing = false;
 
-    ~VoraManager() override;
-    // Lets go of the solver (before it is destroyed).
+    // Lets go of the solver before it is destroyed: the ropes go, the contact
+    // handlers are removed. The scene calls it while every node still lives.
     void DetachSolver();
 
     void Config();
@@ -114,7 +114,11 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void StepSolver(float dt);
-    void OnDestroy() override { DetachSolver(); }
+    // Destroyed with the world: the rope nodes go with it, the solver is the scene's.
+    void OnDestroy() override {
+        ropes.clear();
+        solver = nullptr;
+    }
 
     Vora* RopeAt(std::int32_t id) const;
     Pin* PinUnderPointer(engine::Vec2 screen) const;
@@ -127,7 +131,7 @@ private:
     engine::Routine HandRoutine();
     engine::Routine CutRoutine(std::int32_t id_Cut, int element_Cut);
     void DestroyRopes();
-    int particleHandler_ = -1, colliderHandler_ = -1, stepHook_ = -1;
+    int particleHandler_ = -1, colliderHandler_ = -1;
 
     // Fast crossing test: per-rope segments and boxes, rebuilt when the
     // geometry changes, and a cache of pair answers for the current geometry.

@@ -2,6 +2,7 @@
 
 #include "game/GlobalValues.h"
 #include "game/Pin.h"
+#include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
 
 namespace plexo {
@@ -91,14 +92,24 @@ GameScene::GameScene(const GameSceneDef& def)
     gameManager->gameController = gameController;
     gameManager->columnPool = columnPool;
     view->SetActive(false);
+
+    rootRef_ = root;
+    voraRef_ = voraManager;
+    pinsRef_ = pinManager;
+    columnsRef_ = columnPool;
+    // The solver steps after every behaviour's FixedUpdate (the held pin, the ropes' tension).
+    stepHook_ = engine::Engine::AddPhysicsStepHook([vm = voraRef_](float dt) {
+        if (VoraManager* v = vm.Get()) v->StepSolver(dt);
+    });
 }
 
 GameScene::~GameScene() {
-    if (voraManager) voraManager->DetachSolver();
-    if (pinManager) pinManager->bindings = nullptr;
-    if (columnPool) columnPool->bindings = nullptr;
+    engine::Engine::RemovePhysicsStepHook(stepHook_);
+    if (VoraManager* v = voraRef_.Get()) v->DetachSolver();
+    if (PinManager* p = pinsRef_.Get()) p->bindings = nullptr;
+    if (ColumnPool* c = columnsRef_.Get()) c->bindings = nullptr;
     bindings.Clear();
-    engine::Destroy(root);
+    if (engine::Node* r = rootRef_.Get()) engine::Destroy(r);
     if (current_ == this) current_ = nullptr;
 }
 

@@ -62,6 +62,12 @@ public:
     engine::Node* handTut = nullptr;
 
 private:
+    // The engine owns the nodes; the world may be torn down before the scene.
+    engine::ObjectRef<engine::Node> rootRef_;
+    engine::ObjectRef<VoraManager> voraRef_;
+    engine::ObjectRef<PinManager> pinsRef_;
+    engine::ObjectRef<ColumnPool> columnsRef_;
+    int stepHook_ = -1;
     static inline GameScene* current_ = nullptr;
 };
 
