@@ -22,6 +22,7 @@ void TopUI::moves(int32_t value) {
 
 void TopUI::ConfigLevel() {
     isFreezed = false;
+    stoppedByReplay_ = false;
     levelText = "Level " + std::to_string(GameLinks::CurrentLevel());
     LevelLimits limits = GameLinks::Limits();
     timeBoardShown = limits.HasTimeLimit;
@@ -33,7 +34,15 @@ void TopUI::ConfigLevel() {
 void TopUI::StartCountTime() {
     if (!GameLinks::Limits().HasTimeLimit) return;
     StopCountTime();
+    stoppedByReplay_ = false;
     countRoutine_ = StartRoutine(CountTime());
+}
+
+void TopUI::ResumeCountTime() {
+    if (!stoppedByReplay_ || !GameLinks::Limits().HasTimeLimit) return;
+    stoppedByReplay_ = false;
+    StopCountTime();
+    countRoutine_ = StartRoutine(CountTime(false));
 }
 
 void TopUI::StopCountTime() {
@@ -67,6 +76,7 @@ void TopUI::Setting() {
 
 void TopUI::Replay() {
     if (GameLinks::State() != GameState::Play || isFreezed) return;
+    stoppedByReplay_ = IsCounting();
     StopCountTime();
     warningShown = true;
     warningAlpha = 0.0f;
@@ -99,10 +109,10 @@ static bool CountdownHolds(GameState s) {
     return s == GameState::Idle || s == GameState::Play || s == GameState::UseItem;
 }
 
-engine::Routine TopUI::CountTime() {
+engine::Routine TopUI::CountTime(bool takeDeposit) {
     // Without back-home mode the life is taken as a deposit when the clock
     // starts; a win gives it back.
-    if (!GameLinks::Config().back_home.on) LifeSystem::AddSavedLives(-1);
+    if (takeDeposit && !GameLinks::Config().back_home.on) LifeSystem::AddSavedLives(-1);
     warningShown = true;
     warningAlpha = 0.0f;
     warningIconShown = false;

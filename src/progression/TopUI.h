@@ -39,6 +39,9 @@ public:
     bool isLevelStart() const;
     bool IsCounting() const;
     void StopCountTime();
+    // The retry popup opened by the replay button was closed without a retry:
+    // the clock the replay button stopped runs on, without a second deposit.
+    void ResumeCountTime();
 
     // Buttons.
     void Setting();
@@ -58,7 +61,7 @@ public:
     static void Reset() { isFreezed = false; }
 
 private:
-    engine::Routine CountTime();
+    engine::Routine CountTime(bool takeDeposit = true);
     engine::Routine CheckMoveLose();
     void ScaleTimeText(float to, bool easeIn);
     void FadeWarning(float to);
@@ -67,6 +70,7 @@ private:
     int32_t t_ = 0;
     int32_t m_ = 0;
     engine::RoutineHandle countRoutine_;
+    bool stoppedByReplay_ = false;
 };
 
 }  // namespace plexo

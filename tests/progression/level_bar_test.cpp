@@ -259,6 +259,25 @@ TEST_F(LevelBarTest, ReplayOnALimitedLevelStopsTheClockAndAsksFirst) {
     EXPECT_FALSE(bar->warningIconShown);
 }
 
+TEST_F(LevelBarTest, ACancelledReplayLetsTheClockRunOnWithoutASecondDeposit) {
+    LifeSystem::totalLives(4);
+    TimedLevel(30);
+    FirstPick();
+    Seconds(5);
+    ASSERT_EQ(DataManager::data.lives, 3);
+    bar->Replay();
+    Seconds(3);
+    EXPECT_EQ(bar->time(), 25) << "stopped while the retry popup asks";
+    GameManager::state = GameState::Play;  // the popup closed without a retry
+    bar->ResumeCountTime();
+    EXPECT_TRUE(bar->IsCounting());
+    Seconds(2);
+    EXPECT_EQ(bar->time(), 23);
+    EXPECT_EQ(DataManager::data.lives, 3) << "the deposit was taken once";
+    bar->ResumeCountTime();
+    EXPECT_EQ(DataManager::data.lives, 3) << "nothing to resume twice";
+}
+
 TEST_F(LevelBarTest, ReplayWithoutLimitsRunsTheReplayBehindTheCover) {
     GameManager* gm = testing::Make<GameManager>("GameManager");
     gm->topUI = bar;
