@@ -82,6 +82,8 @@ struct Param {
     Param(ParaName name, float v) : paramName(name), value(v) {}
     Param(ParaName name, double v) : paramName(name), value(v) {}
     Param(ParaName name, std::int64_t v) : paramName(name), value(v) {}
+    // A plain int travels as the 64-bit integer, the closest of the kinds above.
+    Param(ParaName name, int v) : paramName(name), value(static_cast<std::int64_t>(v)) {}
 
     // The value's text form: integers in decimal, floats in their shortest
     // round-trip form (0.25, 1E+20).

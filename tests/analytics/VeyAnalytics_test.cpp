@@ -113,6 +113,8 @@ TEST(Param, ValuesTravelAsText) {
     EXPECT_EQ(Param(ParaName::Value, 1e20).ValueText(), "1E+20");
     EXPECT_EQ(Param(ParaName::Count, std::uint32_t{4000000000u}).ValueText(), "4000000000");
     EXPECT_EQ(Param(ParaName::ID, std::int64_t{-3}).ValueText(), "-3");
+    int level = 12;
+    EXPECT_EQ(Param(ParaName::Level, level).ValueText(), "12");
     EXPECT_EQ(Param(ParaName::Type, "banner").ValueText(), "banner");
     EXPECT_EQ(ToString(ParaName::Action_Show_Ads), "Action_Show_Ads");
     EXPECT_EQ(ToString(EventName::paid_ad_impression_rewarded_inter), "paid_ad_impression_rewarded_inter");
