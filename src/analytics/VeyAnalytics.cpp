@@ -72,7 +72,9 @@ void VeyAnalytics::LogEvent(EventName eventName, const std::vector<Param>& param
     if (auto* adjust = VeyGame::Get<VeyAdjust>()) adjust->LogEvent(eventName, *revenue, "USD", params);
 }
 
-void VeyAnalytics::LogEvent(std::string_view eventName, const std::vector<Param>* params) {
+void VeyAnalytics::LogEvent(std::string_view eventName) { LogNamed(eventName, nullptr); }
+
+void VeyAnalytics::LogNamed(std::string_view eventName, const std::vector<Param>* params) {
     if (!firebaseInitialized) {
         LogManager::Log("Can't log");
         return;

@@ -20,8 +20,8 @@ public:
     void LogEvent(EventName eventName, const std::vector<Param>& params);
     // A free event name; without a parameter list the event goes out bare and
     // is not handed to the attribution unit.
-    void LogEvent(std::string_view eventName, const std::vector<Param>* params);
-    void LogEvent(std::string_view eventName, const std::vector<Param>& params) { LogEvent(eventName, &params); }
+    void LogEvent(std::string_view eventName);
+    void LogEvent(std::string_view eventName, const std::vector<Param>& params) { LogNamed(eventName, &params); }
     void LogEventLevelStart(int level, const std::string& level_mode);
     void LogEventLevelEnd(int level, const std::string& level_mode, bool isWin);
     void TrackPaidAdEvent(double value, const std::string& adFormat, int level);
@@ -29,6 +29,7 @@ public:
     static void ResetStatics() { firebaseInitialized = false; }
 
 private:
+    void LogNamed(std::string_view eventName, const std::vector<Param>* params);
     void SetUpService();
     // The attribution revenue of a parameter list; nullopt when a Revenue text is not a number.
     static std::optional<double> RevenueOf(const std::vector<Param>& params);

@@ -93,8 +93,8 @@ TEST_F(VeyAnalyticsTest, PaidAdEventIsSentEvenWithoutSetUp) {
 
 TEST_F(VeyAnalyticsTest, FreeNamedEventsWithAndWithoutParameters) {
     StartUnits(true, true);
-    analyticsPtr->LogEvent("custom_event", nullptr);
-    analyticsPtr->LogEvent("Tuto_Completed", std::vector<Param>{Param(ParaName::ID, std::int64_t{5})});
+    analyticsPtr->LogEvent("custom_event");
+    analyticsPtr->LogEvent("Tuto_Completed", {Param(ParaName::ID, 5)});
     auto events = AnalyticsEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].name, "custom_event");
