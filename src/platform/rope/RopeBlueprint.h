@@ -38,11 +38,16 @@ struct RopeBlueprint {
     // places 25 points on 27 particles; without this the rope starts stretched.)
     bool restFromPlacement = true;
     // Attachment groups in the order the game binds them: 0 and 1 hold one
-    // end (actor particles 26 and 25), 2 and 3 the other (0 and 1).
-    std::vector<AttachmentGroupDef> attachments;
+    // end (actor particles 26 and 25), 2 and 3 the other (0 and 1); two per end
+    // so a rope leaves its pin in a steady direction instead of pivoting.
+    // (Written for activeCount 27: change both together.)
+    std::vector<AttachmentGroupDef> attachments{
+        AttachmentGroupDef{{26}, true, 0.0f}, AttachmentGroupDef{{25}, true, 0.0f},
+        AttachmentGroupDef{{0}, true, 0.0f}, AttachmentGroupDef{{1}, true, 0.0f}};
 };
 
-// 27 active particles of radius 0.1, 10 spares, four kinematic end groups.
+// 27 active particles of radius 0.1, 10 spares, four kinematic end groups
+// (the same as a default-constructed RopeBlueprint).
 RopeBlueprint DefaultRopeBlueprint();
 
 }  // namespace plexo::rope
