@@ -62,16 +62,17 @@ void ApplyEnvironment() {
     if (const char* test = std::getenv("PLEXO_TEST_MODE"); test && *test) o.isTestMode = std::string(test) != "0";
 }
 
+// Before any boot hook runs, so the scenes' host is built with these choices too.
+const bool g_environmentApplied = [] {
+    ApplyEnvironment();
+    return true;
+}();
+
 // After the scene's own boot: follow the fetch outcomes, and build the host
 // when the scenes did not (so the services run even without the game's scenes).
 const engine::BootHooks::Registration boot(
     "services (sim)",
     [](const engine::BootOptions& options) {
-        static bool once = [] {
-            ApplyEnvironment();
-            return true;
-        }();
-        (void)once;
         Fetches().clear();
         VeyRemoteConfig::OnFetchComplete.Subscribe([](bool ok) { Fetches().push_back(ok); });
         if (!VeyGame::instance && !engine::FindFirstActive<VeyGame>()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The analytics unit: every event of the game and the service layer goes out
 // through here, and each general event is also handed to the attribution unit.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ public:
     // A free event name; without a parameter list the event goes out bare and
     // is not handed to the attribution unit.
     void LogEvent(std::string_view eventName);
+    void LogEvent(std::string_view eventName, std::nullptr_t) { LogEvent(eventName); }
     void LogEvent(std::string_view eventName, const std::vector<Param>& params) { LogNamed(eventName, &params); }
     void LogEventLevelStart(int level, const std::string& level_mode);
     void LogEventLevelEnd(int level, const std::string& level_mode, bool isWin);
