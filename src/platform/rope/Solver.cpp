@@ -320,6 +320,7 @@ void Solver::RebuildConstraintsIfDirty() {
     ropeDistanceRange_.assign(ropes_.size(), {0, 0});
     ropeBendRange_.assign(ropes_.size(), {0, 0});
     ropeFriction_.assign(ropes_.size(), 0.0f);
+    ropeKinematicRange_.assign(ropes_.size(), {0, 0});
     for (std::size_t r = 0; r < ropes_.size(); ++r) {
         Rope& rope = *ropes_[r];
         const RopeBlueprint& bp = rope.blueprint_;
@@ -355,6 +356,7 @@ void Solver::RebuildConstraintsIfDirty() {
             }
         }
         ropeBendRange_[r] = {b0, static_cast<int>(bends_.size())};
+        const int k0 = static_cast<int>(kinematic_.size());
         for (std::size_t g = 0; g < rope.attachments_.size(); ++g) {
             const Rope::Attachment& at = rope.attachments_[g];
             if (at.target == kNone) continue;
@@ -370,6 +372,7 @@ void Solver::RebuildConstraintsIfDirty() {
                 }
             }
         }
+        ropeKinematicRange_[r] = {k0, static_cast<int>(kinematic_.size())};
     }
     carried_.assign(distances_.size(), 0.0f);
     topologyDirty_ = false;

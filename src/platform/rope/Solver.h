@@ -207,6 +207,7 @@ private:
     void FindPairs(std::vector<PairCandidate>& out, bool allPairs);
     bool PairAllowed(int i, int j) const;
     bool HoldsTarget(int rope, TargetId t) const;
+    bool TiedInside(int rope, std::size_t collider);
     void FindColliderCandidates(float dt);
     void PropagateWake();
     void BuildSolveOrder(float h);
@@ -253,7 +254,8 @@ private:
     std::vector<DistanceConstraint> distances_;
     std::vector<float> carried_;  // per distance constraint: last substep's correction
     std::vector<BendConstraint> bends_;
-    std::vector<std::pair<int, int>> ropeDistanceRange_, ropeBendRange_;
+    std::vector<std::pair<int, int>> ropeDistanceRange_, ropeBendRange_, ropeKinematicRange_;
+    std::vector<std::uint8_t> tiedInside_;  // per rope and collider, this step: 0 unknown, 1 no, 2 yes
     std::vector<KinematicParticle> kinematic_;
     std::vector<StepDistance> stepDistances_;
     std::vector<StepBend> stepBends_;

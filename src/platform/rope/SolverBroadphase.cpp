@@ -39,6 +39,28 @@ bool Solver::HoldsTarget(int rope, TargetId t) const {
     return false;
 }
 
+bool Solver::TiedInside(int rope, std::size_t c) {
+    // A rope held at a point inside a pin or a post (its end sits in the pin)
+    // passes through that collider: otherwise the collider would shove the
+    // rope's first free particles out and keep the rope stretched there.
+    // Planes never count: a rope end below the board must not let the rope
+    // fall through it.
+    const ColliderSlot& cs = colliders_[c];
+    if (cs.def.type == ShapeType::Plane) return false;
+    std::uint8_t& known = tiedInside_[Idx(rope) * colliders_.size() + c];
+    if (known == 0) {
+        known = 1;
+        const LocalShape& sh = shapes_[c * static_cast<std::size_t>(shapeStride_)];
+        const auto [b, e] = ropeKinematicRange_[Idx(rope)];
+        for (int k = b; k < e; ++k)
+            if (QueryShape(cs.def, sh, pos_[Idx(kinematic_[Idx(k)].slot)]).distance < 0.0f) {
+                known = 2;
+                break;
+            }
+    }
+    return known == 2;
+}
+
 bool Solver::PairAllowed(int i, int j) const {
     if (!FiltersCollide(filter_[Idx(i)], filter_[Idx(j)])) return false;
     if (i / kSlots == j / kSlots) {
@@ -191,6 +213,7 @@ void Solver::FindColliderCandidates(float /*dt*/) {
     }
     const float inv = 1.0f / cell_;
     TargetId own = kNone;
+    tiedInside_.assign(ropes_.size() * colliders_.size(), 0);
     auto consider = [&](int s, std::size_t c, Vec3 lo, Vec3 hi) {
         const std::size_t i = Idx(s);
         const float reach = radius_[i] + margin_[i];
@@ -200,6 +223,7 @@ void Solver::FindColliderCandidates(float /*dt*/) {
             return;
         if (!FiltersCollide(filter_[i], colliders_[c].def.filter)) return;
         if (own != kNone && HoldsTarget(s / kSlots, own)) return;
+        if (TiedInside(s / kSlots, c)) return;
         scratch_.push_back(s);
         scratch_.push_back(static_cast<std::int32_t>(c));
     };

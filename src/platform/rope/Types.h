@@ -65,6 +65,7 @@ struct ColliderDef {
     bool enabled = true;      // a hidden collider is left out of the solver
     // Ropes attached to this target pass through this collider: a pin does not
     // push away the rope tied to it (its first free particles sit inside it).
+    // Ropes held at a point inside a capsule or box pass through it anyway.
     std::int32_t ownTarget = -1;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/rope/TangledBoard.h"
@@ -109,6 +110,35 @@ TEST_F(ContactTest, RopeRestingOnAHiddenPadlockFallsToTheBoard) {
     Run(100);
     EXPECT_LT(r.Position(13).y, 0.0f) << "with the padlock gone the rope lies on the board";
     for (const ColliderContact& c : solver.ColliderContacts()) EXPECT_NE(c.bodyB, lock);
+}
+
+TEST_F(ContactTest, PinsLetTheirOwnRopesPassButHoldOthers) {
+    // Two pins as plain capsules (no ownTarget), a rope tied into both, and a
+    // free rope lying across the first pin's spot.
+    auto pin = [&](Vec3 p) {
+        ColliderDef c;
+        c.type = ShapeType::Capsule;
+        c.radius = 0.15f;
+        c.halfHeight = 0.5f;
+        c.pose.position = p + Vec3{0, 0.4f, 0};
+        return solver.AddCollider(c);
+    };
+    pin({0, 0, 0});
+    pin({2.5f, 0, 0});
+    Rope& tied = RopeBetween({0, 0, 0}, {2.5f, 0, 0}, 0.4f, 0.0f);
+    Rope& other = solver.CreateRope(DefaultRopeBlueprint(), std::vector<Vec3>{{-0.8f, 0.3f, 0.3f}, {0.8f, 0.3f, 0.3f}});
+    Run(150);
+    // The tied rope leaves its pins without being shoved out of them.
+    for (const Element& e : tied.Elements()) {
+        if (solver.InverseMass(e.a) == 0.0f && solver.InverseMass(e.b) == 0.0f) continue;
+        if (e.restLength < 0.5f * tied.NominalSpacing()) continue;
+        EXPECT_LT(Distance(solver.Position(e.a), solver.Position(e.b)) / e.restLength, 1.05f);
+    }
+    // The free rope still wraps round the pin it lies against.
+    for (int k = 0; k < 27; ++k) {
+        const Vec3 p = other.Position(k);
+        EXPECT_GT(std::hypot(p.x, p.z), 0.15f + 0.1f - 0.02f) << k;
+    }
 }
 
 TEST_F(ContactTest, ListsArePerStepSortedAndRaisedInOrder) {
