@@ -1,0 +1,218 @@
+// The level tool: the same seed makes the same files, the manifest catches a
+// changed file, the verifier accepts a generated level and rejects broken ones.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "Curve.h"
+#include "GameHarness.h"
+#include "Generator.h"
+#include "Manifest.h"
+#include "Pipeline.h"
+#include "Planner.h"
+#include "RecordIO.h"
+#include "Sha256.h"
+#include "game/LevelRecordJson.h"
+
+namespace fs = std::filesystem;
+using namespace plexo;
+using namespace plexo::levels;
+
+namespace {
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class LevelTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() / ("plexo-levels-test-" + std::to_string(getpid()));
+        fs::remove_all(root);
+        fs::create_directories(root / "a" / "Levels");
+        fs::create_directories(root / "b" / "Levels");
+        game = std::make_unique<GameHarness>((root / "work").string());
+    }
+    void TearDown() override {
+        game.reset();
+        fs::remove_all(root);
+    }
+    std::string Dir(const char* which) { return (root / which / "Levels").string(); }
+    LevelInfo Make(const char* which, const char* name) {
+        LevelFile f;
+        EXPECT_TRUE(ParseLevelFileName(name, f)) << name;
+        return GenerateFile(f, 7, Dir(which), *game);
+    }
+    fs::path root;
+    std::unique_ptr<GameHarness> game;
+};
+
+TEST(LevelFiles, NamesAndLimitsFollowTheGamesFileChoice) {
+    auto all = AllLevelFiles();
+    EXPECT_EQ(all.size(), 2179u);
+    struct Case {
+        const char* name;
+        bool ok;
+        LimitKind limit;
+    } cases[] = {
+        {"Level 1", true, LimitKind::None},     {"Level 729", true, LimitKind::None},
+        {"Level 730", true, LimitKind::Time},   {"Level 950", true, LimitKind::Time},
+        {"Level 500_0", true, LimitKind::Moves}, {"Level 501_0", true, LimitKind::Time},
+        {"Level 729_0.json", true, LimitKind::Time}, {"Level 500_1", true, LimitKind::Time},
+        {"Level 730_0", false, LimitKind::None}, {"Level 501_1", false, LimitKind::None},
+        {"Level 951", false, LimitKind::None},  {"Level 0", false, LimitKind::None},
+        {"Level 12_2", false, LimitKind::None}, {"Level x", false, LimitKind::None},
+    };
+    for (const auto& c : cases) {
+        LevelFile f;
+        ASSERT_EQ(ParseLevelFileName(c.name, f), c.ok) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(LimitOf(f), c.limit) << c.name;
+        }
+    }
+}
+
+TEST(LevelFiles, Sha256MatchesKnownDigests) {
+    EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Sha256Hex(std::string(1000, 'a')),
+              "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
+}
+
+TEST(LevelFiles, TutorialIsSolvedByPinTwoOntoTheTutorialSlot) {
+    Layout l = TutorialLayout();
+    l.over = {{1, 0}};
+    Rules rules(l, TutorialRuleDef());
+    Plan plan = FindPlan(rules, true);
+    ASSERT_TRUE(plan.found);
+    ASSERT_EQ(plan.moves.size(), 1u);
+    EXPECT_EQ(plan.moves[0].pin, 2);
+    EXPECT_EQ(plan.moves[0].to, (Slot{2, 4}));
+    // The slot under (0.5, 0, 1.5) on a 4 × 6 board.
+    V2 c = l.board.Centre({2, 4});
+    EXPECT_FLOAT_EQ(c.x, 0.5f);
+    EXPECT_FLOAT_EQ(c.z, 1.5f);
+}
+
+TEST(LevelFiles, CurveTeachesEachMechanicAloneAndNeverBefore) {
+    const Introductions in;
+    const std::pair<int, unsigned> lessons[] = {{in.blocked, kBlockedSlots}, {in.columns, kColumns},
+                                                {in.locked, kLockedPins}, {in.multi, kMultiRopePins},
+                                                {in.padlock, kPadlock}};
+    for (auto [level, bit] : lessons) {
+        for (Variant v : {Variant::Base, Variant::V0, Variant::V1}) {
+            FileTarget t = TargetOf({level, v}, 1);
+            EXPECT_EQ(t.mechanics, bit) << "level " << level;
+            EXPECT_TRUE(t.teaches);
+            for (int n = 1; n < level; ++n) EXPECT_EQ(TargetOf({n, v}, 1).mechanics & bit, 0u) << n;
+        }
+    }
+    // Boards grow with the level number and never shrink.
+    int last = 1;
+    for (int n = 1; n <= 950; ++n) {
+        int m = TargetOf({n, Variant::Base}, 1).mapId;
+        EXPECT_GE(m, last);
+        last = m;
+    }
+    EXPECT_EQ(last, 5);
+}
+
+TEST_F(LevelTool, SameSeedMakesTheSameFiles) {
+    for (const char* name : {"Level 2", "Level 45", "Level 120_0"}) {
+        LevelInfo a = Make("a", name), b = Make("b", name);
+        ASSERT_TRUE(a.passed) << name << ": " << a.error;
+        ASSERT_TRUE(b.passed) << name << ": " << b.error;
+        std::string fa = ReadAll(fs::path(Dir("a")) / (std::string(name) + ".json"));
+        EXPECT_FALSE(fa.empty());
+        EXPECT_EQ(fa, ReadAll(fs::path(Dir("b")) / (std::string(name) + ".json"))) << name;
+        EXPECT_EQ(a.moves, b.moves);
+    }
+}
+
+TEST_F(LevelTool, GeneratedFileLoadsInTheGameAndPassesTheVerifier) {
+    LevelInfo made = Make("a", "Level 45");
+    ASSERT_TRUE(made.passed) << made.error;
+    EXPECT_NE(made.mechanics & kPadlock, 0u);
+    LevelCreatorSaveData rec;
+    std::string text = ReadAll(fs::path(Dir("a")) / "Level 45.json");
+    ASSERT_EQ(ParseLevelRecord(text, rec), "");
+    EXPECT_EQ(ValidateLevelRecord(rec), "");
+    for (const auto& r : rec.ropesData) EXPECT_EQ(r.Particles.size(), 25u);
+    LevelInfo v = VerifyFile({45, Variant::Base}, Dir("a"), *game);
+    EXPECT_TRUE(v.passed) << v.error;
+    EXPECT_GE(v.solution, 1);
+}
+
+TEST_F(LevelTool, VerifierRejectsBrokenLevels) {
+    ASSERT_TRUE(Make("a", "Level 100_0").passed);
+    const fs::path file = fs::path(Dir("a")) / "Level 100_0.json";
+    LevelCreatorSaveData good;
+    ASSERT_EQ(ParseLevelRecord(ReadAll(file), good), "");
+    ASSERT_TRUE(good.HasMoveCount);
+    auto verifyWith = [&](const std::string& text) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        return VerifyFile({100, Variant::V0}, Dir("a"), *game);
+    };
+    // Fewer moves allowed than the level needs.
+    LevelCreatorSaveData tight = good;
+    tight.MoveCount = 0;
+    LevelInfo v = verifyWith(RecordJson(tight));
+    EXPECT_FALSE(v.passed);
+    // A file that is not a level record.
+    v = verifyWith("{\"pinsData\": 3}");
+    EXPECT_FALSE(v.passed);
+    EXPECT_NE(v.error.find("pinsData"), std::string::npos) << v.error;
+    // A rope with too few points.
+    LevelCreatorSaveData shortRope = good;
+    shortRope.ropesData[0].Particles.resize(10);
+    v = verifyWith(RecordJson(shortRope));
+    EXPECT_FALSE(v.passed);
+    EXPECT_FALSE(v.error.empty());
+    // Ropes spread apart so that nothing is tangled: won with no move.
+    LevelCreatorSaveData loose;
+    loose.MapId = 5;
+    loose.HasMoveCount = true;
+    loose.MoveCount = 5;
+    Layout l;
+    l.board.mapId = 5;
+    l.pins = {{{0, 0}, false}, {{0, 2}, false}, {{7, 0}, false}, {{7, 2}, false}};
+    l.ropes = {{0, 1}, {2, 3}};
+    l.hasMoveCount = true;
+    l.moveCount = 5;
+    v = verifyWith(RecordJson(ToRecord(l, DropShapes(l))));
+    EXPECT_FALSE(v.passed);
+}
+
+TEST_F(LevelTool, ManifestCatchesChangedMissingAndUnlistedFiles) {
+    const fs::path d = Dir("a");
+    std::ofstream(d / "Level 1.json") << "{}";
+    std::ofstream(d / "Level 2.json") << "{\"MapId\":1}";
+    ASSERT_EQ(WriteManifest(d.string()), "");
+    EXPECT_EQ(CheckManifest(d.string()), "");
+    std::ofstream(d / "Level 2.json") << "{\"MapId\":2}";
+    EXPECT_NE(CheckManifest(d.string()).find("Level 2.json"), std::string::npos);
+    ASSERT_EQ(WriteManifest(d.string()), "");
+    std::ofstream(d / "Level 3.json") << "{}";
+    EXPECT_NE(CheckManifest(d.string()).find("Level 3.json"), std::string::npos);
+    fs::remove(d / "Level 3.json");
+    fs::remove(d / "Level 1.json");
+    EXPECT_NE(CheckManifest(d.string()).find("Level 1.json"), std::string::npos);
+}
+
+// The committed content matches its manifest (skipped until content is committed).
+TEST(ShippedLevels, MatchTheirManifest) {
+    const char* src = std::getenv("PLEXO_SOURCE_DIR");
+    const fs::path dir = fs::path(src ? src : ".") / "assets" / "Levels";
+    if (!fs::exists(dir / kManifestName)) GTEST_SKIP() << "no generated content in " << dir;
+    EXPECT_EQ(CheckManifest(dir.string()), "");
+    for (const LevelFile& f : AllLevelFiles()) EXPECT_TRUE(fs::exists(dir / (f.Name() + ".json"))) << f.Name();
+}
+
+}  // namespace

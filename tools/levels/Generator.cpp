@@ -1,0 +1,379 @@
+#include "Generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Geometry.h"
+
+namespace plexo::levels {
+namespace {
+
+std::map<std::string, int>& Reasons() {
+    static std::map<std::string, int> m;
+    return m;
+}
+
+bool RobustNow(const Layout& l, const RuleDef& def) {
+    Rules r(l, def);
+    const char* why = "";
+    bool ok = r.Robust(r.Initial(), &why);
+    if (!ok) ++Reasons()[why];
+    return ok;
+}
+
+bool SlotUsed(const Layout& l, Slot s) {
+    for (const PinDef& p : l.pins)
+        if (p.slot == s) return true;
+    for (const Slot& b : l.blocked)
+        if (b == s) return true;
+    for (const Slot& c : l.columns)
+        if (c == s) return true;
+    return false;
+}
+
+std::optional<Slot> FreeSlot(const Layout& l, Random& rng, const RuleDef& def) {
+    for (int i = 0; i < 40; ++i) {
+        Slot s{rng.Range(0, l.board.Columns() - 1), rng.Range(0, l.board.Rows() - 1)};
+        if (SlotUsed(l, s)) continue;
+        if (l.padlock && Distance(l.board.Centre(s), l.padlock->centre) < def.lockPinGap) continue;
+        return s;
+    }
+    return std::nullopt;
+}
+
+// A slot within reach of `from`, free, at least the shortest rope away.
+std::optional<Slot> PartnerSlot(const Layout& l, Slot from, Random& rng, const RuleDef& def) {
+    for (int i = 0; i < 30; ++i) {
+        Slot s{from.c + rng.Range(-2, 2), from.r + rng.Range(-2, 2)};
+        if (!l.board.Inside(s) || SlotUsed(l, s)) continue;
+        float d = Distance(l.board.Centre(s), l.board.Centre(from));
+        if (d < def.minRope || d > def.reach) continue;
+        if (l.padlock && Distance(l.board.Centre(s), l.padlock->centre) < def.lockPinGap) continue;
+        return s;
+    }
+    return std::nullopt;
+}
+
+int AddPin(Layout& l, Slot s) {
+    l.pins.push_back({s, false});
+    return static_cast<int>(l.pins.size()) - 1;
+}
+
+bool CrossesAny(const Layout& l, int rope) {
+    Rules r(l);
+    State s = r.Initial();
+    for (std::size_t j = 0; j < l.ropes.size(); ++j)
+        if (static_cast<int>(j) != rope && r.Crosses(s, rope, static_cast<int>(j))) return true;
+    return false;
+}
+
+// A free slot within `radius` of a board point.
+std::optional<Slot> SlotNear(const Layout& l, V2 p, float minRadius, float radius, Random& rng, const RuleDef& def) {
+    std::vector<Slot> near;
+    for (int r = 0; r < l.board.Rows(); ++r)
+        for (int c = 0; c < l.board.Columns(); ++c) {
+            Slot s{c, r};
+            if (SlotUsed(l, s) || Distance(l.board.Centre(s), p) > radius || Distance(l.board.Centre(s), p) < minRadius) continue;
+            if (l.padlock && Distance(l.board.Centre(s), l.padlock->centre) < def.lockPinGap) continue;
+            near.push_back(s);
+        }
+    if (near.empty() && std::getenv("LV_DBG")) {
+        int used = 0, far = 0;
+        for (int r = 0; r < l.board.Rows(); ++r)
+            for (int c = 0; c < l.board.Columns(); ++c) {
+                if (SlotUsed(l, {c, r})) ++used;
+                else if (Distance(l.board.Centre({c, r}), p) > radius) ++far;
+            }
+        std::fprintf(stderr, "radius %f d22 %f\n", radius, Distance(l.board.Centre({2, 3}), p));
+        std::fprintf(stderr, "near empty: board %dx%d used %d far %d p %.2f %.2f\n", l.board.Columns(), l.board.Rows(), used, far, p.x, p.z);
+    }
+    if (near.empty()) return std::nullopt;
+    return near[static_cast<std::size_t>(rng.Range(0, static_cast<int>(near.size()) - 1))];
+}
+
+// Adds one rope between two new pins. With mustCross it is laid across a
+// rope already there: both ends drawn around a point of that rope.
+bool AddRope(Layout& l, Random& rng, const RuleDef& def, bool mustCross, int targetFrom = 0) {
+    for (int attempt = 0; attempt < 160; ++attempt) {
+        std::optional<Slot> a, b;
+        if (mustCross) {
+            // Ropes over the padlock are too short to be crossed clear of it.
+            std::vector<int> targets;
+            for (std::size_t i = static_cast<std::size_t>(targetFrom); i < l.ropes.size(); ++i) {
+                const RopeDef& r = l.ropes[i];
+                if (l.padlock && PointSegmentDistance(l.padlock->centre, l.board.Centre(l.pins[static_cast<std::size_t>(r.a)].slot),
+                                                      l.board.Centre(l.pins[static_cast<std::size_t>(r.b)].slot)) < def.lockStuck)
+                    continue;
+                targets.push_back(static_cast<int>(i));
+            }
+            if (targets.empty()) return AddRope(l, rng, def, false);
+            const RopeDef& q = l.ropes[static_cast<std::size_t>(targets[static_cast<std::size_t>(rng.Range(0, static_cast<int>(targets.size()) - 1))])];
+            V2 A = l.board.Centre(l.pins[static_cast<std::size_t>(q.a)].slot);
+            V2 B = l.board.Centre(l.pins[static_cast<std::size_t>(q.b)].slot);
+            float t = 0.3f + 0.4f * static_cast<float>(rng.Uniform());
+            V2 X{A.x + (B.x - A.x) * t, A.z + (B.z - A.z) * t};
+            const float k = 0.6f + 0.8f * static_cast<float>(rng.Uniform());
+            a = SlotNear(l, X, def.minRope / (1 + k), def.reach / (1 + k), rng, def);
+            if (!a) {
+                ++Reasons()["no a"];
+                if (std::getenv("LV_DBG")) {
+                    std::fprintf(stderr, "no a: X %.2f %.2f k %.2f pins", X.x, X.z, k);
+                    for (auto& pp : l.pins) std::fprintf(stderr, " %d.%d", pp.slot.c, pp.slot.r);
+                    std::fprintf(stderr, "\n");
+                }
+                continue;
+            }
+            // The far end on the other side of X, so the new rope passes through it.
+            V2 pa = l.board.Centre(*a);
+            V2 Y{X.x + (X.x - pa.x) * k, X.z + (X.z - pa.z) * k};
+            Slot sb{static_cast<int>(std::lround(Y.x + l.board.XOffset())),
+                    static_cast<int>(std::lround(Y.z + l.board.YOffset()))};
+            if (!l.board.Inside(sb) || SlotUsed(l, sb) || sb == *a) continue;
+            if (l.padlock && Distance(l.board.Centre(sb), l.padlock->centre) < def.lockPinGap) continue;
+            b = sb;
+            float d = Distance(l.board.Centre(*a), l.board.Centre(*b));
+            if (d < def.minRope || d > def.reach) {
+                ++Reasons()["span"];
+                continue;
+            }
+        } else {
+            a = FreeSlot(l, rng, def);
+            if (!a) continue;
+            b = PartnerSlot(l, *a, rng, def);
+            if (!b) continue;
+            // The first rope keeps off the edge so others can be laid across it.
+            auto inner = [&](Slot s) {
+                return s.c > 0 && s.r > 0 && s.c < l.board.Columns() - 1 && s.r < l.board.Rows() - 1;
+            };
+            if (!inner(*a) || !inner(*b)) continue;
+        }
+        Layout t = l;
+        int pa = AddPin(t, *a), pb = AddPin(t, *b);
+        t.ropes.push_back({pa, pb});
+        if (mustCross && !CrossesAny(t, static_cast<int>(t.ropes.size()) - 1)) {
+            ++Reasons()["no cross"];
+            continue;
+        }
+        if (!RobustNow(t, def)) continue;
+        l = std::move(t);
+        return true;
+    }
+    return false;
+}
+
+bool AddStar(Layout& l, Random& rng, const RuleDef& def, int leaves) {
+    for (int attempt = 0; attempt < 120; ++attempt) {
+        auto hub = FreeSlot(l, rng, def);
+        if (!hub) continue;
+        Layout t = l;
+        int ph = AddPin(t, *hub);
+        bool ok = true;
+        for (int k = 0; k < leaves && ok; ++k) {
+            ok = false;
+            for (int j = 0; j < 20 && !ok; ++j) {
+                auto leaf = PartnerSlot(t, *hub, rng, def);
+                if (!leaf) continue;
+                // Leaves fan out: two ropes of one pin lying together would
+                // read as one thick rope.
+                bool spread = true;
+                V2 h = t.board.Centre(*hub), q = t.board.Centre(*leaf);
+                for (int r : t.RopesOfPin(ph)) {
+                    const RopeDef& rd = t.ropes[static_cast<std::size_t>(r)];
+                    V2 o = t.board.Centre(t.pins[static_cast<std::size_t>(rd.b)].slot);
+                    float a1 = std::atan2(q.z - h.z, q.x - h.x), a2 = std::atan2(o.z - h.z, o.x - h.x);
+                    float d = std::fabs(a1 - a2);
+                    d = std::min(d, 6.2831853f - d);
+                    if (d < 0.8f) spread = false;
+                }
+                if (!spread) continue;
+                Layout u = t;
+                int pl = AddPin(u, *leaf);
+                u.ropes.push_back({ph, pl});
+                if (!RobustNow(u, def)) continue;
+                t = std::move(u);
+                ok = true;
+            }
+        }
+        if (!ok) continue;
+        l = std::move(t);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::map<std::string, int>& RobustFailures() { return Reasons(); }
+
+std::map<int, int>& FailCounts() {
+    static std::map<int, int> m;
+    return m;
+}
+
+namespace {
+std::nullopt_t Fail(int line) {
+    ++FailCounts()[line];
+    return std::nullopt;
+}
+}  // namespace
+
+Layout TutorialLayout() {
+    Layout l;
+    l.board.mapId = 1;
+    l.pins = {{{1, 1}, false}, {{1, 4}, false}, {{0, 3}, false}, {{2, 1}, false}};
+    l.ropes = {{0, 1}, {2, 3}};
+    return l;
+}
+
+void SetLimits(Layout& l, const LevelFile& f, int len) {
+    l.hasMoveCount = l.hasTimeLimit = false;
+    l.moveCount = l.timeLimit = 0;
+    auto roundUp5 = [](double s) { return static_cast<int>(std::ceil(s / 5.0) * 5.0); };
+    const int ropes = static_cast<int>(l.ropes.size());
+    switch (LimitOf(f)) {
+        case LimitKind::None: break;
+        case LimitKind::Moves:
+            l.hasMoveCount = true;
+            l.moveCount = len + std::max(2, (len + 1) / 2);
+            break;
+        case LimitKind::Time:
+            l.hasTimeLimit = true;
+            // A player's pace is about 2 s a move; the harder variant leaves
+            // less thinking time around it.
+            if (f.variant == Variant::V1)
+                l.timeLimit = std::max(20, roundUp5(8 + 3.0 * len + 1.0 * ropes));
+            else
+                l.timeLimit = std::max(25, roundUp5(10 + 4.0 * len + 1.5 * ropes));
+            break;
+    }
+}
+
+std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const RuleDef& def) {
+    Candidate c;
+    Layout& l = c.layout;
+    if (target.tutorial) {
+        l = TutorialLayout();
+    } else {
+        l.board.mapId = target.mapId;
+        const Board& bd = l.board;
+        int ropesLeft = target.ropes;
+        if (target.mechanics & kBlockedSlots) {
+            int n = target.teaches ? 3 : rng.Range(1, 2 + target.mapId / 2);
+            for (int i = 0; i < n; ++i)
+                if (auto s = FreeSlot(l, rng, def)) l.blocked.push_back(*s);
+        }
+        if (target.mechanics & kColumns) {
+            int n = target.teaches ? 2 : rng.Range(1, 1 + target.mapId / 2);
+            for (int i = 0; i < n; ++i) {
+                auto s = FreeSlot(l, rng, def);
+                // Columns stay off the board's edge so ropes can pass them on both sides.
+                if (s && s->c > 0 && s->r > 0 && s->c < bd.Columns() - 1 && s->r < bd.Rows() - 1)
+                    l.columns.push_back(*s);
+            }
+            if (l.columns.empty()) return Fail(179);
+        }
+        int stuckRope = -1;
+        if (target.mechanics & kPadlock) {
+            Slot cell{rng.Range(0, bd.Columns() - 2), rng.Range(0, bd.Rows() - 2)};
+            V2 p = bd.Centre(cell);
+            l.padlock = Padlock{{p.x + 0.5f, p.z + 0.5f}, rng.Range(0, 1) ? 90.0f : 0.0f};
+            // The rope that rests on the padlock runs over it corner to corner
+            // of the four slots around it.
+            bool placed = false;
+            const int flip = rng.Range(0, 1);
+            for (int k = 0; k < 2 && !placed; ++k) {
+                Slot a = (k ^ flip) ? Slot{cell.c, cell.r} : Slot{cell.c + 1, cell.r};
+                Slot b = (k ^ flip) ? Slot{cell.c + 1, cell.r + 1} : Slot{cell.c, cell.r + 1};
+                if (SlotUsed(l, a) || SlotUsed(l, b)) continue;
+                Layout t = l;
+                int pa = AddPin(t, a), pb = AddPin(t, b);
+                t.ropes.push_back({pa, pb});
+                if (!RobustNow(t, def)) continue;
+                l = std::move(t);
+                placed = true;
+            }
+            if (!placed) return Fail(201);
+            stuckRope = 0;
+            --ropesLeft;
+        }
+        if (target.mechanics & kMultiRopePins) {
+            // At least one rope of its own must cross the pin's ropes.
+            int leaves = std::min(ropesLeft - 1, target.teaches ? 2 : rng.Range(2, 3));
+            if (leaves < 2) return Fail(207);
+            if (!AddStar(l, rng, def, leaves)) return Fail(208);
+            ropesLeft -= leaves;
+        }
+        if ((target.mechanics & kPadlock) && ropesLeft < 1) ropesLeft = 1;  // the key rope
+        // Ropes come in small tangles spread over the board: each tangle's
+        // first rope lies anywhere, the next ones across ropes of that tangle.
+        int clusterStart = static_cast<int>(l.ropes.size()), clusterLeft = 0;
+        if (clusterStart > 0) {
+            clusterStart = 0;  // the first ropes (padlock, many-rope pin) start the first tangle
+            clusterLeft = rng.Range(1, 3);
+        }
+        for (int i = 0; i < ropesLeft; ++i) {
+            bool cross = clusterLeft > 0 || ropesLeft - i == 1;
+            if (l.ropes.empty()) cross = false;
+            if (!cross) {
+                clusterStart = static_cast<int>(l.ropes.size());
+                clusterLeft = rng.Range(1, 3);
+            } else {
+                --clusterLeft;
+            }
+            if (!AddRope(l, rng, def, cross, cross ? clusterStart : 0)) return Fail(214);
+        }
+        if (target.mechanics & kPadlock) {
+            // The key hangs on the last rope that keeps clear of the padlock.
+            for (int r = static_cast<int>(l.ropes.size()) - 1; r >= 0; --r) {
+                if (r == stuckRope) continue;
+                const RopeDef& rd = l.ropes[static_cast<std::size_t>(r)];
+                if (l.RopesOfPin(rd.a).size() > 1 || l.RopesOfPin(rd.b).size() > 1) continue;
+                l.keyRopes.push_back(r);
+                break;
+            }
+            if (l.keyRopes.empty()) return Fail(224);
+        }
+        if (target.mechanics & kLockedPins) {
+            int n = target.teaches ? 1 : rng.Range(1, 1 + target.mapId / 3);
+            for (int i = 0; i < n; ++i) {
+                int r = rng.Range(0, static_cast<int>(l.ropes.size()) - 1);
+                const RopeDef& rd = l.ropes[static_cast<std::size_t>(r)];
+                if (l.RopesOfPin(rd.a).size() > 1 || l.RopesOfPin(rd.b).size() > 1) continue;
+                if (l.pins[static_cast<std::size_t>(rd.a)].locked || l.pins[static_cast<std::size_t>(rd.b)].locked)
+                    continue;
+                l.pins[static_cast<std::size_t>(rng.Range(0, 1) ? rd.a : rd.b)].locked = true;
+            }
+            if (!(MechanicsOf(l) & kLockedPins)) return Fail(236);
+        }
+        if (MechanicsOf(l) != target.mechanics) return Fail(238);
+    }
+    // Later ropes fall onto earlier ones.
+    l.over.clear();
+    {
+        Rules order(l, def);
+        State s0 = order.Initial();
+        for (std::size_t i = 0; i < l.ropes.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (order.Crosses(s0, static_cast<int>(i), static_cast<int>(j)))
+                    l.over.push_back({static_cast<int>(i), static_cast<int>(j)});
+    }
+    RuleDef ruleDef = def;
+    if (target.tutorial) ruleDef = TutorialRuleDef();
+    Rules rules(l, ruleDef);
+    State s = rules.Initial();
+    if (!rules.Robust(s)) return Fail(254);
+    // A tangle: no rope may be free before the first move.
+    for (std::size_t r = 0; r < l.ropes.size(); ++r)
+        if (l.RopesOfPin(l.ropes[r].a).size() == 1 && l.RopesOfPin(l.ropes[r].b).size() == 1 &&
+            rules.Clear(s, static_cast<int>(r)))
+            return Fail(257);
+    c.plan = FindPlan(rules, target.tutorial);
+    if (!c.plan.found || c.plan.moves.empty() || c.plan.ropesFreeAtStart > 0) return Fail(259);
+    return c;
+}
+
+}  // namespace plexo::levels

@@ -1,0 +1,34 @@
+#pragma once
+// Random boards for one file's target: obstacles first, then ropes one by one
+// (preferring ones that cross what is already there), kept only when the
+// straight-segment picture is unambiguous and the planner can solve it.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "Curve.h"
+#include "Planner.h"
+#include "Random.h"
+#include "Rules.h"
+
+namespace plexo::levels {
+
+struct Candidate {
+    Layout layout;
+    Plan plan;
+};
+
+// One try; none when this draw gave no usable board.
+std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const RuleDef& def = DefaultRuleDef());
+
+// Why draws were refused, by source line (for tuning).
+std::map<int, int>& FailCounts();
+std::map<std::string, int>& RobustFailures();
+
+// The first level: two ropes on a 4 × 6 board, solved by pin 2 onto column 2, row 4.
+Layout TutorialLayout();
+
+// Limits from the plan: moves with room to spare, time at a player's pace.
+void SetLimits(Layout& l, const LevelFile& f, int solutionLength);
+
+}  // namespace plexo::levels

@@ -1,0 +1,49 @@
+#pragma once
+// Generating and verifying one level file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Curve.h"
+#include "GameHarness.h"
+#include "Planner.h"
+
+namespace plexo::levels {
+
+struct LevelInfo {
+    std::string file;
+    int mapId = 0, ropes = 0, pins = 0;
+    unsigned mechanics = 0;
+    int solution = 0;
+    std::string moves;  // "pin>c.r pin>c.r ..."
+    bool hasMoveCount = false, hasTimeLimit = false;
+    int moveCount = 0, timeLimit = 0;
+    bool passed = false;
+    std::string error;
+    int attempts = 0;
+    double verifySeconds = 0;  // wall time of the replay
+    double gameSeconds = 0;    // game time of the replay
+    double secondsToWin = 0;
+    std::string CsvRow() const;
+    static std::string CsvHeader();
+    static bool FromCsv(const std::string& line, LevelInfo& out);
+};
+
+// The folder holding Levels/ for a --out/--dir that ends in Levels.
+std::string AssetsRootOf(const std::string& levelsDir);
+
+// Generates the file into levelsDir and keeps it only once the game has
+// replayed its plan to a win. harderThan: for a "_1" file, the info of its
+// "_0" file (it must come out harder); salt changes the draw (duplicates).
+LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string& levelsDir, GameHarness& game,
+                       const LevelInfo* harderThan = nullptr, int salt = 0);
+
+// Reads the file as the game would, plans it and replays the plan.
+LevelInfo VerifyFile(const LevelFile& f, const std::string& levelsDir, GameHarness& game);
+
+// The picture and the plan of a stored file (for the report and checks).
+bool ReadLayout(const std::string& path, Layout& out, std::string& error);
+
+std::string MovesText(const std::vector<Move>& moves);
+
+}  // namespace plexo::levels

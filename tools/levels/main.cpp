@@ -1,0 +1,356 @@
+// plexo-levels: generates the game's level files, plans and verifies them in
+// the game itself, and reports on them.
+//
+//   plexo-levels generate [--seed S] [--out DIR] [--jobs N] [LEVELS...]
+//   plexo-levels verify   [--dir DIR] [--jobs N] [--sample N] [--skip-without-manifest] [LEVELS...]
+//   plexo-levels report   [--dir DIR] [--report DIR]
+//
+// DIR is a folder named Levels (default build-levels/out/Levels); LEVELS are
+// file names such as "Level 12_1".
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "Manifest.h"
+#include "Pipeline.h"
+#include "Report.h"
+
+namespace fs = std::filesystem;
+using namespace plexo::levels;
+
+namespace {
+
+struct Options {
+    std::string command;
+    std::uint64_t seed = 20261222;
+    std::string dir = "build-levels/out/Levels";
+    std::string report = "build-levels/report";
+    int jobs = 0;
+    int sample = 0;
+    bool skipWithoutManifest = false;
+    std::vector<std::string> names;
+};
+
+int Usage() {
+    std::cerr << "usage: plexo-levels generate [--seed S] [--out DIR] [--jobs N] [LEVELS...]\n"
+                 "       plexo-levels verify [--dir DIR] [--jobs N] [--sample N] [--skip-without-manifest] [LEVELS...]\n"
+                 "       plexo-levels report [--dir DIR] [--report DIR]\n";
+    return 2;
+}
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs work over the groups in `jobs` forked processes (the game keeps
+// process-wide state, so one game per process), showing progress; each group
+// yields one CSV row per file.
+std::vector<LevelInfo> RunParallel(const std::string& what, const std::vector<std::vector<LevelFile>>& groups,
+                                   int jobs, const std::string& scratch,
+                                   const std::function<void(const std::vector<LevelFile>&, GameHarness&,
+                                                            std::ostream&)>& work) {
+    std::size_t total = 0;
+    for (auto& g : groups) total += g.size();
+    jobs = std::max(1, std::min<int>(jobs, static_cast<int>(groups.size())));
+    fs::create_directories(scratch);
+    std::vector<pid_t> kids;
+    for (int k = 0; k < jobs; ++k) {
+        std::string part = scratch + "/part-" + std::to_string(k) + ".csv";
+        fs::remove(part);
+        std::cout.flush();
+        pid_t pid = fork();
+        if (pid == 0) {
+            GameHarness game(scratch + "/work-" + std::to_string(k));
+            if (std::getenv("PLEXO_LEVELS_TRACE")) game.SetTrace(true);
+            std::ofstream out(part, std::ios::trunc);
+            for (std::size_t g = static_cast<std::size_t>(k); g < groups.size(); g += static_cast<std::size_t>(jobs))
+                work(groups[g], game, out);
+            out.flush();
+            std::_Exit(0);
+        }
+        if (pid < 0) {
+            std::perror("fork");
+            std::exit(1);
+        }
+        kids.push_back(pid);
+    }
+    const double t0 = Now();
+    auto countDone = [&] {
+        std::size_t n = 0;
+        for (int k = 0; k < jobs; ++k) {
+            std::ifstream in(scratch + "/part-" + std::to_string(k) + ".csv");
+            std::string line;
+            while (std::getline(in, line)) ++n;
+        }
+        return n;
+    };
+    std::size_t running = kids.size();
+    bool failed = false;
+    while (running > 0) {
+        for (pid_t& pid : kids) {
+            if (pid <= 0) continue;
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = true;
+                pid = 0;
+                --running;
+            }
+        }
+        std::size_t done = countDone();
+        std::fprintf(stderr, "\r%s: %zu/%zu files (%d%%), %.0f s", what.c_str(), done, total,
+                     total ? static_cast<int>(100 * done / total) : 100, Now() - t0);
+        if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    std::fprintf(stderr, "\n");
+    if (failed) std::cerr << what << ": a worker process died\n";
+    std::map<std::string, LevelInfo> byName;
+    for (int k = 0; k < jobs; ++k) {
+        std::ifstream in(scratch + "/part-" + std::to_string(k) + ".csv");
+        std::string line;
+        while (std::getline(in, line)) {
+            LevelInfo i;
+            if (LevelInfo::FromCsv(line, i)) byName[i.file] = i;
+        }
+    }
+    std::vector<LevelInfo> out;
+    for (auto& g : groups)
+        for (auto& f : g) {
+            auto it = byName.find(f.Name());
+            if (it != byName.end()) {
+                out.push_back(it->second);
+            } else {
+                LevelInfo miss;
+                miss.file = f.Name();
+                miss.error = "worker gave no result";
+                out.push_back(miss);
+            }
+        }
+    return out;
+}
+
+std::vector<LevelFile> Selected(const Options& o, bool& ok) {
+    ok = true;
+    std::vector<LevelFile> files;
+    if (o.names.empty()) return AllLevelFiles();
+    for (const std::string& n : o.names) {
+        LevelFile f;
+        if (!ParseLevelFileName(n, f)) {
+            std::cerr << "plexo-levels: \"" << n << "\" is not a level file name (Level 1 … 950, N_0 up to 729, N_1 up to 500)\n";
+            ok = false;
+            continue;
+        }
+        files.push_back(f);
+    }
+    return files;
+}
+
+void WriteCsv(const std::string& path, const std::vector<LevelInfo>& infos) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream out(path, std::ios::trunc);
+    out << LevelInfo::CsvHeader() << "\n";
+    for (auto& i : infos) out << i.CsvRow() << "\n";
+}
+
+std::map<std::string, LevelInfo> ReadCsv(const std::string& path) {
+    std::map<std::string, LevelInfo> m;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        LevelInfo i;
+        if (LevelInfo::FromCsv(line, i)) m[i.file] = i;
+    }
+    return m;
+}
+
+int Generate(const Options& o) {
+    bool ok = true;
+    std::vector<LevelFile> files = Selected(o, ok);
+    if (!ok) return 2;
+    if (fs::path(o.dir).lexically_normal().filename() != "Levels") {
+        std::cerr << "plexo-levels: --out must name a folder called Levels (the game loads Levels/Level N)\n";
+        return 2;
+    }
+    fs::create_directories(o.dir);
+    // One group per level number, base file first, so "_1" is made after
+    // "_0" in the same process and can be held to being harder.
+    std::map<int, std::vector<LevelFile>> byNumber;
+    for (const LevelFile& f : files) byNumber[f.number].push_back(f);
+    std::vector<std::vector<LevelFile>> groups;
+    for (auto& [n, g] : byNumber) {
+        std::sort(g.begin(), g.end(), [](const LevelFile& a, const LevelFile& b) { return a.Difficulty() < b.Difficulty(); });
+        groups.push_back(g);
+    }
+    // Big boards last in the list, spread over the workers: start with them.
+    std::reverse(groups.begin(), groups.end());
+    const std::uint64_t seed = o.seed;
+    const std::string dir = o.dir;
+    auto infos = RunParallel("generate", groups, o.jobs, o.report + "/scratch",
+                             [&](const std::vector<LevelFile>& g, GameHarness& game, std::ostream& out) {
+                                 std::optional<LevelInfo> v0;
+                                 for (const LevelFile& f : g) {
+                                     const LevelInfo* harder = f.variant == Variant::V1 && v0 ? &*v0 : nullptr;
+                                     LevelInfo i = GenerateFile(f, seed, dir, game, harder);
+                                     if (f.variant == Variant::V0) v0 = i;
+                                     out << i.CsvRow() << "\n";
+                                     out.flush();
+                                 }
+                             });
+    // No two levels alike: a later duplicate is drawn again.
+    GameHarness game(o.report + "/scratch/work-main");
+    std::map<std::string, LevelInfo*> byName;
+    for (auto& i : infos) byName[i.file] = &i;
+    for (int round = 1; round < 20; ++round) {
+        std::set<std::string> seen;
+        int redone = 0;
+        for (const LevelFile& f : AllLevelFiles()) {
+            Layout l;
+            std::string err;
+            if (!ReadLayout(dir + "/" + f.Name() + ".json", l, err)) continue;
+            if (seen.insert(l.Key()).second) continue;
+            if (!byName.count(f.Name())) continue;  // not ours to redo
+            std::cerr << "generate: " << f.Name() << " repeats an earlier level; drawing it again\n";
+            *byName[f.Name()] = GenerateFile(f, seed, dir, game, nullptr, round);
+            ++redone;
+        }
+        if (!redone) break;
+    }
+    std::string err = WriteManifest(dir);
+    if (!err.empty()) std::cerr << "generate: " << err << "\n";
+    std::sort(infos.begin(), infos.end(), [](const LevelInfo& a, const LevelInfo& b) {
+        LevelFile fa, fb;
+        ParseLevelFileName(a.file, fa);
+        ParseLevelFileName(b.file, fb);
+        return std::make_pair(fa.Difficulty(), fa.number) < std::make_pair(fb.Difficulty(), fb.number);
+    });
+    WriteCsv(o.report + "/generate.csv", infos);
+    int failed = 0;
+    for (auto& i : infos)
+        if (!i.passed) {
+            ++failed;
+            std::cerr << "generate: " << i.file << ": " << i.error << "\n";
+        }
+    std::cout << "generate: " << infos.size() - failed << " of " << infos.size() << " files made and verified in "
+              << dir << "\n";
+    return failed ? 1 : 0;
+}
+
+std::vector<LevelFile> Sample(int n) {
+    std::vector<LevelFile> all = AllLevelFiles(), out;
+    if (n <= 0 || n >= static_cast<int>(all.size())) return all;
+    // Evenly spread over the whole list (every variant), Level 1 always in.
+    for (int k = 0; k < n; ++k) out.push_back(all[static_cast<std::size_t>(k) * all.size() / static_cast<std::size_t>(n)]);
+    return out;
+}
+
+int Verify(const Options& o) {
+    if (!fs::exists(o.dir + "/" + kManifestName)) {
+        if (o.skipWithoutManifest) {
+            std::cout << "verify: no " << kManifestName << " in " << o.dir << " (no generated content yet); skipped\n";
+            return 77;
+        }
+    } else {
+        std::string err = CheckManifest(o.dir);
+        if (!err.empty()) {
+            std::cerr << "verify: " << err << "\n";
+            return 1;
+        }
+    }
+    bool ok = true;
+    std::vector<LevelFile> files = o.names.empty() ? Sample(o.sample) : Selected(o, ok);
+    if (!ok) return 2;
+    std::vector<std::vector<LevelFile>> groups;
+    for (auto& f : files) groups.push_back({f});
+    std::reverse(groups.begin(), groups.end());
+    const std::string dir = o.dir;
+    const double t0 = Now();
+    auto infos = RunParallel("verify", groups, o.jobs, o.report + "/scratch",
+                             [&](const std::vector<LevelFile>& g, GameHarness& game, std::ostream& out) {
+                                 for (const LevelFile& f : g) out << VerifyFile(f, dir, game).CsvRow() << "\n" << std::flush;
+                             });
+    std::reverse(infos.begin(), infos.end());
+    const double wall = Now() - t0;
+    WriteCsv(o.report + "/verify.csv", infos);
+    int failed = 0;
+    double cpu = 0;
+    for (auto& i : infos) {
+        cpu += i.verifySeconds;
+        if (!i.passed) {
+            ++failed;
+            std::cerr << "verify: " << i.file << ": FAIL: " << i.error << "\n";
+        }
+    }
+    std::printf("verify: %zu files, %d failed, %.1f s wall with %d jobs (%.1f s of replay in all)\n", infos.size(),
+                failed, wall, std::max(1, o.jobs), cpu);
+    return failed ? 1 : 0;
+}
+
+int Report(const Options& o) {
+    auto verified = ReadCsv(o.report + "/verify.csv");
+    auto generated = ReadCsv(o.report + "/generate.csv");
+    std::vector<LevelInfo> infos;
+    for (const LevelFile& f : AllLevelFiles()) {
+        const std::string path = o.dir + "/" + f.Name() + ".json";
+        if (!fs::exists(path)) continue;
+        if (auto it = verified.find(f.Name()); it != verified.end()) {
+            infos.push_back(it->second);
+        } else if (auto g = generated.find(f.Name()); g != generated.end()) {
+            infos.push_back(g->second);
+        } else {
+            LevelInfo i;
+            i.file = f.Name();
+            i.error = "not verified";
+            infos.push_back(i);
+        }
+    }
+    if (infos.empty()) {
+        std::cerr << "report: no level files in " << o.dir << "\n";
+        return 1;
+    }
+    std::cout << WriteReport(infos, o.dir, o.report, o.seed);
+    std::cout << "report: " << o.report << "/report.csv, curve.png, sheet-*.png\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (argc < 2) return Usage();
+    o.command = argv[1];
+    o.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::cerr << "plexo-levels: " << a << " needs a value\n";
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--seed") o.seed = std::strtoull(value().c_str(), nullptr, 10);
+        else if (a == "--out" || a == "--dir") o.dir = value();
+        else if (a == "--report") o.report = value();
+        else if (a == "--jobs") o.jobs = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--sample") o.sample = std::atoi(value().c_str());
+        else if (a == "--skip-without-manifest") o.skipWithoutManifest = true;
+        else if (a.rfind("--", 0) == 0) return Usage();
+        else o.names.push_back(a);
+    }
+    if (o.command == "generate") return Generate(o);
+    if (o.command == "verify") return Verify(o);
+    if (o.command == "report") return Report(o);
+    return Usage();
+}
