@@ -218,6 +218,7 @@ void BuildDemoFrame(const DemoSettings& s, int width, int height, float t, Frame
         UiItem card = Panel(110, top, 860, 900, {1, 1, 1, 1}, 60);
         card.outline = {0.55f, 0.45f, 0.95f, 1};
         card.outlineWidth = 10;
+        card.shadowBlur = 40;
         ui.items.push_back(card);
         ui.items.push_back(Label(110, top + 60, 860, 120, "Level Complete!", 80, ink));
         for (int i = 0; i < 3; ++i) {

@@ -73,6 +73,7 @@ struct UiItem {
     float radius = 0;           // panel corner radius in canvas units
     Rgba outline{0, 0, 0, 0};   // panel border, drawn inside the rect
     float outlineWidth = 0;
+    float shadowBlur = 0;       // panels: a soft drop shadow this wide (0: none)
     FillMethod fill = FillMethod::None;
     float fillAmount = 1;
     uint32_t glyph = 0;         // icon codepoint in the icon font

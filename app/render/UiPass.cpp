@@ -263,6 +263,12 @@ struct UiPass::Impl {
         if (it.fill == FillMethod::Vertical) y0 = y1 - (y1 - y0) * std::clamp(it.fillAmount, 0.0f, 1.0f);
         if (x1 - x0 < 0.5f || y1 - y0 < 0.5f) return;
         float r = std::min(it.radius * s, std::min(x1 - x0, y1 - y0) * 0.5f);
+        if (it.shadowBlur > 0) {
+            // Light from above: the shadow falls a little below the card.
+            float blur = it.shadowBlur * s, drop = blur * 0.35f;
+            Quad(x0, y0 + drop, x1, y1 + drop, 0, 0, 0, 0, {0.10f, 0.06f, 0.20f, 0.28f * it.color.a}, 2, r, blur, {},
+                 whiteTex);
+        }
         Quad(x0, y0, x1, y1, 0, 0, 0, 0, it.color, 0, r, it.outlineWidth * s, it.outline, whiteTex);
     }
 };

@@ -82,6 +82,7 @@ struct Walker {
                         if (look.outline) {
                             it.outline = {0.80f, 0.76f, 0.98f, c.a};
                             it.outlineWidth = 8 * shrink * scale;
+                            it.shadowBlur = 40 * shrink * scale;
                         }
                         break;
                     case SpriteShape::Frame:
