@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -135,91 +136,152 @@ void BM_PairsAllPairs(benchmark::State& state) { Pairs(state, true); }
 BENCHMARK(BM_PairsGrid)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PairsAllPairs)->Unit(benchmark::kMicrosecond);
 
+// One run, both ways: the grid's speed-up over testing all pairs.
+void BM_PairsGridSpeedup(benchmark::State& state) {
+    Board b(0.0f);
+    std::vector<std::pair<int, int>> grid, all;
+    double tGrid = 0.0, tAll = 0.0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        b.solver->CandidatePairs(false, grid);
+        auto t1 = std::chrono::steady_clock::now();
+        b.solver->CandidatePairs(true, all);
+        auto t2 = std::chrono::steady_clock::now();
+        tGrid += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        tAll += std::chrono::duration<double, std::micro>(t2 - t1).count();
+        if (grid != all) {
+            state.SkipWithError("grid and all-pairs found different pairs");
+            return;
+        }
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["grid_us"] = tGrid / n;
+    state.counters["all_pairs_us"] = tAll / n;
+    state.counters["speedup"] = tAll / tGrid;
+}
+BENCHMARK(BM_PairsGridSpeedup)->Unit(benchmark::kMicrosecond);
+
 #if defined(PLEXO_HAVE_BULLET)
 // The same 20 ropes of 27 nodes as Bullet soft bodies, anchored on kinematic
 // pegs that move like ours, 16 position passes per step. Bullet ropes do not
 // collide with each other, so this is a cost baseline only.
-void BM_BulletRopesMovingPegs(benchmark::State& state) {
-    Solver layout;
-    const TangledBoard board = BuildTangledBoard(layout);
-
-    btSoftBodyRigidBodyCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btSoftRigidDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity(btVector3(0, -9.81f, 0));
-    btSoftBodyWorldInfo& info = world.getWorldInfo();
-    info.m_gravity = btVector3(0, -9.81f, 0);
-    info.m_sparsesdf.Initialize();
-
-    btSphereShape pegShape(0.12f);
-    std::vector<std::unique_ptr<btDefaultMotionState>> states;
-    std::vector<std::unique_ptr<btRigidBody>> pegs;
-    for (const Vec3& p : board.pinPositions) {
-        btTransform t;
-        t.setIdentity();
-        t.setOrigin(btVector3(p.x, p.y, p.z));
-        states.push_back(std::make_unique<btDefaultMotionState>(t));
-        btRigidBody::btRigidBodyConstructionInfo ci(0.0f, states.back().get(), &pegShape);
-        pegs.push_back(std::make_unique<btRigidBody>(ci));
-        pegs.back()->setCollisionFlags(pegs.back()->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-        pegs.back()->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(pegs.back().get());
+class BulletBoard {
+public:
+    BulletBoard() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_), pegShape_(0.12f) {
+        Solver layout;
+        board_ = BuildTangledBoard(layout);
+        world_.setGravity(btVector3(0, -9.81f, 0));
+        btSoftBodyWorldInfo& info = world_.getWorldInfo();
+        info.m_gravity = btVector3(0, -9.81f, 0);
+        info.m_sparsesdf.Initialize();
+        for (const Vec3& p : board_.pinPositions) {
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin(btVector3(p.x, p.y, p.z));
+            states_.push_back(std::make_unique<btDefaultMotionState>(t));
+            btRigidBody::btRigidBodyConstructionInfo ci(0.0f, states_.back().get(), &pegShape_);
+            pegs_.push_back(std::make_unique<btRigidBody>(ci));
+            pegs_.back()->setCollisionFlags(pegs_.back()->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            pegs_.back()->setActivationState(DISABLE_DEACTIVATION);
+            world_.addRigidBody(pegs_.back().get());
+        }
+        for (const auto& [a, b] : board_.ropePins) {
+            const Vec3 pa = board_.pinPositions[static_cast<std::size_t>(a)];
+            const Vec3 pb = board_.pinPositions[static_cast<std::size_t>(b)];
+            btSoftBody* rope = btSoftBodyHelpers::CreateRope(info, btVector3(pa.x, pa.y, pa.z),
+                                                             btVector3(pb.x, pb.y, pb.z), 27 - 2, 0);
+            rope->m_cfg.piterations = kPasses;
+            rope->setTotalMass(2.7f);
+            rope->appendAnchor(0, pegs_[static_cast<std::size_t>(a)].get());
+            rope->appendAnchor(rope->m_nodes.size() - 1, pegs_[static_cast<std::size_t>(b)].get());
+            world_.addSoftBody(rope);
+            ropes_.push_back(rope);
+        }
+        for (int i = 0; i < 250; ++i) Step();
     }
-    std::vector<btSoftBody*> ropes;
-    for (const auto& [a, b] : board.ropePins) {
-        const Vec3 pa = board.pinPositions[static_cast<std::size_t>(a)];
-        const Vec3 pb = board.pinPositions[static_cast<std::size_t>(b)];
-        btSoftBody* rope = btSoftBodyHelpers::CreateRope(info, btVector3(pa.x, pa.y, pa.z), btVector3(pb.x, pb.y, pb.z),
-                                                         27 - 2, 0);
-        rope->m_cfg.piterations = kPasses;
-        rope->setTotalMass(2.7f);
-        rope->appendAnchor(0, pegs[static_cast<std::size_t>(a)].get());
-        rope->appendAnchor(rope->m_nodes.size() - 1, pegs[static_cast<std::size_t>(b)].get());
-        world.addSoftBody(rope);
-        ropes.push_back(rope);
+    ~BulletBoard() {
+        for (btSoftBody* r : ropes_) {
+            world_.removeSoftBody(r);
+            delete r;
+        }
+        for (auto& p : pegs_) world_.removeRigidBody(p.get());
     }
-    auto stretch = [&]() {
+    void Step() {
+        time_ += kStep;
+        for (std::size_t i = 0; i < pegs_.size(); ++i) {
+            const Vec3 p = PegAt(board_.pinPositions[i], static_cast<int>(i), time_);
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin(btVector3(p.x, p.y, p.z));
+            states_[i]->setWorldTransform(t);
+        }
+        world_.stepSimulation(kStep, 1, kStep);
+    }
+    float MaxStretch() const {
         float worst = 0.0f;
-        for (btSoftBody* r : ropes)
+        for (btSoftBody* r : ropes_)
             for (int i = 0; i < r->m_links.size(); ++i) {
                 const btSoftBody::Link& l = r->m_links[i];
                 worst = std::max(worst, static_cast<float>((l.m_n[0]->m_x - l.m_n[1]->m_x).length() / l.m_rl) - 1.0f);
             }
         return worst;
-    };
-    float time = 0.0f;
-    auto movePegs = [&]() {
-        time += kStep;
-        for (std::size_t i = 0; i < pegs.size(); ++i) {
-            const Vec3 p = PegAt(board.pinPositions[i], static_cast<int>(i), time);
-            btTransform t;
-            t.setIdentity();
-            t.setOrigin(btVector3(p.x, p.y, p.z));
-            states[i]->setWorldTransform(t);
-        }
-    };
-    for (int i = 0; i < 250; ++i) {
-        movePegs();
-        world.stepSimulation(kStep, 1, kStep);
     }
+
+private:
+    TangledBoard board_;
+    btSoftBodyRigidBodyCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_;
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btSoftRigidDynamicsWorld world_;
+    btSphereShape pegShape_;
+    std::vector<std::unique_ptr<btDefaultMotionState>> states_;
+    std::vector<std::unique_ptr<btRigidBody>> pegs_;
+    std::vector<btSoftBody*> ropes_;
+    float time_ = 0.0f;
+};
+
+void BM_BulletRopesMovingPegs(benchmark::State& state) {
+    BulletBoard bullet;
     float worst = 0.0f;
     for (auto _ : state) {
-        movePegs();
-        world.stepSimulation(kStep, 1, kStep);
+        bullet.Step();
         state.PauseTiming();
-        worst = std::max(worst, stretch());
+        worst = std::max(worst, bullet.MaxStretch());
         state.ResumeTiming();
     }
     state.counters["max_stretch_pct"] = 100.0 * worst;
-    for (btSoftBody* r : ropes) {
-        world.removeSoftBody(r);
-        delete r;
-    }
-    for (auto& p : pegs) world.removeRigidBody(p.get());
 }
 BENCHMARK(BM_BulletRopesMovingPegs)->Unit(benchmark::kMillisecond);
+
+// Both in one run, step for step on the same moving pegs: costs and stretches side by side.
+void BM_OursAgainstBullet(benchmark::State& state) {
+    Board ours(0.005f);
+    BulletBoard bullet;
+    double tOurs = 0.0, tBullet = 0.0;
+    float stretchOurs = 0.0f, stretchBullet = 0.0f;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        ours.MovePegs();
+        ours.solver->Step(kStep);
+        auto t1 = std::chrono::steady_clock::now();
+        bullet.Step();
+        auto t2 = std::chrono::steady_clock::now();
+        tOurs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        tBullet += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        state.PauseTiming();
+        stretchOurs = std::max(stretchOurs, MaxStretch(*ours.solver));
+        stretchBullet = std::max(stretchBullet, bullet.MaxStretch());
+        state.ResumeTiming();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_ms"] = tOurs / n;
+    state.counters["bullet_ms"] = tBullet / n;
+    state.counters["ours_max_stretch_pct"] = 100.0 * stretchOurs;
+    state.counters["bullet_max_stretch_pct"] = 100.0 * stretchBullet;
+    state.counters["bullet_over_ours"] = tBullet / tOurs;
+}
+BENCHMARK(BM_OursAgainstBullet)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
