@@ -16,13 +16,17 @@ using namespace plexo;
 
 namespace {
 void Usage(std::ostream& out) {
-    out << "usage: plexo-sim [--data-dir DIR] [--screen WxH] [--seed N] [--echo] [--quiet] [SCRIPT | -]\n"
+    out << "usage: plexo-sim [--data-dir DIR] [--screen WxH] [--seed N] [--echo] [--quiet]\n"
+           "                 [--remote-config URL] [--deps-fail STATUS] [--test-mode] [SCRIPT | -]\n"
            "  SCRIPT    a script file (default or '-': standard input); commands in docs/sim.md\n"
            "  --data-dir DIR   the player's data directory (default: a fresh temporary one, removed at exit)\n"
            "  --screen WxH     screen size in pixels (default 1080x1920)\n"
            "  --seed N         seed for anything the game randomises (default 0)\n"
            "  --echo           print each command and its result as it runs\n"
-           "  --quiet          do not copy log lines to standard error\n";
+           "  --quiet          do not copy log lines to standard error\n"
+           "  --remote-config URL  where the remote-configuration service fetches (https://, http:// or file://)\n"
+           "  --deps-fail STATUS   the analytics dependency check answers STATUS instead of available\n"
+           "  --test-mode      the host's test switch on (test-mode log lines are written)\n";
 }
 
 bool ParseScreen(const std::string& s, int& w, int& h) {
@@ -78,6 +82,12 @@ int main(int argc, char** argv) {
             opt.echo = true;
         } else if (a == "--quiet") {
             quiet = true;
+        } else if (a == "--remote-config") {
+            setenv("PLEXO_REMOTE_CONFIG_URL", next("a URL").c_str(), 1);
+        } else if (a == "--deps-fail") {
+            setenv("PLEXO_DEPS_FAIL", next("a status name").c_str(), 1);
+        } else if (a == "--test-mode") {
+            setenv("PLEXO_TEST_MODE", "1", 1);
         } else if (a == "--help" || a == "-h") {
             Usage(std::cout);
             return 0;

@@ -68,6 +68,20 @@ const bool g_environmentApplied = [] {
     return true;
 }();
 
+// The command line's --remote-config, --deps-fail and --test-mode reach us
+// through the same variables, set by main() after static start-up; read them
+// again at the first boot, ahead of every other boot hook. Later boots
+// (`restart`) keep whatever the script has chosen since.
+const engine::BootHooks::Registration environmentAtFirstBoot(
+    "services options (sim)",
+    [](const engine::BootOptions&) {
+        static bool applied = false;
+        if (applied) return;
+        applied = true;
+        ApplyEnvironment();
+    },
+    -1000);
+
 // After the scene's own boot: follow the fetch outcomes, and build the host
 // when the scenes did not (so the services run even without the game's scenes).
 const engine::BootHooks::Registration boot(
