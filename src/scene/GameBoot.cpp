@@ -2,19 +2,19 @@
 
 #include <memory>
 
-#include "ads/VeyAds.h"
 #include "analytics/VeyAnalytics.h"
 #include "game/GameHooks.h"
 #include "game/GameManager.h"
 #include "game/GameRandom.h"
-#include "services/RemoteConfigName.h"
 #include "services/VeyForceWifi.h"
 #include "services/VeyGame.h"
-#include "services/VeyRemoteConfig.h"
 #include "platform/engine/Boot.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/ResetRegistry.h"
+#include "platform/engine/Scene.h"
+#include "platform/storage/Settings.h"
 #include "scene/GameScene.h"
+#include "scene/ServiceHostBuilder.h"
 #include "progression/BasePopup.h"
 #include "progression/PopupManager.h"
 #include "scene/ProgressionSceneBuilder.h"
@@ -42,32 +42,31 @@ Booted& B() {
     return b;
 }
 
-// The gameplay's calls into the service units, found as every part finds them.
+// The gameplay's calls into the service units, found as every part finds
+// them: the general record, fetch outcomes, connectivity gate and app-open
+// lock through the host's builder; analytics and the no-internet switch here.
 void WireServices(GameManager* gm) {
+    ConnectGameManagerToServices(*gm, gm);
     GameHooks::noInternet = [] { return VeyForceWifi::noInternet; };
     GameHooks::logEventLevelStart = [](std::int32_t level, const std::string& mode) {
         if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEventLevelStart(level, mode);
     };
     GameHooks::logEvent = [](const std::string& name) {
-        if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEvent(name, nullptr);
+        if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEvent(name);
     };
-    gm->readGeneralConfig = [] {
-        auto* rc = VeyGame::Get<VeyRemoteConfig>();
-        return rc ? rc->GetJsonValueAsType<General_Config>(RemoteConfigName::general_config) : GameManager::generalConfig;
-    };
-    gm->forceWifi = [] {
-        if (auto* w = VeyGame::Get<VeyForceWifi>()) w->ForceWifi();
-    };
-    gm->lockAppOpenAds = [] {
-        auto* ads = VeyGame::Get<VeyAds>();
-        return ads && ads->LockAppOpenAds;
-    };
-    VeyRemoteConfig::OnFetchComplete.Subscribe(gm, [gm](bool fetched) { gm->OnRemoteFetchComplete(fetched); });
 }
 
 void BootGame(const engine::BootOptions& options) {
     engine::Screen::SetSize(options.screenWidth, options.screenHeight);
     if (options.seed) GameRandom::Seed(static_cast<std::uint32_t>(options.seed));
+    // The service host first, as in the first scene: it wakes, loads the
+    // player record and starts the dependency check before the game starts.
+    if (!VeyGame::instance && !engine::FindFirstActive<VeyGame>()) {
+        storage::Settings::SetDefaultDataDir(options.dataDir);
+        ServiceHostDef host;
+        host.dataDir = options.dataDir;
+        BuildServiceHost(*engine::SceneManager::GetActiveScene(), host);
+    }
     Booted& b = B();
     b.game = std::make_unique<GameScene>();
     ProgressionSceneDef def;
