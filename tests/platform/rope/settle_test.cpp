@@ -71,12 +71,23 @@ TEST(BoardSettle, SleepingRopesWakeWhenTheirPinMovesOrTheThresholdDrops) {
     for (int r = 0; r < solver.RopeCount(); ++r) asleep += solver.GetRope(r).IsAsleep() ? 1 : 0;
     EXPECT_GT(asleep, 10) << "only what the moved pin touches wakes";
 
-    // A length change wakes a rope too.
+    // A length change wakes a rope too, and so does a cut.
     for (int i = 0; i < 300 && !solver.GetRope(5).IsAsleep(); ++i) solver.Step(0.02f);
     ASSERT_TRUE(solver.GetRope(5).IsAsleep());
     solver.GetRope(5).ChangeLength(solver.GetRope(5).RestLength() * 0.9f);
     solver.Step(0.02f);
     EXPECT_FALSE(solver.GetRope(5).IsAsleep());
+    solver.SetSleepThreshold(10.0f);  // idle: what still swings slows below it and stops
+    for (int i = 0; i < 300 && !AllAsleep(solver); ++i) solver.Step(0.02f);
+    ASSERT_TRUE(AllAsleep(solver));
+    ASSERT_TRUE(solver.GetRope(7).Tear(12));
+    solver.Step(0.02f);
+    EXPECT_FALSE(solver.GetRope(7).IsAsleep());
+    // A rope added to a sleeping board (a level build) starts awake.
+    Rope& fresh = solver.CreateRope(DefaultRopeBlueprint(), std::vector<Vec3>{{-1, 1, 0}, {1, 1, 0}});
+    solver.Step(0.02f);
+    EXPECT_FALSE(fresh.IsAsleep());
+    EXPECT_LT(fresh.Position(13).y, 1.0f) << "it falls";
 }
 
 TEST(BoardSettle, ColumnMovedIntoASleepingRopeWakesItAndPushesIt) {
