@@ -16,6 +16,7 @@
 #include "scene/GameScene.h"
 #include "scene/ServiceHostBuilder.h"
 #include "progression/BasePopup.h"
+#include "progression/DataManager.h"
 #include "progression/PopupManager.h"
 #include "scene/ProgressionSceneBuilder.h"
 
@@ -67,6 +68,9 @@ void BootGame(const engine::BootOptions& options) {
         host.dataDir = options.dataDir;
         BuildServiceHost(*engine::SceneManager::GetActiveScene(), host);
     }
+    // The loading screen's first-run rule (level 1 for a new player), until
+    // the loading scene itself is built.
+    if (DataManager::data.currentLevel < 1) DataManager::data.currentLevel = 1;
     Booted& b = B();
     b.game = std::make_unique<GameScene>();
     ProgressionSceneDef def;

@@ -411,3 +411,95 @@ TEST_F(Rules, ColumnsFlipWithTheShuffleAndBackOnReset) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lays rope `r` out as a zig-zag of the given length between its own ends, so
+// its current length is known without stepping the solver.
+void ZigZag(Vora& r, float length) {
+    rope::Rope* a = r.Actor();
+    // The particles in order along the rope (spooling reorders the slots).
+    std::vector<int> chain;
+    for (const auto& e : a->Elements()) {
+        if (chain.empty()) chain.push_back(e.a);
+        chain.push_back(e.b);
+    }
+    rope::Solver& s = *r.solver;
+    const int n = static_cast<int>(chain.size());
+    engine::Vec3 p0 = s.Position(chain.front()), p1 = s.Position(chain.back());
+    const float seg = length / static_cast<float>(n - 1);
+    const float span = Distance(p0, p1) / static_cast<float>(n - 1);
+    const float side = std::sqrt(std::max(seg * seg - span * span, 0.0f));
+    // Every other particle steps aside, square to the line between the ends.
+    engine::Vec3 d = p1 - p0;
+    engine::Vec3 perp = engine::Vec3{-d.z, 0, d.x}.Normalized();
+    for (int i = 1; i < n - 1; ++i) {
+        engine::Vec3 p = engine::Lerp(p0, p1, static_cast<float>(i) / static_cast<float>(n - 1));
+        if (i % 2) p += perp * side;
+        s.SetPosition(chain[static_cast<std::size_t>(i)], p);
+    }
+}
+
+using HeldRopes = plexo::test::SceneFixture;
+
+TEST_F(HeldRopes, ALongHeldRopeWarnsThenLetsGo) {
+    Load(Crossed().r);
+    ASSERT_TRUE(driver->PressPin(3));
+    Vora& held = RopeOf(1);
+    ASSERT_TRUE(held.isPick());
+    ZigZag(held, 5.0f);
+    ASSERT_NEAR(held.CurrentLength(), 5.0f, 0.05f);
+    held.CheckLength(false);  // within the first 0.35 s
+    EXPECT_EQ(held.rendererColor, held.warningColor);
+    EXPECT_TRUE(held.isPick());
+    EXPECT_NEAR(held.RestLength(), held.CurrentLength() / 1.25f, 0.02f) << "it lengthens as it is pulled";
+    held.CheckLength(true);  // held longer than 0.35 s
+    EXPECT_FALSE(held.isPick());
+    EXPECT_FALSE(scene->voraManager->isHit);
+    driver->Seconds(0.4f);
+    EXPECT_EQ(PinOf(3).localPosition(), Crossed().Slot(2, 1)) << "back on the slot it came from";
+    driver->Release();
+}
+
+TEST_F(HeldRopes, ShortHeldRopesKeepTheirColour) {
+    Load(Crossed().r);
+    ASSERT_TRUE(driver->PressPin(3));
+    Vora& held = RopeOf(1);
+    ZigZag(held, 3.0f);
+    held.CheckLength(true);
+    EXPECT_EQ(held.rendererColor, held.color);
+    EXPECT_TRUE(held.isPick());
+    ZigZag(held, 4.0f);
+    held.CheckLength(true);
+    EXPECT_EQ(held.rendererColor, held.warningColor) << "beyond 3.7 it warns";
+    EXPECT_TRUE(held.isPick());
+    driver->Release();
+}
+
+TEST_F(HeldRopes, OtherRopesShortenWhenSlackAndGiveWhenTaut) {
+    LevelSketch s(1);
+    s.Pin(0, 0); s.Pin(0, 1); s.Rope(0, 0, 0, 1);          // rope 0: a short one, 1 long
+    s.Pin(2, 2); s.Pin(2, 5); s.Rope(2, 2, 2, 5);          // rope 1: held
+    s.Pin(1, 3); s.Pin(3, 3); s.Rope(1, 3, 3, 3, 0.4f);    // keeps rope 1 from going
+    s.Pin(3, 0); s.Rope(0, 0, 3, 0, 0.4f);                 // keeps rope 0's pin busy
+    Load(s.r);
+    ASSERT_TRUE(driver->PressPin(3));  // rope 1 held: the others take tension steps
+    Vora& other = RopeOf(0);
+    const float dt = 0.02f;
+    struct Case { float length, rest, expect; } cases[] = {
+        {3.0f, 3.0f, 3.0f - dt},   // slack (ratio < 1.1): shorter
+        {4.0f, 3.0f, 3.0f + dt},   // taut (ratio > 1.27): longer
+        {3.6f, 3.0f, 3.0f},        // in between: unchanged
+        {2.0f, 2.01f, 2.01f},      // never below 2.0
+    };
+    for (const auto& c : cases) {
+        other.Actor()->ChangeLength(c.rest);
+        ZigZag(other, c.length);
+        other.FixedUpdate();
+        EXPECT_NEAR(other.RestLength(), c.expect, 1e-3f) << c.length << " over " << c.rest;
+        EXPECT_NEAR(other.previousLength, c.rest, 1e-3f);
+    }
+    driver->Release();
+}
+
+}  // namespace
