@@ -108,7 +108,7 @@ def levels():
     l = Level(2)
     l.pin(1, 1); l.pin(1, 5); l.rope((1, 1), (1, 5))          # rope 0 rests against the padlock
     l.pin(3, 1); l.pin(3, 5); l.rope((3, 1), (3, 5))          # rope 1 carries the key
-    l.padlock(-1.0 + 0.1 + 0.25 - 0.01, 0.0, 1)  # its box just touches rope 0
+    l.padlock(-1.0 + 0.1 + 0.25 + 0.004, 0.0, 1)  # its box 0.004 from rope 0: touching
     out[3] = l
     # 4: columns and blocked slots: both refuse a dropped pin.
     l = Level(1)
