@@ -16,7 +16,6 @@
 #include "app/render/FontFiles.h"
 #include "app/render/PngWriter.h"
 #include "app/render/Renderer.h"
-#include "app/core/GameSource.h"
 #include "app/window/SdlWindow.h"
 
 namespace plexo::app {
@@ -168,6 +167,14 @@ int RunApp(const Options& o) {
         return finish(rc);
     }
 
+    if (!o.script.empty() && !o.demo) {
+        std::fprintf(stderr, "plexo-vora: %s\n",
+                     EngineGameLinked() ? "--script needs plexo-sim's runner, which this build does not carry"
+                                        : "this build has no game scene linked in (run with --demo to see the "
+                                          "renderer's test board)");
+        return finish(1);
+    }
+
     std::unique_ptr<FrameSource> source;
     if (o.demo || o.bench > 0) {
         DemoSettings ds;
@@ -178,10 +185,7 @@ int RunApp(const Options& o) {
         }
         source = std::make_unique<DemoSource>(ds);
     } else {
-        // The engine-booted game when its boot hooks are linked in, else the
-        // gameplay scene driven directly.
         source = MakeEngineSource(o, &audio, &error);
-        if (!source) source = MakeGameSource(o, &audio, &error);
         if (!source) {
             std::fprintf(stderr, "plexo-vora: %s\n", error.c_str());
             renderer.Shutdown();
