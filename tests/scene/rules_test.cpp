@@ -1,6 +1,8 @@
 // The gameplay rules, one behaviour per test, on the real scene.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "LevelSketch.h"
 #include "SceneFixture.h"
 #include "game/GameHooks.h"
@@ -500,6 +502,42 @@ TEST_F(HeldRopes, OtherRopesShortenWhenSlackAndGiveWhenTaut) {
         EXPECT_NEAR(other.previousLength, c.rest, 1e-3f);
     }
     driver->Release();
+}
+
+}  // namespace
+
+namespace {
+
+using Camera = plexo::test::SceneFixture;
+
+// The camera sits 10 above the board and the pin ray is 10 long: a finger on
+// a pin's head reaches it even in the corners of the largest board, and the
+// drag point 10 in front of the camera lies on the board.
+TEST_F(Camera, EveryPinOfTheLargestBoardCanBePicked) {
+    LevelSketch s(5);  // 8 x 10
+    // In each corner two short ropes cross, so none of them goes.
+    std::vector<int> cornerPins;
+    for (auto [cx, cy, dx, dy] : {std::array{0, 0, 1, 1}, std::array{7, 0, -1, 1}, std::array{0, 9, 1, -1},
+                                  std::array{7, 9, -1, -1}}) {
+        cornerPins.push_back(s.Pin(cx, cy));
+        s.Pin(cx + dx, cy + dy);
+        s.Rope(cx, cy, cx + dx, cy + dy);
+        s.Pin(cx + dx, cy);
+        s.Pin(cx, cy + dy);
+        s.Rope(cx + dx, cy, cx, cy + dy, 0.4f);
+    }
+    Load(s.r);
+    EXPECT_FLOAT_EQ(scene->mainCam->fieldOfView, 82.0f);
+    driver->Seconds(0.5f);
+    for (int id : cornerPins) {
+        ASSERT_FALSE(PinOf(id).isCollect) << Describe();
+        ASSERT_TRUE(driver->PressPin(id));
+        EXPECT_TRUE(scene->voraManager->isHit) << "pin " << id;
+        driver->Release();
+        driver->Seconds(0.5f);
+    }
+    engine::Vec3 onBoard = scene->mainCam->ScreenToWorldPoint({300, 500, 10});
+    EXPECT_NEAR(onBoard.y, 0.0f, 1e-4f);
 }
 
 }  // namespace
