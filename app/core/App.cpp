@@ -70,13 +70,27 @@ std::string RopesJson(const BoardDraw& b, int w, int h) {
     return s + "]";
 }
 
+// The dialog cards on screen, in window pixels: where a popup should show.
+std::string CardsJson(const UiDraw& ui, int w) {
+    const float s = ui.canvasW > 0 ? float(w) / ui.canvasW : 1.0f;
+    std::string out = "[";
+    for (const UiItem& it : ui.items) {
+        if (!it.card || it.color.a < 0.5f) continue;
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "%s[%.1f,%.1f,%.1f,%.1f,%.3f,%.3f,%.3f]", out.size() > 1 ? "," : "", it.x * s,
+                      it.y * s, it.w * s, it.h * s, it.color.r, it.color.g, it.color.b);
+        out += buf;
+    }
+    return out + "]";
+}
+
 bool SavePicture(const Renderer& r, const std::string& path, const FrameDraw& frame, const std::string& gameJson) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     r.ReadPixels(&rgba, &w, &h);
     if (FILE* f = std::fopen((path + ".json").c_str(), "w")) {
-        std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"game\":%s}\n", w, h,
-                     RopesJson(frame.board, w, h).c_str(), gameJson.c_str());
+        std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"cards\":%s,\"game\":%s}\n", w, h,
+                     RopesJson(frame.board, w, h).c_str(), CardsJson(frame.ui, w).c_str(), gameJson.c_str());
         std::fclose(f);
     }
     std::string error;

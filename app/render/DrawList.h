@@ -74,6 +74,7 @@ struct UiItem {
     Rgba outline{0, 0, 0, 0};   // panel border, drawn inside the rect
     float outlineWidth = 0;
     float shadowBlur = 0;       // panels: a soft drop shadow this wide (0: none)
+    bool card = false;          // a dialog's card (what a check of a popup looks for)
     FillMethod fill = FillMethod::None;
     float fillAmount = 1;
     uint32_t glyph = 0;         // icon codepoint in the icon font

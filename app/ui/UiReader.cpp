@@ -83,6 +83,7 @@ struct Walker {
                             it.outline = {0.80f, 0.76f, 0.98f, c.a};
                             it.outlineWidth = 8 * shrink * scale;
                             it.shadowBlur = 40 * shrink * scale;
+                            it.card = true;
                         }
                         break;
                     case SpriteShape::Frame:

@@ -1,12 +1,16 @@
 // Checks pictures the window wrote.
 //   app_picture_check demo PNG MAPID ROPES    the demo board: not blank, each rope's colour at its middle
 //   app_picture_check popup PNG               a popup dims the board: a large light card over dark edges
+//   app_picture_check card PNG                the dialog card the window reported (PNG.json) shows in its
+//                                             colour where it put it, over a dimmed screen
 //   app_picture_check shown PNG               not blank: many colours, no flat screen
 //   app_picture_check scene PNG [MIN]         the ropes the window reported (PNG.json) show in their
 //                                             colours where it put them; at least MIN ropes (default 1)
 //   app_picture_check cleared PNG             the board has no rope left (a won level)
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -76,25 +80,37 @@ bool ColourNear(const Picture& p, glm::vec2 at, plexo::app::Rgba c, int r) {
     return false;
 }
 
-// The sidecar's "ropes": [[x, y, r, g, b], ...].
-std::vector<std::array<float, 5>> SidecarRopes(const std::string& png) {
+// A sidecar list of number tuples: "NAME": [[a, b, ...], ...].
+template <size_t N>
+std::vector<std::array<float, N>> SidecarList(const std::string& png, const std::string& name) {
     std::ifstream f(png + ".json");
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::vector<std::array<float, 5>> ropes;
-    size_t at = text.find("\"ropes\":[");
-    if (at == std::string::npos) return ropes;
-    const char* p = text.c_str() + at + 9;
+    std::vector<std::array<float, N>> list;
+    std::string key = "\"" + name + "\":[";
+    size_t at = text.find(key);
+    if (at == std::string::npos) return list;
+    const char* p = text.c_str() + at + key.size();
     while (*p == '[' || *p == ',') {
         if (*p == ',') ++p;
         if (*p != '[') break;
-        std::array<float, 5> r{};
-        int used = 0;
-        if (std::sscanf(p, "[%f,%f,%f,%f,%f]%n", &r[0], &r[1], &r[2], &r[3], &r[4], &used) != 5) break;
-        ropes.push_back(r);
-        p += used;
+        ++p;
+        std::array<float, N> r{};
+        size_t i = 0;
+        for (; i < N; ++i) {
+            char* end = nullptr;
+            r[i] = std::strtof(p, &end);
+            if (end == p) break;
+            p = end;
+            if (*p == ',') ++p;
+        }
+        if (i != N || *p != ']') break;
+        ++p;
+        list.push_back(r);
     }
-    return ropes;
+    return list;
 }
+
+std::vector<std::array<float, 5>> SidecarRopes(const std::string& png) { return SidecarList<5>(png, "ropes"); }
 
 bool HasSidecar(const std::string& png) { return std::ifstream(png + ".json").good(); }
 
@@ -139,6 +155,33 @@ int main(int argc, char** argv) {
         std::printf("%s: edge brightness %.0f, light centre %d/%d\n", argv[2], edge, lightCentre, samples);
         if (edge > 160 || lightCentre < samples / 3) {
             std::fprintf(stderr, "%s: no popup shown\n", argv[2]);
+            return 1;
+        }
+    } else if (mode == "card") {
+        auto cards = SidecarList<7>(argv[2], "cards");
+        if (cards.empty()) {
+            std::fprintf(stderr, "%s: no dialog card on screen\n", argv[2]);
+            return 1;
+        }
+        const auto& c = cards.back();  // the newest popup draws last
+        auto lum = [&](int x, int y) {
+            x = std::clamp(x, 0, p.w - 1), y = std::clamp(y, 0, p.h - 1);
+            const uint8_t* q = p.At(x, y);
+            return 0.3 * q[0] + 0.59 * q[1] + 0.11 * q[2];
+        };
+        // Inside the card, near its top-left corner (clear of titles and buttons): the card's colour.
+        glm::vec2 inside{c[0] + c[2] * 0.1f, c[1] + c[3] * 0.12f};
+        if (!ColourNear(p, inside, {c[4], c[5], c[6], 1}, 6)) {
+            std::fprintf(stderr, "%s: the card is not where the window put it\n", argv[2]);
+            return 1;
+        }
+        // Beside the card the screen is dimmed: darker than the card.
+        double card = lum(int(inside.x), int(inside.y));
+        double beside = lum(int(c[0] * 0.5f), int(c[1] + c[3] * 0.5f));
+        std::printf("%s: card at (%.0f, %.0f) %.0fx%.0f, brightness %.0f inside, %.0f beside\n", argv[2], c[0], c[1], c[2],
+                    c[3], card, beside);
+        if (beside > card - 40) {
+            std::fprintf(stderr, "%s: the screen under the popup is not dimmed\n", argv[2]);
             return 1;
         }
     } else if (mode == "scene" || mode == "cleared") {

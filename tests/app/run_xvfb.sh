@@ -51,6 +51,11 @@ if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
     "$check" scene "$out/level1_board.png" 2
     "$check" cleared "$out/level1_win.png"
     grep -q '"popups":\[[^]]*"Win"' "$out/level1_win.png.json" || { echo "the win popup is not open in level1_win.png"; exit 1; }
+    # The win popup's card, once the screens draw one for it.
+    if grep -q '"cards":\[\[' "$out/level1_win.png.json"; then "$check" card "$out/level1_win.png"; fi
+    # A popup with its card: buying a booster.
+    grep -q '"popups":\[[^]]*"PurchaseItem"' "$out/popup.png.json" || { echo "the purchase popup is not open in popup.png"; exit 1; }
+    "$check" card "$out/popup.png"
   fi
 fi
 echo "window test passed"
