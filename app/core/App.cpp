@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -165,6 +166,14 @@ int RunApp(const Options& o) {
         auto present = [&](const std::string& shot) {
             events.clear();
             window.PollEvents(events);
+            for (const AppEvent& e : events) {
+                if (e.type == AppEventType::Quit) {
+                    // The script drives the game; closing the window stops the run
+                    // (a script's data folder is a scratch one).
+                    std::fprintf(stderr, "plexo-vora: window closed; the script stops here\n");
+                    std::_Exit(130);
+                }
+            }
             int cw = 1, ch = 1;
             window.DrawableSize(&cw, &ch);
             ReadEngineFrame(cw, ch, &frame);
@@ -246,7 +255,9 @@ int RunApp(const Options& o) {
         window.Swap();
         benchThread += ThreadCpuSeconds() - threadStart;
         if (last_frame) break;
-        if (!window.VsyncActive() && o.bench == 0 && o.script.empty()) {
+        // With vsync the swap has already waited; without it (or where the
+        // driver only claims it, as under Xvfb) hold the frame to 60 per second.
+        if (o.bench == 0) {
             auto spent = Clock::now() - frameStart;
             if (spent < framePeriod) std::this_thread::sleep_for(framePeriod - spent);
         }
