@@ -50,9 +50,9 @@ void main() {
     vec3 v = normalize(uEye - vWorld);
     vec3 h = normalize(l + v);
     float diff = max(dot(n, l), 0.0);
-    float spec = pow(max(dot(n, h), 0.0), 48.0) * uShine;
+    float highlight = pow(max(dot(n, h), 0.0), 48.0) * uShine;
     float hemi = 0.5 + 0.5 * n.y;
-    vec3 c = vColor.rgb * (0.30 + 0.25 * hemi + 0.55 * diff) + vec3(spec);
+    vec3 c = vColor.rgb * (0.30 + 0.25 * hemi + 0.55 * diff) + vec3(highlight);
     c += vec3(pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.10);
     fragColor = vec4(c, vColor.a);
 }
