@@ -84,6 +84,7 @@ FileTarget TargetOf(const LevelFile& f, std::uint64_t seed) {
     FileTarget t;
     const int n = f.number;
     t.limit = LimitOf(f);
+    t.variant = f.variant;
     t.mapId = MapOf(n);
     if (n == 1) {
         t.tutorial = true;
@@ -130,7 +131,8 @@ FileTarget TargetOf(const LevelFile& f, std::uint64_t seed) {
     }
     if (t.mechanics & kPadlock) ropes = std::max(ropes, 2);
     if (t.mechanics & kMultiRopePins) ropes = std::max(ropes, 3);
-    t.ropes = std::clamp(ropes, 2, hi);
+    // The hardest variant may go one rope past the board's usual top.
+    t.ropes = std::clamp(ropes, 2, f.variant == Variant::V1 ? hi + 1 : hi);
     return t;
 }
 

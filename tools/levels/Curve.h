@@ -35,7 +35,8 @@ struct FileTarget {
     unsigned mechanics = 0;  // Mechanic bits
     bool teaches = false;    // the first level of a mechanic: that mechanic alone
     LimitKind limit = LimitKind::None;
-    bool tutorial = false;   // Level 1
+    bool tutorial = false;   // Level 1 (every variant)
+    Variant variant = Variant::Base;
     double difficulty = 0;   // the curve's value, for the picture
 };
 

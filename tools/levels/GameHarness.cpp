@@ -111,6 +111,10 @@ std::string GameHarness::Settle(const LevelCreatorSaveData& record, float second
     }
     Session s(workDir_, 2, 0);
     if (!LevelAssets::LastError().empty()) return LevelAssets::LastError();
+    // Only the solver's part is wanted here: no collection passes while the
+    // ropes are still in the air (a rope dropping onto the padlock is not yet
+    // resting on it).
+    GameManager::gameState(GameState::Idle);
     const int frames = static_cast<int>(seconds * 60.0f + 0.5f);
     for (int i = 0; i < frames; ++i) {
         // Keep every rope simulated: the game puts the solver to sleep 1.5 s

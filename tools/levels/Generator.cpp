@@ -81,16 +81,6 @@ std::optional<Slot> SlotNear(const Layout& l, V2 p, float minRadius, float radiu
             if (l.padlock && Distance(l.board.Centre(s), l.padlock->centre) < def.lockPinGap) continue;
             near.push_back(s);
         }
-    if (near.empty() && std::getenv("LV_DBG")) {
-        int used = 0, far = 0;
-        for (int r = 0; r < l.board.Rows(); ++r)
-            for (int c = 0; c < l.board.Columns(); ++c) {
-                if (SlotUsed(l, {c, r})) ++used;
-                else if (Distance(l.board.Centre({c, r}), p) > radius) ++far;
-            }
-        std::fprintf(stderr, "radius %f d22 %f\n", radius, Distance(l.board.Centre({2, 3}), p));
-        std::fprintf(stderr, "near empty: board %dx%d used %d far %d p %.2f %.2f\n", l.board.Columns(), l.board.Rows(), used, far, p.x, p.z);
-    }
     if (near.empty()) return std::nullopt;
     return near[static_cast<std::size_t>(rng.Range(0, static_cast<int>(near.size()) - 1))];
 }
@@ -120,11 +110,6 @@ bool AddRope(Layout& l, Random& rng, const RuleDef& def, bool mustCross, int tar
             a = SlotNear(l, X, def.minRope / (1 + k), def.reach / (1 + k), rng, def);
             if (!a) {
                 ++Reasons()["no a"];
-                if (std::getenv("LV_DBG")) {
-                    std::fprintf(stderr, "no a: X %.2f %.2f k %.2f pins", X.x, X.z, k);
-                    for (auto& pp : l.pins) std::fprintf(stderr, " %d.%d", pp.slot.c, pp.slot.r);
-                    std::fprintf(stderr, "\n");
-                }
                 continue;
             }
             // The far end on the other side of X, so the new rope passes through it.
@@ -209,22 +194,27 @@ bool AddStar(Layout& l, Random& rng, const RuleDef& def, int leaves) {
 
 std::map<std::string, int>& RobustFailures() { return Reasons(); }
 
-std::map<int, int>& FailCounts() {
-    static std::map<int, int> m;
+std::map<std::string, int>& FailCounts() {
+    static std::map<std::string, int> m;
     return m;
 }
 
 namespace {
-std::nullopt_t Fail(int line) {
-    ++FailCounts()[line];
+std::nullopt_t Fail(const char* why) {
+    ++FailCounts()[why];
     return std::nullopt;
 }
 }  // namespace
 
-Layout TutorialLayout() {
+Layout TutorialLayout(Variant v) {
     Layout l;
     l.board.mapId = 1;
-    l.pins = {{{1, 1}, false}, {{1, 4}, false}, {{0, 3}, false}, {{2, 1}, false}};
+    // Every difficulty meets the same lesson on the first level (only pin 2
+    // can be picked, the hand shows column 2, row 4); the variants differ in
+    // where the rope it lies on runs.
+    const int from = v == Variant::V0 ? 0 : v == Variant::V1 ? 1 : 1;
+    const int to = v == Variant::V0 ? 4 : v == Variant::V1 ? 5 : 4;
+    l.pins = {{{1, from}, false}, {{1, to}, false}, {{0, 3}, false}, {{2, 1}, false}};
     l.ropes = {{0, 1}, {2, 3}};
     return l;
 }
@@ -256,7 +246,7 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
     Candidate c;
     Layout& l = c.layout;
     if (target.tutorial) {
-        l = TutorialLayout();
+        l = TutorialLayout(target.variant);
     } else {
         l.board.mapId = target.mapId;
         const Board& bd = l.board;
@@ -274,7 +264,7 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
                 if (s && s->c > 0 && s->r > 0 && s->c < bd.Columns() - 1 && s->r < bd.Rows() - 1)
                     l.columns.push_back(*s);
             }
-            if (l.columns.empty()) return Fail(179);
+            if (l.columns.empty()) return Fail("no column off the edge");
         }
         int stuckRope = -1;
         if (target.mechanics & kPadlock) {
@@ -296,15 +286,15 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
                 l = std::move(t);
                 placed = true;
             }
-            if (!placed) return Fail(201);
+            if (!placed) return Fail("padlock rope");
             stuckRope = 0;
             --ropesLeft;
         }
         if (target.mechanics & kMultiRopePins) {
             // At least one rope of its own must cross the pin's ropes.
             int leaves = std::min(ropesLeft - 1, target.teaches ? 2 : rng.Range(2, 3));
-            if (leaves < 2) return Fail(207);
-            if (!AddStar(l, rng, def, leaves)) return Fail(208);
+            if (leaves < 2) return Fail("too few ropes for a many-rope pin");
+            if (!AddStar(l, rng, def, leaves)) return Fail("many-rope pin");
             ropesLeft -= leaves;
         }
         if ((target.mechanics & kPadlock) && ropesLeft < 1) ropesLeft = 1;  // the key rope
@@ -324,7 +314,7 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
             } else {
                 --clusterLeft;
             }
-            if (!AddRope(l, rng, def, cross, cross ? clusterStart : 0)) return Fail(214);
+            if (!AddRope(l, rng, def, cross, cross ? clusterStart : 0)) return Fail("rope");
         }
         if (target.mechanics & kPadlock) {
             // The key hangs on the last rope that keeps clear of the padlock.
@@ -335,7 +325,7 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
                 l.keyRopes.push_back(r);
                 break;
             }
-            if (l.keyRopes.empty()) return Fail(224);
+            if (l.keyRopes.empty()) return Fail("key rope");
         }
         if (target.mechanics & kLockedPins) {
             int n = target.teaches ? 1 : rng.Range(1, 1 + target.mapId / 3);
@@ -347,9 +337,9 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
                     continue;
                 l.pins[static_cast<std::size_t>(rng.Range(0, 1) ? rd.a : rd.b)].locked = true;
             }
-            if (!(MechanicsOf(l) & kLockedPins)) return Fail(236);
+            if (!(MechanicsOf(l) & kLockedPins)) return Fail("locked pin");
         }
-        if (MechanicsOf(l) != target.mechanics) return Fail(238);
+        if (MechanicsOf(l) != target.mechanics) return Fail("mechanics");
     }
     // Later ropes fall onto earlier ones.
     l.over.clear();
@@ -365,14 +355,14 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
     if (target.tutorial) ruleDef = TutorialRuleDef();
     Rules rules(l, ruleDef);
     State s = rules.Initial();
-    if (!rules.Robust(s)) return Fail(254);
+    if (!rules.Robust(s)) return Fail("not robust");
     // A tangle: no rope may be free before the first move.
     for (std::size_t r = 0; r < l.ropes.size(); ++r)
         if (l.RopesOfPin(l.ropes[r].a).size() == 1 && l.RopesOfPin(l.ropes[r].b).size() == 1 &&
             rules.Clear(s, static_cast<int>(r)))
-            return Fail(257);
+            return Fail("a rope free at the start");
     c.plan = FindPlan(rules, target.tutorial);
-    if (!c.plan.found || c.plan.moves.empty() || c.plan.ropesFreeAtStart > 0) return Fail(259);
+    if (!c.plan.found || c.plan.moves.empty() || c.plan.ropesFreeAtStart > 0) return Fail("no plan");
     return c;
 }
 

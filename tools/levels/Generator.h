@@ -21,12 +21,12 @@ struct Candidate {
 // One try; none when this draw gave no usable board.
 std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const RuleDef& def = DefaultRuleDef());
 
-// Why draws were refused, by source line (for tuning).
-std::map<int, int>& FailCounts();
+// Why draws were refused, with counts (for tuning the curve and the margins).
+std::map<std::string, int>& FailCounts();
 std::map<std::string, int>& RobustFailures();
 
 // The first level: two ropes on a 4 × 6 board, solved by pin 2 onto column 2, row 4.
-Layout TutorialLayout();
+Layout TutorialLayout(Variant v = Variant::Base);
 
 // Limits from the plan: moves with room to spare, time at a player's pace.
 void SetLimits(Layout& l, const LevelFile& f, int solutionLength);

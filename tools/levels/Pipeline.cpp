@@ -126,12 +126,18 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
     info.file = f.Name();
     const std::string path = levelsDir + "/" + f.Name() + ".json";
     const FileTarget base = TargetOf(f, seed);
-    const int physicsTries = 40;
+    const int physicsTries = harderThan ? 128 : 64;
     int draws = 0;
     for (int attempt = 0; attempt < physicsTries; ++attempt) {
         FileTarget t = base;
+        // A padlock the solver keeps failing to rest a rope on gives way to a
+        // plain board late on (never on the level that teaches it).
+        if (attempt >= 48 && !t.teaches) t.mechanics &= ~static_cast<unsigned>(kPadlock);
         // A board that keeps failing in the solver gets a rope fewer.
-        if (!t.tutorial) t.ropes = std::max(2, t.ropes - attempt / 10);
+        // The harder variant keeps its count longer: fewer ropes would make it
+        // no harder than its partner.
+        const int fewest = (t.mechanics & kMultiRopePins) ? 3 : 2;
+        if (!t.tutorial) t.ropes = std::max(fewest, t.ropes - std::max(0, attempt - (harderThan ? 24 : 0)) / 10);
         std::optional<Candidate> cand;
         for (int k = 0; k < 5000 && !cand; ++k) {
             Random rng(Mix(Mix(seed, static_cast<std::uint64_t>(f.number * 4 + f.Difficulty())),
@@ -147,7 +153,7 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
         Fill(trial, l, cand->plan.moves);
         // The harder variant must come out harder: more ropes or a longer
         // solution; late tries accept an equal one (it is timed and tighter).
-        if (harderThan && (attempt < 20 ? Hardness(trial) <= Hardness(*harderThan)
+        if (harderThan && (attempt < 10 ? Hardness(trial) <= Hardness(*harderThan)
                                          : Hardness(trial) < Hardness(*harderThan)))
             continue;
         // Let the ropes fall in the game's solver, then once more from where

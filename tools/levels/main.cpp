@@ -203,6 +203,9 @@ int Generate(const Options& o) {
                                  for (const LevelFile& f : g) {
                                      const LevelInfo* harder = f.variant == Variant::V1 && v0 ? &*v0 : nullptr;
                                      LevelInfo i = GenerateFile(f, seed, dir, game, harder);
+                                     // A target that kept failing gets fresh draws.
+                                     for (int salt = 100; !i.passed && salt < 103; ++salt)
+                                         i = GenerateFile(f, seed, dir, game, harder, salt);
                                      if (f.variant == Variant::V0) v0 = i;
                                      out << i.CsvRow() << "\n";
                                      out.flush();
@@ -271,6 +274,21 @@ int Verify(const Options& o) {
     bool ok = true;
     std::vector<LevelFile> files = o.names.empty() ? Sample(o.sample) : Selected(o, ok);
     if (!ok) return 2;
+    // No two levels alike (checked over every file present).
+    int repeats = 0;
+    {
+        std::map<std::string, std::string> seen;
+        for (const LevelFile& f : AllLevelFiles()) {
+            Layout l;
+            std::string err;
+            if (!ReadLayout(o.dir + "/" + f.Name() + ".json", l, err)) continue;
+            auto [it, fresh] = seen.emplace(l.Key(), f.Name());
+            if (!fresh) {
+                std::cerr << "verify: " << f.Name() << " is the same level as " << it->second << "\n";
+                ++repeats;
+            }
+        }
+    }
     std::vector<std::vector<LevelFile>> groups;
     for (auto& f : files) groups.push_back({f});
     std::reverse(groups.begin(), groups.end());
@@ -294,7 +312,7 @@ int Verify(const Options& o) {
     }
     std::printf("verify: %zu files, %d failed, %.1f s wall with %d jobs (%.1f s of replay in all)\n", infos.size(),
                 failed, wall, std::max(1, o.jobs), cpu);
-    return failed ? 1 : 0;
+    return failed || repeats ? 1 : 0;
 }
 
 int Report(const Options& o) {
