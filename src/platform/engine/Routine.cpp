@@ -206,10 +206,18 @@ void Routines::ResumeDue() {
 
 void Routines::Reset() {
     auto& s = S();
-    for (auto& t : s.tasks) t->stopRequested = true;
     s.busy = 0;
     s.current = nullptr;
-    Cleanup();
+    // Destroying a frame may run destructors that start another routine; stop
+    // those too, round after round, so no frame outlives the reset unfreed.
+    for (int round = 0; round < 64 && !s.tasks.empty(); ++round) {
+        for (auto& t : s.tasks)
+            if (t) t->stopRequested = true;
+        Cleanup();
+        std::erase(s.tasks, nullptr);
+    }
+    for (auto& t : s.tasks)
+        if (t && t->root) t->root.destroy();
     s.tasks.clear();
 }
 

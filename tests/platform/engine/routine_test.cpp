@@ -234,5 +234,33 @@ TEST_F(RoutineTest, ResetDestroysSuspendedFrames) {
     EXPECT_EQ(FrameProbe::live, 0);
 }
 
+// Cleaning up after a level may start a routine from a destructor (a frame's
+// local going out of scope); the reset must free that new frame as well.
+struct StartsAnotherOnDestroy {
+    std::shared_ptr<int> n;
+    ~StartsAnotherOnDestroy() {
+        Routines::StartDetached([](std::shared_ptr<int> c) -> Routine {
+            FrameProbe probe;
+            co_await Wait(100);
+            ++*c;
+        }(n));
+    }
+};
+
+TEST_F(RoutineTest, ResetAlsoFreesRoutinesStartedWhileFramesAreDestroyed) {
+    auto n = std::make_shared<int>(0);
+    Routines::StartDetached([](std::shared_ptr<int> c) -> Routine {
+        FrameProbe probe;
+        StartsAnotherOnDestroy starter{c};
+        co_await Wait(100);
+        ++*c;
+    }(n));
+    EXPECT_EQ(FrameProbe::live, 1);
+    ResetRegistry::ResetAll();
+    EXPECT_EQ(FrameProbe::live, 0) << "the routine started during the reset outlived it";
+    EXPECT_EQ(Routines::RunningCount(), 0u);
+    EXPECT_EQ(*n, 0);
+}
+
 }  // namespace
 }  // namespace plexo::engine::test
