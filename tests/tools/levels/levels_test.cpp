@@ -190,6 +190,19 @@ TEST_F(LevelTool, VerifierRejectsBrokenLevels) {
     EXPECT_FALSE(v.passed);
 }
 
+// A malformed file is outside input: the game refuses it with one clear line
+// and keeps running.
+TEST_F(LevelTool, GameRefusesMalformedFileWithoutCrashing) {
+    const fs::path file = fs::path(Dir("a")) / "Level 3.json";
+    for (const char* text : {"", "{", "{\"ropesData\": [{\"Particles\": [1, 2]}]}", "{\"MapId\": 99}"}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        ReplayResult r = game->Replay((root / "a").string(), {3, Variant::Base}, {{0, {1, 1}}});
+        EXPECT_FALSE(r.loaded) << text;
+        EXPECT_FALSE(r.won);
+        EXPECT_NE(r.error.find("Level 3"), std::string::npos) << text << " -> " << r.error;
+    }
+}
+
 TEST_F(LevelTool, ManifestCatchesChangedMissingAndUnlistedFiles) {
     const fs::path d = Dir("a");
     std::ofstream(d / "Level 1.json") << "{}";
