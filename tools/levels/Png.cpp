@@ -1,5 +1,7 @@
 #include "Png.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -113,26 +115,13 @@ std::string Image::EncodePng() const {
             raw.push_back(static_cast<char>(p.b));
         }
     }
-    // zlib stream of stored blocks, Adler-32 at the end.
-    std::string z = "\x78\x01";
-    std::size_t pos = 0;
-    do {
-        std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-        bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<char>(n & 0xFF));
-        z.push_back(static_cast<char>(n >> 8));
-        z.push_back(static_cast<char>(~n & 0xFF));
-        z.push_back(static_cast<char>((~n >> 8) & 0xFF));
-        z.append(raw, pos, n);
-        pos += n;
-    } while (pos < raw.size());
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char ch : raw) {
-        a = (a + ch) % 65521;
-        b = (b + a) % 65521;
-    }
-    Be32(z, (b << 16) | a);
+    // Contact sheets are large and mostly flat colour: deflate them properly.
+    uLongf zlen = compressBound(static_cast<uLong>(raw.size()));
+    std::string z(zlen, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(z.data()), &zlen, reinterpret_cast<const Bytef*>(raw.data()),
+                  static_cast<uLong>(raw.size()), 9) != Z_OK)
+        return {};
+    z.resize(zlen);
     std::string out = "\x89PNG\r\n\x1a\n";
     std::string ihdr;
     Be32(ihdr, static_cast<std::uint32_t>(w_));
