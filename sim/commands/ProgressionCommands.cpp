@@ -149,6 +149,26 @@ const SimFieldRegistration popupsField("popups", [] {
     return list;
 });
 
+const SimFieldRegistration screenField("screen", []() -> json {
+    ProgressionScene* s = ProgressionScene::Current();
+    return s ? json(s->ScreenName()) : json(nullptr);
+});
+
+const SimFieldRegistration popupTextsField("popupTexts", []() -> json {
+    SyncScreens();
+    ProgressionScene* s = ProgressionScene::Current();
+    if (!s) return json::object();
+    return json(s->PopupTexts());
+});
+
+const SimFieldRegistration lifeTimerField("lifeTimer", []() -> json {
+    ProgressionScene* s = ProgressionScene::Current();
+    if (!s || !s->lifeProcess) return nullptr;
+    return json{{"timeText", s->lifeProcess->timeText},
+                {"time", s->lifeProcess->time()},
+                {"noHeartLeftText", s->lifeProcess->time_NoHeartLeft_text}};
+});
+
 const SimFieldRegistration textsField("texts", [] {
     SyncScreens();
     json out = json::object();

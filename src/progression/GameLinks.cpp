@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "game/GameManager.h"
+#include "game/GameplayController.h"
+#include "progression/PopupManager.h"
 #include "game/LevelManager.h"
 #include "game/VoraManager.h"
 
@@ -43,6 +45,39 @@ void GameLinks::OpenHome() {
     if (auto* gm = GameManager::Instance()) gm->OpenHome();
 }
 
+void GameLinks::OpenNextLevel() {
+    PopupManager::GetPopup(PopupType::ChangeScene)
+        ->OpenWithAction([] { GameplayController::LoadLevelSequence(); }, GameState::Play);
+}
+void GameLinks::CollectVora() {
+    if (auto* gm = GameManager::Instance(); gm && gm->voraManager) gm->voraManager->CollectVora();
+}
+TopUI* GameLinks::LevelBar() {
+    auto* gm = GameManager::Instance();
+    return gm ? gm->topUI : nullptr;
+}
+
+void GameLinks::ShowInterstitial(std::function<void()> onClose) {
+    if (showInterstitial)
+        showInterstitial(std::move(onClose));
+    else if (onClose)
+        onClose();
+}
+void GameLinks::ShowRewardVideo(std::function<void()> onEarn, std::function<void()> onClose,
+                                std::function<void()> onNoAds) {
+    if (showRewardVideo)
+        showRewardVideo(std::move(onEarn), std::move(onClose), std::move(onNoAds));
+    else if (onNoAds)
+        onNoAds();
+}
+bool GameLinks::HaveReadyRewardVideo() { return haveReadyRewardVideo && haveReadyRewardVideo(); }
+void GameLinks::LogEvent(const std::string& name) {
+    if (logEvent) logEvent(name);
+}
+void GameLinks::LogEventLevelEnd(int32_t level, const std::string& mode, bool isWin) {
+    if (logEventLevelEnd) logEventLevelEnd(level, mode, isWin);
+}
+
 void GameLinks::TestLog(const std::string& line) {
     if (testLog) testLog(line);
 }
@@ -62,6 +97,11 @@ std::string GameLinks::AssetPath(const std::string& resourcePath) {
 
 void GameLinks::Reset() {
     testLog = nullptr;
+    showInterstitial = nullptr;
+    showRewardVideo = nullptr;
+    haveReadyRewardVideo = nullptr;
+    logEvent = nullptr;
+    logEventLevelEnd = nullptr;
     assetRoot.clear();
 }
 

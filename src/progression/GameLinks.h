@@ -36,6 +36,27 @@ struct GameLinks {
     static void CheckWin();                   // the rope manager's win check
     static void OpenGameplay();               // GameManager.OpenGameplay
     static void OpenHome();                   // GameManager.OpenHome
+    // The win popup's way on in place: the scene change loads the next level.
+    static void OpenNextLevel();
+    static void CollectVora();                // an immediate rope-collection pass
+    static class TopUI* LevelBar();           // GameManager.topUI
+
+    // The ad policy (VeyAds), wired by the scene. Unwired: no ad is ready, an
+    // interstitial request closes at once and a rewarded request has no ad.
+    static inline std::function<void(std::function<void()> onClose)> showInterstitial;  // Level_Interstitial
+    static inline std::function<void(std::function<void()> onEarn, std::function<void()> onClose,
+                                     std::function<void()> onNoAds)>
+        showRewardVideo;  // Reward
+    static inline std::function<bool()> haveReadyRewardVideo;
+    static void ShowInterstitial(std::function<void()> onClose);
+    static void ShowRewardVideo(std::function<void()> onEarn, std::function<void()> onClose,
+                                std::function<void()> onNoAds);
+    static bool HaveReadyRewardVideo();
+    // Analytics, wired by the scene.
+    static inline std::function<void(const std::string&)> logEvent;
+    static inline std::function<void(int32_t level, const std::string& mode, bool isWin)> logEventLevelEnd;
+    static void LogEvent(const std::string& name);
+    static void LogEventLevelEnd(int32_t level, const std::string& mode, bool isWin);
 
     // The test-mode logger (LogManager.Log): shown only with the host's test
     // switch on. Wired by the scene.

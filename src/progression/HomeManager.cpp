@@ -4,6 +4,7 @@
 #include "progression/CoinManager.h"
 #include "progression/GameLinks.h"
 #include "progression/LifeSystem.h"
+#include "progression/NoHeartLeft.h"
 #include "progression/PopupManager.h"
 
 namespace plexo {
@@ -35,6 +36,7 @@ void HomeManager::PlayButton() {
     if (LifeSystem::totalLives() > 0) {
         GameLinks::OpenGameplay();
     } else {
+        NoHeartLeft::isRefill = false;
         PopupManager::GetPopup(PopupType::NoHeartLeft)->OpenPopup();
     }
 }

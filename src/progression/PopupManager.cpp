@@ -51,6 +51,7 @@ void PopupManager::Reset() {
         if (popup->IsOpen()) popup->Hide();
     popupDicts.clear();
     openPopups_.clear();
+    popupData = PopupData::Default();
     // Unregistering from the destructors must not touch the map being cleared.
     auto fallbacks = std::move(fallbacks_);
     fallbacks_.clear();

@@ -6,6 +6,7 @@
 
 #include "progression/BasePopup.h"
 #include "progression/PopupType.h"
+#include "progression/PopupStateChange.h"
 
 namespace plexo {
 
@@ -17,6 +18,8 @@ struct PopupUnit {
 class PopupManager {
 public:
     static inline std::map<PopupType, BasePopup*> popupDicts;
+    static inline PopupData popupData = PopupData::Default();
+    static const PopupDataUnit* GetPopupData(int32_t state) { return popupData.GetPopupData(state); }
 
     // Registers the scene's popups in order; each type once (a second
     // registration of a type is ignored and logged).

@@ -6,6 +6,7 @@
 #include "progression/ItemBase.h"
 #include "progression/ItemManager.h"
 #include "progression/LifeSystem.h"
+#include "progression/NoHeartLeft.h"
 #include "progression/PopupManager.h"
 #include "progression/PurchaseItemPopup.h"
 #include "progression/SoundManager.h"
@@ -26,6 +27,7 @@ void ResetProgressionStatics() {
     PurchaseItemPopup::Reset();
     UnlockItemPopup::Reset();
     GameLinks::Reset();
+    NoHeartLeft::Reset();
 }
 
 }  // namespace plexo

@@ -2,8 +2,13 @@
 
 #include <string>
 
+#include "ads/VeyAds.h"
+#include "analytics/VeyAnalytics.h"
 #include "game/GameManager.h"
+#include "services/VeyGame.h"
+#include "progression/TimeText.h"
 #include "game/GameplayController.h"
+#include "game/GlobalValues.h"
 #include "platform/engine/Node.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -74,6 +79,49 @@ struct ProgressionScene::Ui {
     ui::Text* unlockName = nullptr;
     ui::Text* unlockDescription = nullptr;
     ui::CanvasGroup* coverGroup = nullptr;
+
+    struct WinUi {
+        Node* root = nullptr;
+        ui::CanvasGroup* group = nullptr;
+        ui::Text* coinText = nullptr;
+        std::vector<ui::Text*> priceText;
+        ui::CanvasGroup* x2Group = nullptr;
+        Node* x2Shadow = nullptr;
+        Node* x2Loading = nullptr;
+        Node* continueShadow = nullptr;
+        std::vector<Node*> coins;
+    } win;
+    struct TimeOutUi {
+        ui::Text* coinText = nullptr;
+        ui::Text* priceText = nullptr;
+        ui::Text* description = nullptr;
+        ui::Text* bonusText = nullptr;
+        ui::Image* title = nullptr;
+        ui::Image* icon = nullptr;
+    } timeOut;
+    struct RetryUi {
+        ui::Text* topDes = nullptr;
+        ui::Image* button = nullptr;
+        Node* retryText = nullptr;
+        Node* giveupText = nullptr;
+        Node* botDes = nullptr;
+        ui::Text* heartText = nullptr;
+    } retry;
+    struct NoHeartUi {
+        Node* noHeartTitle = nullptr;
+        Node* noHeartButton = nullptr;
+        Node* refillTitle = nullptr;
+        Node* refillButton = nullptr;
+        ui::Text* heartText = nullptr;
+        ui::Text* timeText = nullptr;
+        ui::CanvasGroup* refillGroup = nullptr;
+        Node* refillShadow = nullptr;
+        Node* refillLoading = nullptr;
+    } noHeart;
+    Node* mainMenuBar = nullptr;
+    Node* addLives = nullptr;
+    ui::Text* lifeTimeText = nullptr;
+    std::vector<std::pair<PopupStateChange*, std::array<ui::Image*, 3>>> skins;  // background, title, close
 };
 
 namespace {
@@ -183,7 +231,12 @@ void ProgressionScene::Start() {
     PopupManager::Start({{timeOut, PopupType::TimeOut},
                          {purchaseItemPopup, PopupType::PurchaseItem},
                          {unlockItemPopup, PopupType::UnlockItem},
-                         {sceneChange, PopupType::ChangeScene}});
+                         {sceneChange, PopupType::ChangeScene},
+                         {winPopup, PopupType::Win},
+                         {retryPopup, PopupType::Retry},
+                         {giveupPopup, PopupType::GiveUp},
+                         {noHeartLeft, PopupType::NoHeartLeft},
+                         {mainMenu, PopupType::MainMenu}});
     std::vector<SoundUnit> units = def_.soundUnits;
     if (units.empty()) {
         // Clips named after their type; the audio device makes them.
@@ -195,6 +248,35 @@ void ProgressionScene::Start() {
     itemManager->Start();
     for (ItemBase* b : boosters) b->Start();
     homeManager->Start();
+    winPopup->Start();
+    noHeartLeft->Start();
+    mainMenu->Start();
+    // The game starts on the home screen, under its bottom bar.
+    if (GameLinks::State() == GameState::Home) mainMenu->OpenPopup();
+    // The ad policy and analytics, found as every part finds its units.
+    GameLinks::showInterstitial = [](std::function<void()> onClose) {
+        if (auto* ads = VeyGame::Get<VeyAds>())
+            ads->ShowInterstitial(std::move(onClose), ActionShowAds::Level_Interstitial);
+        else if (onClose)
+            onClose();
+    };
+    GameLinks::showRewardVideo = [](std::function<void()> onEarn, std::function<void()> onClose,
+                                    std::function<void()> onNoAds) {
+        if (auto* ads = VeyGame::Get<VeyAds>())
+            ads->ShowRewardVideo(std::move(onEarn), std::move(onClose), std::move(onNoAds), ActionShowAds::Reward);
+        else if (onNoAds)
+            onNoAds();
+    };
+    GameLinks::haveReadyRewardVideo = [] {
+        auto* ads = VeyGame::Get<VeyAds>();
+        return ads && ads->HaveReadyRewardVideo();
+    };
+    GameLinks::logEvent = [](const std::string& name) {
+        if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEvent(name);
+    };
+    GameLinks::logEventLevelEnd = [](int32_t level, const std::string& mode, bool isWin) {
+        if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEventLevelEnd(level, mode, isWin);
+    };
     Sync();
 }
 
@@ -332,8 +414,6 @@ void ProgressionScene::Build() {
         n->SetActive(false);
         return panel;
     };
-    Node* timeOutPanel = popup("TimeOut", "Time Out");
-    timeOut = timeOutPanel->parent()->AddBehaviour<TimeOut>();
     Node* purchasePanel = popup("PurchaseItemPopup", "Booster");
     purchaseItemPopup = purchasePanel->parent()->AddBehaviour<PurchaseItemPopup>();
     u.purchaseTitle = AddText(purchasePanel, "PurchaseItemPopup.titleTextImg", {0, 250}, {700, 80}, "", 48.0f);
@@ -353,6 +433,148 @@ void ProgressionScene::Build() {
               [this] { unlockItemPopup->Claim(); });
     ButtonBox("CloseButton", unlockPanel, {380, 400}, {100, 100}, "button_close", "X", "UnlockItemPopup.ClosePopup",
               [this] { unlockItemPopup->ClosePopup(); });
+
+    // Lives panel: its countdown runs on the node that stays active.
+    lifeProcess = Node::Create("LifeProcess", u.screens)->AddBehaviour<LifeProcess>();
+    u.lifeTimeText = AddText(u.heartZone, "LifeProcess.timeText", {70, 0}, {180, 100}, "Max", 46.0f);
+
+    auto skinned = [&](PopupStateChange* p, Node* panel) {
+        auto* bg = panel->GetBehaviour<ui::Image>();
+        Node* title = Centered("TitleImg", panel, {0, 470}, {620, 130});
+        auto* titleImg = AddImage(title, "", {1, 1, 1, 1}, false);
+        title->SetSiblingIndex(0);
+        auto* x = panel->Find("CloseButton") ? panel->Find("CloseButton")->GetBehaviour<ui::Image>() : nullptr;
+        u.skins.push_back({p, {bg, titleImg, x}});
+    };
+
+    // Win: the reward, Continue and the doubled reward.
+    {
+        Node* panel = popup("WinPopup", "Level Complete!");
+        Node* root = panel->parent();
+        winPopup = root->AddBehaviour<WinPopup>();
+        u.win.root = root;
+        u.win.group = root->AddBehaviour<ui::CanvasGroup>();
+        Node* counter = Centered("CoinCounter", panel, {-170, 240}, {300, 100});
+        AddImage(counter, "coin_frame", {1, 0.93f, 0.7f, 1}, false);
+        u.win.coinText = AddText(counter, "WinPopup.coinText", {30, 0}, {220, 90}, "0", 50.0f);
+        Node* rewardBox = Centered("Reward", panel, {120, 240}, {260, 100});
+        u.win.priceText.push_back(AddText(rewardBox, "WinPopup.priceText", {0, 0}, {260, 90}, "", 56.0f));
+        Node* cont = ButtonBox("ContinueButton", panel, {0, -330}, {460, 150}, "button_green", "Continue",
+                               "WinPopup.Continue", [this] { winPopup->Continue(); });
+        u.win.continueShadow = Centered("Shadow", cont, {0, 0}, {460, 150});
+        AddImage(u.win.continueShadow, "", {0, 0, 0, 0.35f}, false);
+        Node* x2 = ButtonBox("X2Button", panel, {0, -160}, {460, 150}, "button_orange", "", "WinPopup.X2_Reward",
+                             [this] { winPopup->X2_Reward(); });
+        u.win.x2Group = x2->AddBehaviour<ui::CanvasGroup>();
+        u.win.priceText.push_back(AddText(x2, "WinPopup.priceText.x2", {-40, 0}, {300, 140}, "", 50.0f, {1, 1, 1, 1}));
+        AddText(x2, "Ad", {150, 0}, {120, 140}, "AD", 40.0f, {1, 1, 1, 1});
+        u.win.x2Shadow = Centered("Shadow", x2, {0, 0}, {460, 150});
+        AddImage(u.win.x2Shadow, "", {0, 0, 0, 0.35f}, false);
+        u.win.x2Loading = Centered("Loading", x2, {180, 0}, {70, 70});
+        AddImage(u.win.x2Loading, "loading", {1, 1, 1, 1}, false);
+        for (int i = 0; i < WinPopup::kCoinImages; ++i) {
+            Node* c = Centered("Coin", panel, {0, 0}, {70, 70});
+            AddImage(c, "coin", {1, 0.85f, 0.2f, 1}, false);
+            c->SetActive(false);
+            u.win.coins.push_back(c);
+        }
+    }
+    // Time out: a continue for coins.
+    {
+        Node* panel = popup("TimeOut", "");
+        Node* root = panel->parent();
+        timeOut = root->AddBehaviour<TimeOut>();
+        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "TimeOut.Close",
+                  [this] { timeOut->Close(); });
+        skinned(timeOut, panel);
+        u.timeOut.title = panel->Find("TitleImg")->GetBehaviour<ui::Image>();
+        Node* icon = Centered("Icon", panel, {0, 170}, {220, 220});
+        u.timeOut.icon = AddImage(icon, "iconTimeOut", {1, 1, 1, 1}, false);
+        u.timeOut.bonusText = AddText(panel, "TimeOut.bonusText", {150, 100}, {200, 90}, "", 60.0f);
+        u.timeOut.description = AddText(panel, "TimeOut.description", {0, -20}, {760, 120}, "", 42.0f);
+        Node* coins = Centered("Coins", panel, {0, 330}, {300, 80});
+        u.timeOut.coinText = AddText(coins, "TimeOut.coinText", {0, 0}, {300, 80}, "", 44.0f);
+        Node* buy = ButtonBox("ContinueButton", panel, {0, -250}, {460, 150}, "button_green", "", "TimeOut.Continue",
+                              [this] { timeOut->Continue(); });
+        u.timeOut.priceText = AddText(buy, "TimeOut.priceText", {0, 0}, {420, 140}, "", 52.0f, {1, 1, 1, 1});
+        (void)root;
+    }
+    // Retry: a life already taken, or the replay button's question.
+    {
+        Node* panel = popup("RetryPopup", "");
+        retryPopup = panel->parent()->AddBehaviour<RetryPopup>();
+        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "RetryPopup.Close",
+                  [this] { retryPopup->Close(); });
+        skinned(retryPopup, panel);
+        u.retry.topDes = AddText(panel, "RetryPopup.topDes", {0, 250}, {760, 100}, "", 56.0f);
+        Node* heart = Centered("Heart", panel, {0, 60}, {200, 200});
+        AddImage(heart, "heart_big", {0.95f, 0.3f, 0.35f, 1}, false);
+        u.retry.heartText = AddText(heart, "RetryPopup.heartText", {0, 0}, {200, 200}, "", 70.0f, {1, 1, 1, 1});
+        u.retry.botDes = AddText(panel, "RetryPopup.botDes", {0, -110}, {760, 80}, "You will lose one heart", 40.0f)
+                             ->node();
+        Node* ok = ButtonBox("OkButton", panel, {0, -280}, {460, 150}, "retrySprite", "", "RetryPopup.OkButton",
+                             [this] { retryPopup->OkButton(); });
+        u.retry.button = ok->GetBehaviour<ui::Image>();
+        u.retry.retryText = AddText(ok, "RetryPopup.retryText", {0, 0}, {420, 140}, "Retry", 52.0f, {1, 1, 1, 1})->node();
+        u.retry.giveupText =
+            AddText(ok, "RetryPopup.giveupText", {0, 0}, {420, 140}, "Give up", 52.0f, {1, 1, 1, 1})->node();
+    }
+    // Give up: leaving a started level.
+    {
+        Node* panel = popup("GiveupPopup", "");
+        giveupPopup = panel->parent()->AddBehaviour<GiveupPopup>();
+        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "GiveupPopup.ClosePopup",
+                  [this] { giveupPopup->ClosePopup(); });
+        skinned(giveupPopup, panel);
+        AddText(panel, "GiveupPopup.text", {0, 150}, {760, 200}, "If you leave now you will lose one heart!", 46.0f);
+        ButtonBox("GiveUpButton", panel, {0, -250}, {460, 150}, "button_red", "Give up", "GiveupPopup.GiveUp",
+                  [this] { giveupPopup->GiveUp(); });
+    }
+    // No lives / top up.
+    {
+        Node* panel = popup("NoHeartLeft", "");
+        noHeartLeft = panel->parent()->AddBehaviour<NoHeartLeft>();
+        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "NoHeartLeft.ClosePopup",
+                  [this] { noHeartLeft->ClosePopup(); });
+        u.noHeart.noHeartTitle =
+            AddText(panel, "NoHeartLeft.noHeartLeftTitle", {0, 360}, {700, 100}, "No more lives", 62.0f)->node();
+        u.noHeart.refillTitle =
+            AddText(panel, "NoHeartLeft.refillHeartTitle", {0, 360}, {700, 100}, "Refill lives", 62.0f)->node();
+        Node* heart = Centered("Heart", panel, {0, 150}, {220, 220});
+        AddImage(heart, "heart_big", {0.95f, 0.3f, 0.35f, 1}, false);
+        u.noHeart.heartText = AddText(heart, "NoHeartLeft.heartText", {0, 0}, {220, 220}, "", 76.0f, {1, 1, 1, 1});
+        u.noHeart.timeText = AddText(panel, "LifeProcess.time_NoHeartLeft_text", {0, -10}, {400, 80}, "", 46.0f);
+        u.noHeart.noHeartButton = ButtonBox("RefillCoinButton", panel, {0, -200}, {460, 150}, "button_green", "",
+                                            "NoHeartLeft.RefillWithCoin", [this] { noHeartLeft->RefillWithCoin(); });
+        AddText(u.noHeart.noHeartButton, "Price", {0, 0}, {420, 140}, std::to_string(GlobalValues::refillPrice), 52.0f,
+                {1, 1, 1, 1});
+        u.noHeart.refillButton = Centered("Refill", panel, {0, -200}, {760, 150});
+        ButtonBox("RefillCoinButton", u.noHeart.refillButton, {-190, 0}, {360, 150}, "button_green", "",
+                  "NoHeartLeft.RefillWithCoin", [this] { noHeartLeft->RefillWithCoin(); }, "TopUp");
+        AddText(u.noHeart.refillButton->Find("RefillCoinButton"), "Price", {0, 0}, {340, 140},
+                std::to_string(GlobalValues::refillPrice), 52.0f, {1, 1, 1, 1});
+        Node* ad = ButtonBox("RefillAdsButton", u.noHeart.refillButton, {190, 0}, {360, 150}, "button_orange",
+                             "Free", "NoHeartLeft.RefillWithAds", [this] { noHeartLeft->RefillWithAds(); });
+        u.noHeart.refillGroup = ad->AddBehaviour<ui::CanvasGroup>();
+        u.noHeart.refillShadow = Centered("Shadow", ad, {0, 0}, {360, 150});
+        AddImage(u.noHeart.refillShadow, "", {0, 0, 0, 0.35f}, false);
+        u.noHeart.refillLoading = Centered("Loading", ad, {130, 0}, {70, 70});
+        AddImage(u.noHeart.refillLoading, "loading", {1, 1, 1, 1}, false);
+    }
+    // Main menu: the bottom bar over the home screen.
+    {
+        Node* root = Rect("MainMenu", canvasNode, {0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 0}, {0, 260});
+        mainMenu = root->AddBehaviour<MainMenu>();
+        u.mainMenuBar = Rect("BotHome", root, {0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 0}, {0, 200});
+        AddImage(u.mainMenuBar, "bot_home", kPanel, false);
+        u.addLives = ButtonBox("AddLivesButton", u.mainMenuBar, {0, 100}, {160, 160}, "button_add_heart", "+",
+                               "MainMenu.AddHeartButton", [this] { mainMenu->AddHeartButton(); });
+        root->SetActive(false);
+    }
+    // Popups open over the bottom bar: keep the dialogs above it.
+    for (Node* n : {u.win.root, timeOut->node(), retryPopup->node(), giveupPopup->node(), noHeartLeft->node(),
+                    purchaseItemPopup->node(), unlockItemPopup->node()})
+        n->SetAsLastSibling();
 
     // The scene change covers everything, input included.
     Node* cover = FullScreen("SceneChange", canvasNode);
@@ -453,6 +675,88 @@ void ProgressionScene::Sync() {
     SetText(u.unlockName, unlockItemPopup->itemNameText);
     SetText(u.unlockDescription, unlockItemPopup->description);
     u.coverGroup->alpha = sceneChange->alpha;
+
+    SetText(u.lifeTimeText, lifeProcess->timeText);
+    SetText(u.livesText, lifeProcess->livesText.empty() ? std::to_string(LifeSystem::totalLives())
+                                                        : lifeProcess->livesText);
+    for (auto& [popup, imgs] : u.skins) {
+        if (imgs[0] && !popup->backgroundImg.empty()) imgs[0]->sprite = popup->backgroundImg;
+        if (imgs[1]) imgs[1]->sprite = popup->titleImg;
+        if (imgs[2] && !popup->x_buttonImg.empty()) imgs[2]->sprite = popup->x_buttonImg;
+    }
+    // Win
+    {
+        const WinPopup& w = *winPopup;
+        SetText(u.win.coinText, w.coinText);
+        for (size_t i = 0; i < u.win.priceText.size() && i < w.priceText.size(); ++i)
+            SetText(u.win.priceText[i], w.priceText[i]);
+        u.win.group->interactable = u.win.group->blocksRaycasts = w.canvasInteractable;
+        u.win.x2Group->interactable = w.x2Interactable;
+        Show(u.win.x2Shadow, w.x2ShadowShown);
+        Show(u.win.x2Loading, w.x2LoadingShown);
+        Show(u.win.continueShadow, w.continueShadowShown);
+        for (size_t i = 0; i < u.win.coins.size(); ++i) {
+            const WinPopup::CoinImage& c = w.coinEffects[i];
+            Show(u.win.coins[i], c.shown);
+            if (auto* rt = u.win.coins[i]->GetBehaviour<ui::RectTransform>())
+                rt->anchoredPosition = c.start + (w.targetPoint - c.start) * c.progress;
+        }
+    }
+    // Time out
+    {
+        const TimeOut& t = *timeOut;
+        SetText(u.timeOut.coinText, t.coinText);
+        SetText(u.timeOut.priceText, t.priceText);
+        SetText(u.timeOut.description, t.description);
+        SetText(u.timeOut.bonusText, t.bonusText);
+        u.timeOut.title->sprite = t.title;
+        u.timeOut.icon->sprite = t.icon;
+    }
+    // Retry
+    {
+        const RetryPopup& r = *retryPopup;
+        SetText(u.retry.topDes, r.topDes);
+        u.retry.button->sprite = r.retryButtonImg;
+        Show(u.retry.retryText, r.retryTextShown);
+        Show(u.retry.giveupText, r.giveupTextShown);
+        Show(u.retry.botDes, r.botDesShown);
+        Show(u.retry.heartText->node()->parent(), r.heartTextShown);
+        SetText(u.retry.heartText, r.heartText);
+    }
+    // No lives
+    {
+        const NoHeartLeft& h = *noHeartLeft;
+        Show(u.noHeart.noHeartTitle, h.noHeartLeftShown);
+        Show(u.noHeart.noHeartButton, h.noHeartLeftShown);
+        Show(u.noHeart.refillTitle, h.refillHeartShown);
+        Show(u.noHeart.refillButton, h.refillHeartShown);
+        SetText(u.noHeart.heartText, h.heartText);
+        SetText(u.noHeart.timeText, lifeProcess->time_NoHeartLeft_text);
+        u.noHeart.refillGroup->interactable = h.refillInteractable;
+        Show(u.noHeart.refillShadow, h.refillShadowShown);
+        Show(u.noHeart.refillLoading, h.refillLoadingShown);
+    }
+    Show(u.mainMenuBar, mainMenu->botHomeShown);
+    Show(u.addLives, mainMenu->addLivesButtonShown);
+}
+
+std::string ProgressionScene::ScreenName() const {
+    if (homeManager && homeManager->IsShown()) return "Home";
+    if (ui_ && ui_->gameplay && ui_->gameplay->activeInHierarchy()) return "Level";
+    return "";
+}
+
+std::map<std::string, std::map<std::string, std::string>> ProgressionScene::PopupTexts() const {
+    std::map<std::string, std::map<std::string, std::string>> out;
+    for (PopupType t : PopupManager::OpenPopups()) {
+        auto& labels = out[std::string(PopupTypeName(t))];
+        auto it = PopupManager::popupDicts.find(t);
+        if (it == PopupManager::popupDicts.end() || !it->second->node()) continue;
+        for (ui::Text* text : it->second->node()->GetBehavioursInChildren<ui::Text>())
+            if (text->enabled() && text->node()->activeInHierarchy() && !text->PlainText().empty())
+                labels[text->node()->name] = text->PlainText();
+    }
+    return out;
 }
 
 }  // namespace plexo

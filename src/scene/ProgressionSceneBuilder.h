@@ -12,7 +12,9 @@
 // anything that reads the screen between frames (plexo-sim).
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/Object.h"
@@ -26,6 +28,12 @@
 #include "progression/TimeOut.h"
 #include "progression/TopUI.h"
 #include "progression/UnlockItemPopup.h"
+#include "progression/GiveupPopup.h"
+#include "progression/LifeProcess.h"
+#include "progression/MainMenu.h"
+#include "progression/NoHeartLeft.h"
+#include "progression/RetryPopup.h"
+#include "progression/WinPopup.h"
 
 namespace plexo::engine {
 class Node;
@@ -71,6 +79,17 @@ public:
     SceneChange* sceneChange = nullptr;
     PurchaseItemPopup* purchaseItemPopup = nullptr;
     UnlockItemPopup* unlockItemPopup = nullptr;
+    WinPopup* winPopup = nullptr;
+    RetryPopup* retryPopup = nullptr;
+    GiveupPopup* giveupPopup = nullptr;
+    NoHeartLeft* noHeartLeft = nullptr;
+    MainMenu* mainMenu = nullptr;
+    LifeProcess* lifeProcess = nullptr;
+
+    // "Home", "Level" or "" (neither shown), for scripts.
+    std::string ScreenName() const;
+    // The shown labels of each open popup, by popup type name.
+    std::map<std::string, std::map<std::string, std::string>> PopupTexts() const;
 
     engine::Node* canvasNode() const;
     // For the gameplay view's scene references.
