@@ -22,9 +22,8 @@ std::optional<DependencyStatus> DependencyStatusFromString(const std::string& na
     return std::nullopt;
 }
 
-AnalyticsService::AnalyticsService(std::string storePath) {
-    if (!storePath.empty()) store_ = std::make_unique<EventStore>(std::move(storePath));
-    if (store_) collection_ = store_->GetMeta("collection", "1") == "1";
+AnalyticsService::AnalyticsService(std::string storePath) : log_(std::move(storePath)) {
+    if (auto* store = log_.Store()) collection_ = store->GetMeta("collection", "1") == "1";
 }
 
 AnalyticsService::~AnalyticsService() {
@@ -60,7 +59,7 @@ void AnalyticsService::SetAnalyticsCollectionEnabled(bool enabled) {
         std::lock_guard lock(mutex_);
         collection_ = enabled;
     }
-    if (store_) store_->SetMeta("collection", enabled ? "1" : "0");
+    if (auto* store = log_.Store()) store->SetMeta("collection", enabled ? "1" : "0");
     Record("collection", enabled ? "enabled" : "disabled", "{}");
 }
 
@@ -91,36 +90,21 @@ void AnalyticsService::LogEvent(const std::string& name, const std::vector<Analy
 std::string AnalyticsService::DeviceUniqueIdentifier() {
     std::lock_guard lock(mutex_);
     if (!deviceId_.empty()) return deviceId_;
-    if (store_) deviceId_ = store_->GetMeta("device_id");
+    if (auto* store = log_.Store()) deviceId_ = store->GetMeta("device_id");
     if (deviceId_.empty()) {
         std::random_device rd;
         std::uniform_int_distribution<int> hex(0, 15);
         const char* digits = "0123456789abcdef";
         for (int i = 0; i < 32; ++i) deviceId_ += digits[hex(rd)];
-        if (store_) store_->SetMeta("device_id", deviceId_);
+        if (auto* store = log_.Store()) store->SetMeta("device_id", deviceId_);
     }
     return deviceId_;
 }
 
 void AnalyticsService::Record(const std::string& kind, const std::string& name, const std::string& payload) {
-    if (store_) {
-        store_->Append(kind, name, payload);
-        return;
-    }
-    std::lock_guard lock(mutex_);
-    StoredEvent e;
-    e.id = static_cast<std::int64_t>(memory_.size()) + 1;
-    e.time = LocalTimeIso();
-    e.kind = kind;
-    e.name = name;
-    e.payload = payload;
-    memory_.push_back(std::move(e));
+    log_.Record(kind, name, payload);
 }
 
-std::vector<StoredEvent> AnalyticsService::Stored() const {
-    if (store_) return store_->List();
-    std::lock_guard lock(mutex_);
-    return memory_;
-}
+std::vector<StoredEvent> AnalyticsService::Stored() const { return log_.Stored(); }
 
 }  // namespace plexo::sdk

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/sdk/EventStore.h"
+#include "platform/sdk/EventLog.h"
 
 namespace plexo::sdk {
 
@@ -65,14 +65,13 @@ public:
     std::string DeviceUniqueIdentifier();
 
     std::vector<StoredEvent> Stored() const;
-    EventStore& Store() { return *store_; }
+    EventStore& Store() { return *log_.Store(); }
 
 private:
     void Record(const std::string& kind, const std::string& name, const std::string& payload);
 
-    std::unique_ptr<EventStore> store_;
+    EventLog log_;
     mutable std::mutex mutex_;
-    std::vector<StoredEvent> memory_;
     std::optional<DependencyStatus> failure_;
     // Checks in flight; joined when the service goes away so none outlives it.
     std::vector<std::thread> checks_;

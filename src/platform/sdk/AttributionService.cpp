@@ -32,9 +32,7 @@ const char* ToString(AttributionUrlStrategy s) {
     return "";
 }
 
-AttributionService::AttributionService(std::string storePath) {
-    if (!storePath.empty()) store_ = std::make_unique<EventStore>(std::move(storePath));
-}
+AttributionService::AttributionService(std::string storePath) : log_(std::move(storePath)) {}
 
 AttributionService::~AttributionService() = default;
 
@@ -146,24 +144,9 @@ void AttributionService::ProcessDeeplink(const std::string& url) {
 }
 
 void AttributionService::Record(const std::string& kind, const std::string& name, const std::string& payload) {
-    if (store_) {
-        store_->Append(kind, name, payload);
-        return;
-    }
-    std::lock_guard lock(mutex_);
-    StoredEvent e;
-    e.id = static_cast<std::int64_t>(memory_.size()) + 1;
-    e.time = LocalTimeIso();
-    e.kind = kind;
-    e.name = name;
-    e.payload = payload;
-    memory_.push_back(std::move(e));
+    log_.Record(kind, name, payload);
 }
 
-std::vector<StoredEvent> AttributionService::Stored() const {
-    if (store_) return store_->List();
-    std::lock_guard lock(mutex_);
-    return memory_;
-}
+std::vector<StoredEvent> AttributionService::Stored() const { return log_.Stored(); }
 
 }  // namespace plexo::sdk

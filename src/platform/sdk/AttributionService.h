@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sdk/EventStore.h"
+#include "platform/sdk/EventLog.h"
 
 namespace plexo::sdk {
 
@@ -95,9 +95,8 @@ public:
 private:
     void Record(const std::string& kind, const std::string& name, const std::string& payload);
 
-    std::unique_ptr<EventStore> store_;
+    EventLog log_;
     mutable std::mutex mutex_;
-    std::vector<StoredEvent> memory_;
     bool started_ = false;
     AttributionConfig config_;
     Callbacks callbacks_;
