@@ -20,8 +20,8 @@ public:
 
     std::string coinText;
     std::string priceText;
-    std::string description = "Get <color=#008EE0>30</color> seconds to keep playing!";
-    std::string bonusText = "+30";
+    std::string description = "Get <color=#008EE0>10</color> seconds to keep playing!";
+    std::string bonusText = "+10";
     std::string title = "timeOutSprite";
     std::string icon = "iconTimeOut";
 };
