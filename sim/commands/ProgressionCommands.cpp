@@ -7,6 +7,7 @@
 
 #include "game/GameManager.h"
 #include "platform/json/Document.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
@@ -168,6 +169,10 @@ const SimFieldRegistration lifeTimerField("lifeTimer", []() -> json {
                 {"time", s->lifeProcess->time()},
                 {"noHeartLeftText", s->lifeProcess->time_NoHeartLeft_text}};
 });
+
+const SimFieldRegistration openedField("opened", [] { return json(ui::Application::Opened()); });
+const SimFieldRegistration soundsField("sounds", [] { return json(SoundManager::played); });
+const SimFieldRegistration vibrationsField("vibrations", [] { return json(ui::Application::Vibrations()); });
 
 const SimFieldRegistration textsField("texts", [] {
     SyncScreens();

@@ -1,5 +1,6 @@
 #include "progression/ProgressionStatics.h"
 
+#include "platform/ui/Application.h"
 #include "progression/CoinManager.h"
 #include "progression/DataManager.h"
 #include "progression/GameLinks.h"
@@ -28,6 +29,7 @@ void ResetProgressionStatics() {
     UnlockItemPopup::Reset();
     GameLinks::Reset();
     NoHeartLeft::Reset();
+    ui::Application::Reset();
 }
 
 }  // namespace plexo

@@ -21,6 +21,7 @@ void SoundManager::PlaySound(SoundType type) {
     if (!sound()) return;
     auto it = soundDict.find(type);
     if (it == soundDict.end()) return;
+    if (played.size() < 10000) played.push_back(it->second);
     if (playHook) playHook(type, it->second);
 }
 

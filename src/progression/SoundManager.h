@@ -23,6 +23,8 @@ public:
     // Whether the audio source is muted; mirrors `sound` once the source exists.
     static inline bool audioSourceMuted = false;
     static inline bool hasAudioSource = false;
+    // Clips played this run, oldest first (what plexo-sim shows as `sounds`).
+    static inline std::vector<std::string> played;
 
     // The record's sound switch.
     static bool sound();
@@ -37,6 +39,7 @@ public:
         playHook = nullptr;
         audioSourceMuted = false;
         hasAudioSource = false;
+        played.clear();
     }
 };
 

@@ -5,6 +5,8 @@
 #include "ads/VeyAds.h"
 #include "analytics/VeyAnalytics.h"
 #include "game/GameManager.h"
+#include "game/GameHooks.h"
+#include "progression/VibrateHandler.h"
 #include "services/VeyGame.h"
 #include "progression/TimeText.h"
 #include "game/GameplayController.h"
@@ -118,6 +120,21 @@ struct ProgressionScene::Ui {
         Node* refillShadow = nullptr;
         Node* refillLoading = nullptr;
     } noHeart;
+    struct SettingUi {
+        ui::RectTransform* bg = nullptr;
+        Node* home = nullptr;
+        Node* rate = nullptr;
+        Node* soundOn = nullptr;
+        Node* soundOff = nullptr;
+        Node* vibrateOn = nullptr;
+        Node* vibrateOff = nullptr;
+    } settings;
+    struct RateUi {
+        std::array<ui::Image*, 5> stars{};
+        ui::Image* okImg = nullptr;
+        ui::Text* okText = nullptr;
+        ui::Button* ok = nullptr;
+    } rate;
     Node* mainMenuBar = nullptr;
     Node* addLives = nullptr;
     ui::Text* lifeTimeText = nullptr;
@@ -236,7 +253,9 @@ void ProgressionScene::Start() {
                          {retryPopup, PopupType::Retry},
                          {giveupPopup, PopupType::GiveUp},
                          {noHeartLeft, PopupType::NoHeartLeft},
-                         {mainMenu, PopupType::MainMenu}});
+                         {mainMenu, PopupType::MainMenu},
+                         {settingPopup, PopupType::Settings},
+                         {rate, PopupType::Rate}});
     std::vector<SoundUnit> units = def_.soundUnits;
     if (units.empty()) {
         // Clips named after their type; the audio device makes them.
@@ -253,6 +272,7 @@ void ProgressionScene::Start() {
     mainMenu->Start();
     // The game starts on the home screen, under its bottom bar.
     if (GameLinks::State() == GameState::Home) mainMenu->OpenPopup();
+    GameHooks::vibrate = [] { VibrateHandler::Vibrate(); };
     // The ad policy and analytics, found as every part finds its units.
     GameLinks::showInterstitial = [](std::function<void()> onClose) {
         if (auto* ads = VeyGame::Get<VeyAds>())
@@ -571,8 +591,76 @@ void ProgressionScene::Build() {
                                "MainMenu.AddHeartButton", [this] { mainMenu->AddHeartButton(); });
         root->SetActive(false);
     }
+    // Settings: the panel is laid out by where it opened.
+    {
+        Node* root = FullScreen("SettingPopup", canvasNode);
+        AddImage(root, "", kDim);
+        settingPopup = root->AddBehaviour<SettingPopup>();
+        Node* panel = Centered("bgRect", root, {0, 91}, {712.3f, 543});
+        AddImage(panel, "popup_bg", kPanel);
+        u.settings.bg = panel->GetBehaviour<ui::RectTransform>();
+        Rect("Title", panel, top, top, {0.5f, 0.5f}, {0, -10}, {600, 110});
+        AddText(panel->Find("Title"), "SettingPopup.title", {0, 0}, {600, 110}, "Settings", 64.0f);
+        ButtonBox("CloseButton", panel, {0, 0}, {100, 100}, "button_close", "X", "SettingPopup.CloseButton",
+                  [this] { settingPopup->CloseButton(); });
+        auto* closeRt = panel->Find("CloseButton")->GetBehaviour<ui::RectTransform>();
+        closeRt->anchorMin = closeRt->anchorMax = {1, 1};
+        closeRt->anchoredPosition = {-30, -30};
+        auto toggle = [&](const char* name, float x, const char* method, std::function<void()> onClick, Node*& on,
+                          Node*& off) {
+            Node* b = Rect(name, panel, top, top, {0.5f, 0.5f}, {x, -170}, {200, 150});
+            AddImage(b, "", {0, 0, 0, 0});
+            AddButton(b, method, "", std::move(onClick));
+            on = Centered("On", b, {0, 0}, {200, 150});
+            AddImage(on, "toggle_on", {0.35f, 0.75f, 0.35f, 1}, false);
+            AddText(on, "Label", {0, 0}, {200, 150}, name, 40.0f, {1, 1, 1, 1});
+            off = Centered("Off", b, {0, 0}, {200, 150});
+            AddImage(off, "toggle_off", {0.6f, 0.6f, 0.6f, 1}, false);
+            AddText(off, "Label", {0, 0}, {200, 150}, name, 40.0f, {1, 1, 1, 1});
+        };
+        toggle("Sound", -150, "SettingPopup.SoundButton", [this] { settingPopup->SoundButton(); }, u.settings.soundOn,
+               u.settings.soundOff);
+        toggle("Vibrate", 150, "SettingPopup.VibrateButton", [this] { settingPopup->VibrateButton(); },
+               u.settings.vibrateOn, u.settings.vibrateOff);
+        Node* privacy = ButtonBox("PrivacyButton", panel, {0, 0}, {420, 90}, "button_blue", "Privacy policy",
+                                  "SettingPopup.PrivacyPolicy", [this] { settingPopup->PrivacyPolicy(); });
+        auto* prt = privacy->GetBehaviour<ui::RectTransform>();
+        prt->anchorMin = prt->anchorMax = {0.5f, 1};
+        prt->anchoredPosition = {0, -310};
+        u.settings.rate = ButtonBox("RateButton", panel, {0, 0}, {420, 120}, "button_orange", "Rate us",
+                                   "SettingPopup.RateButton", [this] { settingPopup->RateButton(); });
+        auto* rrt = u.settings.rate->GetBehaviour<ui::RectTransform>();
+        rrt->anchorMin = rrt->anchorMax = {0.5f, 1};
+        rrt->anchoredPosition = {0, -440};
+        u.settings.home = ButtonBox("HomeButton", panel, {0, 0}, {420, 120}, "button_green", "Home",
+                                   "SettingPopup.HomeButton", [this] { settingPopup->HomeButton(); });
+        auto* hrt = u.settings.home->GetBehaviour<ui::RectTransform>();
+        hrt->anchorMin = hrt->anchorMax = {0.5f, 0};
+        hrt->anchoredPosition = {0, 90};
+        root->SetActive(false);
+    }
+    // Rating prompt: five stars and OK.
+    {
+        Node* panel = popup("Rate", "Enjoying Plexo Vora?");
+        rate = panel->parent()->AddBehaviour<Rate>();
+        AddText(panel, "Rate.description", {0, 230}, {760, 120}, "Tap a star to rate us!", 44.0f);
+        for (int i = 0; i < 5; ++i) {
+            Node* slot = Centered("Star", panel, {-280.0f + 140.0f * i, 40}, {120, 120});
+            AddImage(slot, "star_empty", {0.85f, 0.85f, 0.85f, 1});
+            AddButton(slot, "Rate.StarButton", std::to_string(i + 1), [this, i] { rate->StarButton(i + 1); });
+            Node* full = Centered("Full", slot, {0, 0}, {120, 120});
+            u.rate.stars[i] = AddImage(full, "star_full", {1, 0.8f, 0.1f, 0}, false);
+        }
+        Node* ok = ButtonBox("OkButton", panel, {0, -250}, {420, 150}, "button_green", "", "Rate.OkButton",
+                             [this] { rate->OkButton(); });
+        u.rate.okImg = ok->GetBehaviour<ui::Image>();
+        u.rate.ok = ok->GetBehaviour<ui::Button>();
+        u.rate.okText = AddText(ok, "Rate.okText", {0, 0}, {400, 140}, "OK", 56.0f);
+        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "Rate.ClosePopup",
+                  [this] { rate->ClosePopup(); });
+    }
     // Popups open over the bottom bar: keep the dialogs above it.
-    for (Node* n : {u.win.root, timeOut->node(), retryPopup->node(), giveupPopup->node(), noHeartLeft->node(),
+    for (Node* n : {settingPopup->node(), rate->node(), u.win.root, timeOut->node(), retryPopup->node(), giveupPopup->node(), noHeartLeft->node(),
                     purchaseItemPopup->node(), unlockItemPopup->node()})
         n->SetAsLastSibling();
 
@@ -737,6 +825,23 @@ void ProgressionScene::Sync() {
         Show(u.noHeart.refillLoading, h.refillLoadingShown);
     }
     Show(u.mainMenuBar, mainMenu->botHomeShown);
+    {
+        const SettingPopup& sp = *settingPopup;
+        u.settings.bg->anchoredPosition.y = sp.bgAnchoredY;
+        u.settings.bg->sizeDelta = sp.bgSize;
+        Show(u.settings.home, sp.homeButtonShown);
+        Show(u.settings.rate, sp.rateButtonShown);
+        Show(u.settings.soundOn, sp.soundOnShown);
+        Show(u.settings.soundOff, !sp.soundOnShown);
+        Show(u.settings.vibrateOn, sp.vibrateOnShown);
+        Show(u.settings.vibrateOff, !sp.vibrateOnShown);
+        const Rate& r = *rate;
+        constexpr ui::Color kDisable{0.6f, 0.6f, 0.6f, 1.0f};
+        u.rate.okImg->color = r.okInteractable ? ui::Color{1, 1, 1, 1} : kDisable;
+        u.rate.okText->color = r.okInteractable ? ui::Color{1, 1, 1, 1} : kDisable;
+        u.rate.ok->interactable = r.okInteractable;
+        for (size_t i = 0; i < 5; ++i) u.rate.stars[i]->color.a = r.starAlpha[i];
+    }
     Show(u.addLives, mainMenu->addLivesButtonShown);
 }
 

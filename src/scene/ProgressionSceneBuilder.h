@@ -34,6 +34,8 @@
 #include "progression/NoHeartLeft.h"
 #include "progression/RetryPopup.h"
 #include "progression/WinPopup.h"
+#include "progression/Rate.h"
+#include "progression/SettingPopup.h"
 
 namespace plexo::engine {
 class Node;
@@ -85,6 +87,8 @@ public:
     NoHeartLeft* noHeartLeft = nullptr;
     MainMenu* mainMenu = nullptr;
     LifeProcess* lifeProcess = nullptr;
+    SettingPopup* settingPopup = nullptr;
+    Rate* rate = nullptr;
 
     // "Home", "Level" or "" (neither shown), for scripts.
     std::string ScreenName() const;
