@@ -21,6 +21,30 @@ struct Placer {
         mesh.vertices.push_back({glm::vec3(xf * glm::vec4(p, 1)), glm::normalize(nxf * n), color});
     }
     void T(uint32_t a, uint32_t b, uint32_t c) { mesh.indices.insert(mesh.indices.end(), {base + a, base + b, base + c}); }
+    // Two triangles per cell of a (rows + 1) x (cols + 1) vertex grid laid
+    // out row by row from `base`.
+    void Grid(uint32_t rows, uint32_t cols) {
+        uint32_t row = cols + 1;
+        for (uint32_t y = 0; y < rows; ++y) {
+            for (uint32_t x = 0; x < cols; ++x) {
+                uint32_t a = y * row + x;
+                T(a, a + row, a + 1);
+                T(a + 1, a + row, a + row + 1);
+            }
+        }
+    }
+    // Rings of a sphere from the top pole down to polar angle `vMax`, each
+    // ring `sides + 1` vertices so the seam closes with its own normals.
+    void LatLong(float r, int sides, int rings, float vMax) {
+        for (int y = 0; y <= rings; ++y) {
+            float v = vMax * float(y) / float(rings);
+            for (int x = 0; x <= sides; ++x) {
+                float u = 2 * kPi * float(x) / float(sides);
+                glm::vec3 n(std::sin(v) * std::cos(u), std::cos(v), std::sin(v) * std::sin(u));
+                V(n * r, n);
+            }
+        }
+    }
 };
 
 }  // namespace
@@ -56,22 +80,8 @@ void AddCylinder(MeshData& mesh, const glm::mat4& xf, float r, float h, int side
 void AddSphere(MeshData& mesh, const glm::mat4& xf, float r, int sides, glm::vec4 color) {
     Placer p(mesh, xf, color);
     int rings = sides / 2;
-    for (int y = 0; y <= rings; ++y) {
-        float v = kPi * float(y) / float(rings);
-        for (int x = 0; x <= sides; ++x) {
-            float u = 2 * kPi * float(x) / float(sides);
-            glm::vec3 n(std::sin(v) * std::cos(u), std::cos(v), std::sin(v) * std::sin(u));
-            p.V(n * r, n);
-        }
-    }
-    uint32_t row = uint32_t(sides + 1);
-    for (uint32_t y = 0; y < uint32_t(rings); ++y) {
-        for (uint32_t x = 0; x < uint32_t(sides); ++x) {
-            uint32_t a = y * row + x;
-            p.T(a, a + row, a + 1);
-            p.T(a + 1, a + row, a + row + 1);
-        }
-    }
+    p.LatLong(r, sides, rings, kPi);
+    p.Grid(uint32_t(rings), uint32_t(sides));
 }
 
 void AddBox(MeshData& mesh, const glm::mat4& xf, glm::vec3 s, glm::vec4 color) {
@@ -106,14 +116,7 @@ void AddTorus(MeshData& mesh, const glm::mat4& xf, float major, float minor, flo
             p.V(c + n * minor, n);
         }
     }
-    uint32_t row = uint32_t(around + 1);
-    for (uint32_t i = 0; i < uint32_t(segs); ++i) {
-        for (uint32_t j = 0; j < uint32_t(around); ++j) {
-            uint32_t a = i * row + j;
-            p.T(a, a + row, a + 1);
-            p.T(a + 1, a + row, a + row + 1);
-        }
-    }
+    p.Grid(uint32_t(segs), uint32_t(around));
 }
 
 void AddRoundedSlab(MeshData& mesh, const glm::mat4& xf, glm::vec2 size, float corner, float thickness, glm::vec4 color) {
@@ -175,22 +178,8 @@ void AddAnnulus(MeshData& mesh, const glm::mat4& xf, float inner, float outer, i
 void AddDome(MeshData& mesh, const glm::mat4& xf, float r, int sides, glm::vec4 color) {
     Placer p(mesh, xf, color);
     int rings = std::max(2, sides / 4);
-    for (int y = 0; y <= rings; ++y) {
-        float v = 0.5f * kPi * float(y) / float(rings);
-        for (int x = 0; x <= sides; ++x) {
-            float u = 2 * kPi * float(x) / float(sides);
-            glm::vec3 n(std::sin(v) * std::cos(u), std::cos(v), std::sin(v) * std::sin(u));
-            p.V(n * r, n);
-        }
-    }
-    uint32_t row = uint32_t(sides + 1);
-    for (uint32_t y = 0; y < uint32_t(rings); ++y) {
-        for (uint32_t x = 0; x < uint32_t(sides); ++x) {
-            uint32_t a = y * row + x;
-            p.T(a, a + row, a + 1);
-            p.T(a + 1, a + row, a + row + 1);
-        }
-    }
+    p.LatLong(r, sides, rings, 0.5f * kPi);
+    p.Grid(uint32_t(rings), uint32_t(sides));
 }
 
 void FixWinding(MeshData& mesh) {
