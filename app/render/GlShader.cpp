@@ -7,6 +7,16 @@
 namespace plexo::app {
 namespace {
 
+// Shaders and programs keep their compile/link log the same way, behind
+// different getters.
+std::string InfoLog(GLuint object, PFNGLGETSHADERIVPROC getParameter, PFNGLGETSHADERINFOLOGPROC getLog) {
+    GLint n = 0;
+    getParameter(object, GL_INFO_LOG_LENGTH, &n);
+    std::vector<char> buf(size_t(n > 1 ? n : 1));
+    getLog(object, GLsizei(buf.size()), nullptr, buf.data());
+    return buf.data();
+}
+
 GLuint Compile(GLenum kind, const std::string& src, std::string* log) {
     GLuint s = glCreateShader(kind);
     const char* p = src.c_str();
@@ -15,11 +25,7 @@ GLuint Compile(GLenum kind, const std::string& src, std::string* log) {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint n = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &n);
-        std::vector<char> buf(size_t(n > 1 ? n : 1));
-        glGetShaderInfoLog(s, GLsizei(buf.size()), nullptr, buf.data());
-        *log = buf.data();
+        *log = InfoLog(s, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(s);
         return 0;
     }
@@ -64,11 +70,7 @@ bool GlShader::Build(const char* name, const char* vertexBody, const char* fragm
     GLint ok = 0;
     glGetProgramiv(program_, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint n = 0;
-        glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &n);
-        std::vector<char> buf(size_t(n > 1 ? n : 1));
-        glGetProgramInfoLog(program_, GLsizei(buf.size()), nullptr, buf.data());
-        *error = std::string(name) + " link: " + buf.data();
+        *error = std::string(name) + " link: " + InfoLog(program_, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(program_);
         program_ = 0;
         return false;
