@@ -147,46 +147,48 @@ void Vec(std::string& o, const engine::Vec3& v) {
     o += "}";
 }
 const char* Bool(bool b) { return b ? "true" : "false"; }
+// Writes each item with `write`, comma-separated.
+template <class T, class Write>
+void List(std::string& o, const std::vector<T>& items, Write write) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i) o += ",";
+        write(items[i]);
+    }
+}
 }  // namespace
 
 std::string RecordJson(const LevelCreatorSaveData& r) {
     std::string o = "{\"pinsData\":[";
-    for (std::size_t i = 0; i < r.pinsData.size(); ++i) {
-        if (i) o += ",";
+    List(o, r.pinsData, [&](const auto& p) {
         o += "{\"Position\":";
-        Vec(o, r.pinsData[i].Position);
+        Vec(o, p.Position);
         o += ",\"IsLocked\":";
-        o += Bool(r.pinsData[i].IsLocked);
+        o += Bool(p.IsLocked);
         o += "}";
-    }
+    });
     o += "],\"ropesData\":[";
-    for (std::size_t i = 0; i < r.ropesData.size(); ++i) {
-        if (i) o += ",";
+    List(o, r.ropesData, [&](const auto& v) {
         o += "{\"Position\":";
-        Vec(o, r.ropesData[i].Position);
+        Vec(o, v.Position);
         o += ",\"Particles\":[";
-        const auto& ps = r.ropesData[i].Particles;
-        for (std::size_t k = 0; k < ps.size(); ++k) {
-            if (k) o += ",";
+        List(o, v.Particles, [&](const auto& p) {
             o += "{\"position\":";
-            Vec(o, ps[k].position);
+            Vec(o, p.position);
             o += "}";
-        }
+        });
         o += "]}";
-    }
+    });
     o += "],\"columnsData\":[";
-    for (std::size_t i = 0; i < r.columnsData.size(); ++i) {
-        if (i) o += ",";
+    List(o, r.columnsData, [&](const auto& c) {
         o += "{\"Position\":";
-        Vec(o, r.columnsData[i].Position);
+        Vec(o, c.Position);
         o += "}";
-    }
+    });
     o += "],\"clampsData\":[";
-    for (std::size_t i = 0; i < r.clampsData.size(); ++i) {
-        if (i) o += ",";
-        const auto& q = r.clampsData[i].Rotation;
+    List(o, r.clampsData, [&](const auto& c) {
+        const auto& q = c.Rotation;
         o += "{\"Position\":";
-        Vec(o, r.clampsData[i].Position);
+        Vec(o, c.Position);
         o += ",\"Rotation\":{\"x\":";
         Num(o, q.x);
         o += ",\"y\":";
@@ -196,17 +198,11 @@ std::string RecordJson(const LevelCreatorSaveData& r) {
         o += ",\"w\":";
         Num(o, q.w);
         o += "}}";
-    }
+    });
     o += "],\"keysData\":[";
-    for (std::size_t i = 0; i < r.keysData.size(); ++i) {
-        if (i) o += ",";
-        o += "{\"VoraIndex\":" + std::to_string(r.keysData[i].VoraIndex) + "}";
-    }
+    List(o, r.keysData, [&](const auto& k) { o += "{\"VoraIndex\":" + std::to_string(k.VoraIndex) + "}"; });
     o += "],\"lockSlotsData\":[";
-    for (std::size_t i = 0; i < r.lockSlotsData.size(); ++i) {
-        if (i) o += ",";
-        o += "{\"Index\":" + std::to_string(r.lockSlotsData[i].Index) + "}";
-    }
+    List(o, r.lockSlotsData, [&](const auto& l) { o += "{\"Index\":" + std::to_string(l.Index) + "}"; });
     o += "],\"goldenRopesData\":[],\"voraWidthsData\":[],\"useNearColors\":false,\"useCustomNearColors\":false,"
          "\"customNearColors\":[],\"HasMoveCount\":";
     o += Bool(r.HasMoveCount);
