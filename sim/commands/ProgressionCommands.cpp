@@ -9,6 +9,7 @@
 #include "platform/json/Document.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
@@ -168,6 +169,30 @@ const SimFieldRegistration lifeTimerField("lifeTimer", []() -> json {
     return json{{"timeText", s->lifeProcess->timeText},
                 {"time", s->lifeProcess->time()},
                 {"noHeartLeftText", s->lifeProcess->time_NoHeartLeft_text}};
+});
+
+const SimRegistration typeCmd(
+    "type",
+    [](const SimArgs& a) {
+        if (a.size() < 2) return SimResult::Fail("usage: type TEXT");
+        SyncScreens();
+        const auto shown = ui::InputField::Shown();
+        if (shown.empty()) return SimResult::Fail("type: no text field is shown");
+        // The topmost shown field takes the keyboard.
+        ui::InputField* field = shown.back();
+        field->SetText(a.Rest(1));
+        SyncScreens();
+        return SimResult::Ok("typed into " + field->sceneName);
+    },
+    "type TEXT  fill the shown text field (the level picker's) with TEXT, as the keyboard would");
+
+const SimFieldRegistration levelMapField("levelMap", []() -> json {
+    ProgressionScene* s = ProgressionScene::Current();
+    json out = json::array();
+    if (!s || !s->levelZone) return out;
+    for (const LevelUnit& u : s->levelZone->levelUnits)
+        out.push_back({{"number", u.number}, {"icon", u.icon}, {"y", u.anchoredPosition.y}});
+    return out;
 });
 
 const SimFieldRegistration openedField("opened", [] { return json(ui::Application::Opened()); });

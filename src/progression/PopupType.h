@@ -18,6 +18,9 @@ enum class PopupType : int32_t {
     UnlockItem = 9,
     MainMenu = 10,
     ChangeScene = 14,
+    // The level picker has no type of its own in the registry; this value
+    // only names it in the list of open popups.
+    SelectLevel = 100,
 };
 
 constexpr std::string_view PopupTypeName(PopupType t) {
@@ -33,6 +36,7 @@ constexpr std::string_view PopupTypeName(PopupType t) {
         case PopupType::UnlockItem: return "UnlockItem";
         case PopupType::MainMenu: return "MainMenu";
         case PopupType::ChangeScene: return "ChangeScene";
+        case PopupType::SelectLevel: return "SelectLevel";
     }
     return "";
 }
@@ -40,7 +44,7 @@ constexpr std::string_view PopupTypeName(PopupType t) {
 constexpr std::optional<PopupType> PopupTypeFromName(std::string_view name) {
     for (PopupType t : {PopupType::Win, PopupType::TimeOut, PopupType::Retry, PopupType::Settings, PopupType::Rate,
                         PopupType::GiveUp, PopupType::NoHeartLeft, PopupType::PurchaseItem, PopupType::UnlockItem,
-                        PopupType::MainMenu, PopupType::ChangeScene}) {
+                        PopupType::MainMenu, PopupType::ChangeScene, PopupType::SelectLevel}) {
         if (PopupTypeName(t) == name) return t;
     }
     return std::nullopt;

@@ -17,6 +17,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "progression/CoinManager.h"
@@ -135,6 +136,11 @@ struct ProgressionScene::Ui {
         ui::Text* okText = nullptr;
         ui::Button* ok = nullptr;
     } rate;
+    std::vector<Node*> markers;
+    std::vector<ui::Image*> markerIcons;
+    std::vector<ui::Text*> markerNumbers;
+    ui::InputField* levelInput = nullptr;
+    ui::Text* levelInputText = nullptr;
     Node* mainMenuBar = nullptr;
     Node* addLives = nullptr;
     ui::Text* lifeTimeText = nullptr;
@@ -256,6 +262,7 @@ void ProgressionScene::Start() {
                          {mainMenu, PopupType::MainMenu},
                          {settingPopup, PopupType::Settings},
                          {rate, PopupType::Rate}});
+    selectLevel->type = PopupType::SelectLevel;
     std::vector<SoundUnit> units = def_.soundUnits;
     if (units.empty()) {
         // Clips named after their type; the audio device makes them.
@@ -659,8 +666,48 @@ void ProgressionScene::Build() {
         ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "Rate.ClosePopup",
                   [this] { rate->ClosePopup(); });
     }
+    // The level map on the home screen: a rope and ten markers from the current level up.
+    {
+        Node* zone = Centered("LevelZone", u.home, {0, 150}, {600, 1200});
+        levelZone = zone->AddBehaviour<LevelZone>();
+        Node* voraParent = Centered("VoraParent", zone, {0, 0}, {600, 1200});
+        for (int i = 0; i < LevelZone::kVoraPieces; ++i) {
+            Node* piece = Centered("Vora", voraParent, {0, i * LevelZone::dis_vora - 600.0f}, {40, 80});
+            AddImage(piece, "vora_piece", {0.95f, 0.55f, 0.3f, 1}, false);
+        }
+        Node* levelParent = Centered("LevelParent", zone, {0, 0}, {600, 1200});
+        for (int i = 0; i < LevelZone::kMarkers; ++i) {
+            Node* m = Centered("LevelUnit", levelParent, {0, i * 300.0f - 700.0f}, {170, 170});
+            u.markers.push_back(m);
+            u.markerIcons.push_back(AddImage(m, "level_marker", {1, 1, 1, 1}, false));
+            u.markerNumbers.push_back(AddText(m, ("LevelUnit.number." + std::to_string(i)).c_str(), {0, 0},
+                                              {170, 170}, "", 60.0f, {1, 1, 1, 1}));
+        }
+        ButtonBox("SelectLevelButton", u.home, {-440, 860}, {130, 130}, "button_levels", "#", "SelectLevel.OpenPopup",
+                  [this] { selectLevel->OpenPopup(); });
+        // The play button stays above the map.
+        if (Node* play = u.home->Find("PlayButton")) play->SetAsLastSibling();
+    }
+    // The level picker.
+    {
+        Node* panel = popup("SelectLevel", "Select level");
+        selectLevel = panel->parent()->AddBehaviour<SelectLevel>();
+        Node* field = Centered("Field", panel, {0, 80}, {500, 120});
+        AddImage(field, "input_bg", {1, 1, 1, 1});
+        u.levelInput = field->AddBehaviour<ui::InputField>();
+        u.levelInput->sceneName = "SelectLevel.level_InputField";
+        u.levelInput->placeholder = "1 - 950";
+        u.levelInputText = AddText(field, "SelectLevel.level_InputField", {0, 0}, {480, 110}, "", 56.0f);
+        ButtonBox("PlayButton", panel, {0, -250}, {420, 150}, "button_green", "Play", "SelectLevel.PlayButton",
+                  [this] {
+                      selectLevel->level_InputField = ui_->levelInput->text;
+                      selectLevel->PlayButton();
+                  });
+        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "SelectLevel.ClosePopup",
+                  [this] { selectLevel->ClosePopup(); });
+    }
     // Popups open over the bottom bar: keep the dialogs above it.
-    for (Node* n : {settingPopup->node(), rate->node(), u.win.root, timeOut->node(), retryPopup->node(), giveupPopup->node(), noHeartLeft->node(),
+    for (Node* n : {selectLevel->node(), settingPopup->node(), rate->node(), u.win.root, timeOut->node(), retryPopup->node(), giveupPopup->node(), noHeartLeft->node(),
                     purchaseItemPopup->node(), unlockItemPopup->node()})
         n->SetAsLastSibling();
 
@@ -825,6 +872,13 @@ void ProgressionScene::Sync() {
         Show(u.noHeart.refillLoading, h.refillLoadingShown);
     }
     Show(u.mainMenuBar, mainMenu->botHomeShown);
+    for (size_t i = 0; i < u.markers.size() && i < levelZone->levelUnits.size(); ++i) {
+        const LevelUnit& lu = levelZone->levelUnits[i];
+        u.markerIcons[i]->sprite = lu.icon;
+        SetText(u.markerNumbers[i], lu.number);
+        if (auto* rt = u.markers[i]->GetBehaviour<ui::RectTransform>()) rt->anchoredPosition = lu.anchoredPosition;
+    }
+    SetText(u.levelInputText, u.levelInput->text.empty() ? u.levelInput->placeholder : u.levelInput->text);
     {
         const SettingPopup& sp = *settingPopup;
         u.settings.bg->anchoredPosition.y = sp.bgAnchoredY;

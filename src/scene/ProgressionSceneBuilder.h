@@ -35,6 +35,8 @@
 #include "progression/RetryPopup.h"
 #include "progression/WinPopup.h"
 #include "progression/Rate.h"
+#include "progression/LevelZone.h"
+#include "progression/SelectLevel.h"
 #include "progression/SettingPopup.h"
 
 namespace plexo::engine {
@@ -89,6 +91,8 @@ public:
     LifeProcess* lifeProcess = nullptr;
     SettingPopup* settingPopup = nullptr;
     Rate* rate = nullptr;
+    LevelZone* levelZone = nullptr;
+    SelectLevel* selectLevel = nullptr;
 
     // "Home", "Level" or "" (neither shown), for scripts.
     std::string ScreenName() const;
