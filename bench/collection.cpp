@@ -6,6 +6,7 @@
 // marked changed before each pass, as after a physics step.
 #include <benchmark/benchmark.h>
 
+#include "../tests/scene/LoadRecord.h"
 #include "../tests/scene/RandomBoard.h"
 #include "game/LevelManager.h"
 #include "game/Vora.h"
@@ -48,14 +49,7 @@ struct Board {
         scene.reset();
         engine::ResetRegistry::ResetAll();
     }
-    void Load(const LevelCreatorSaveData& record) {
-        auto data = std::make_shared<LevelCreatorData>();
-        data->saveData = record;
-        LevelManager::levelData = data;
-        scene->gameController->node()->SetActive(true);
-        scene->nodeManager->CreateBoard();
-        scene->voraManager->LoadDataVora();
-    }
+    void Load(const LevelCreatorSaveData& record) { test::LoadRecord(*scene, record); }
     void Pass() {
         auto& vm = *scene->voraManager;
         for (Vora* v : vm.ropes) v->isFree = true;

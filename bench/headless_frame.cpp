@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "../tests/scene/LoadRecord.h"
 #include "../tests/scene/RandomBoard.h"
 #include "game/LevelManager.h"
 #include "game/Pin.h"
@@ -33,12 +34,7 @@ void Run(benchmark::State& state, bool drag) {
     auto scene = std::make_unique<GameScene>();
     GameplayDriver driver(*scene);
     driver.Frames(1);
-    auto data = std::make_shared<LevelCreatorData>();
-    data->saveData = test::RandomBoard(2026, static_cast<int>(state.range(0)), 5, 0.2f);
-    LevelManager::levelData = data;
-    scene->gameController->node()->SetActive(true);
-    scene->nodeManager->CreateBoard();
-    scene->voraManager->LoadDataVora();
+    test::LoadRecord(*scene, test::RandomBoard(2026, static_cast<int>(state.range(0)), 5, 0.2f));
     driver.Seconds(1.0f);
     int pin = -1;
     if (drag) {

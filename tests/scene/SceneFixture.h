@@ -24,6 +24,8 @@
 #include "scene/GameScene.h"
 #include "scene/GameplayDriver.h"
 
+#include "LoadRecord.h"
+
 namespace plexo::test {
 
 class SceneFixture : public ::testing::Test {
@@ -51,14 +53,7 @@ protected:
         engine::ResetRegistry::ResetAll();
     }
     // Builds a level from a record held by the test, as the level load does.
-    void Load(const LevelCreatorSaveData& record) {
-        auto data = std::make_shared<LevelCreatorData>();
-        data->saveData = record;
-        LevelManager::levelData = data;
-        scene->gameController->node()->SetActive(true);
-        scene->nodeManager->CreateBoard();
-        scene->voraManager->LoadDataVora();
-    }
+    void Load(const LevelCreatorSaveData& record) { LoadRecord(*scene, record); }
     // Opens the level as the level picker does, minus the transition.
     void Play(int level) {
         DataManager::data.currentLevel = level;
