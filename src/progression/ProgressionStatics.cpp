@@ -7,6 +7,7 @@
 #include "progression/ItemBase.h"
 #include "progression/ItemManager.h"
 #include "progression/LifeSystem.h"
+#include "progression/LoadingScene.h"
 #include "progression/NoHeartLeft.h"
 #include "progression/PopupManager.h"
 #include "progression/PurchaseItemPopup.h"
@@ -29,6 +30,7 @@ void ResetProgressionStatics() {
     UnlockItemPopup::Reset();
     GameLinks::Reset();
     NoHeartLeft::Reset();
+    LoadingScene::Reset();
     ui::Application::Reset();
 }
 

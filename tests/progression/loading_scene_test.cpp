@@ -1,0 +1,64 @@
+#include "platform/engine/Scene.h"
+#include "progression/LoadingScene.h"
+#include "ProgressionFixture.h"
+
+namespace plexo::testing {
+namespace {
+
+class LoadingSceneTest : public ProgressionTest {
+protected:
+    void SetUp() override {
+        ProgressionTest::SetUp();
+        engine::SceneManager::RegisterScene("Game", [this](engine::Scene&) { ++gameBuilt; });
+        loading = Make<LoadingScene>("Loading");
+    }
+    void TearDown() override {
+        ProgressionTest::TearDown();
+        engine::SceneManager::ClearRegistrations();
+    }
+    int gameBuilt = 0;
+    LoadingScene* loading = nullptr;
+};
+
+TEST_F(LoadingSceneTest, FirstRunWithALateFetchFillsAtTheLoadingTime) {
+    DataManager::data.currentLevel = 0;
+    DataManager::data.loadingTime = 2.0f;
+    Seconds(1.2f);
+    EXPECT_EQ(DataManager::data.currentLevel, 1);
+    EXPECT_LT(loading->progress, 0.5f);  // 1.2 of 3 s
+    LoadingScene::isFetched = true;
+    Seconds(0.5f);
+    EXPECT_LT(loading->progress, 1.0f);
+    EXPECT_FALSE(loading->handedOver);
+    Seconds(0.4f);
+    EXPECT_FLOAT_EQ(loading->progress, 1.0f);
+    Frames(10);
+    EXPECT_EQ(gameBuilt, 1);
+}
+
+TEST_F(LoadingSceneTest, FirstRunWithoutAFetchWaitsThreeSeconds) {
+    DataManager::data.currentLevel = 0;
+    DataManager::data.loadingTime = 2.0f;
+    Seconds(2.9f);
+    EXPECT_LT(loading->progress, 1.0f);
+    EXPECT_EQ(gameBuilt, 0);
+    Seconds(0.2f);
+    EXPECT_FLOAT_EQ(loading->progress, 1.0f);
+    Frames(10);
+    EXPECT_EQ(gameBuilt, 1);
+}
+
+TEST_F(LoadingSceneTest, LaterRunsShowTheBarForTheLoadingTime) {
+    DataManager::data.currentLevel = 12;
+    DataManager::data.loadingTime = 2.0f;
+    Seconds(1.0f);
+    EXPECT_TRUE(LoadingScene::isFetched);
+    EXPECT_NEAR(loading->progress, 0.5f, 0.02f);
+    Seconds(1.1f);
+    Frames(10);
+    EXPECT_EQ(gameBuilt, 1);
+    EXPECT_EQ(DataManager::data.currentLevel, 12);
+}
+
+}  // namespace
+}  // namespace plexo::testing
