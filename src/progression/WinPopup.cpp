@@ -72,7 +72,15 @@ void WinPopup::X2_Reward() {
     canvasInteractable = false;
     x2ShadowShown = true;
     StartRoutine(CoinEffect(x2Start, Reward() * 2, [this] {
-        GameLinks::ShowRewardVideo([this] { onEarnReward(); }, [this] { OnCloseAds(); }, [this] { OnNoAds(); });
+        GameLinks::ShowRewardVideo([this] { onEarnReward(); }, [this] { OnCloseAds(); }, [this] {
+            OnNoAds();
+            // No ad after all: the popup stays usable, showing what the wallet holds.
+            processing = false;
+            canvasInteractable = true;
+            x2ShadowShown = false;
+            coinNumb(CoinManager::totalCoin());
+            RefreshX2();
+        });
     }));
 }
 
