@@ -240,6 +240,9 @@ int RunApp(const Options& o) {
         }
         float dt = std::chrono::duration<float>(frameStart - last).count();
         last = frameStart;
+        // Scripted and counted runs step a fixed 1/60 s, as plexo-sim does, so
+        // what they show does not depend on how busy the machine is.
+        if (!o.script.empty() || o.frames > 0) dt = 1.0f / 60.0f;
         int w = 1, h = 1;
         window.DrawableSize(&w, &h);
         source->Frame(events, dt, w, h, &frame);
