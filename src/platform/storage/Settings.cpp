@@ -377,6 +377,11 @@ bool Settings::WritePending(std::string& error) {
         }
         return false;
     }
+    ApplyPending();
+    return true;
+}
+
+void Settings::ApplyPending() {
     if (pendingDeleteAll_) stored_.clear();
     for (auto& [key, value] : pending_) {
         if (value) {
@@ -387,23 +392,13 @@ bool Settings::WritePending(std::string& error) {
     }
     pending_.clear();
     pendingDeleteAll_ = false;
-    return true;
 }
 
 bool Settings::Flush() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (pending_.empty() && !pendingDeleteAll_) return true;
     if (memoryOnly_) {
-        if (pendingDeleteAll_) stored_.clear();
-        for (auto& [key, value] : pending_) {
-            if (value) {
-                stored_.insert_or_assign(key, std::move(*value));
-            } else {
-                stored_.erase(key);
-            }
-        }
-        pending_.clear();
-        pendingDeleteAll_ = false;
+        ApplyPending();
         return true;
     }
     std::string error;

@@ -97,6 +97,9 @@ private:
     bool OpenFile(const std::filesystem::path& file, std::string& error, bool& unreadable);
     bool LoadAll(std::string& error);
     bool WritePending(std::string& error);
+    // Makes the pending changes the stored values (after they are written, or
+    // at once for a store kept in memory). Called with mutex_ held.
+    void ApplyPending();
     void CloseHandles();
     void MoveAside(const std::filesystem::path& file);
     void Report(std::string line);
