@@ -100,6 +100,8 @@ void GameLinks::Reset() {
     showInterstitial = nullptr;
     showRewardVideo = nullptr;
     haveReadyRewardVideo = nullptr;
+    bannerHeight = nullptr;
+    showBanner = nullptr;
     logEvent = nullptr;
     logEventLevelEnd = nullptr;
     assetRoot.clear();

@@ -48,6 +48,12 @@ struct GameLinks {
                                      std::function<void()> onNoAds)>
         showRewardVideo;  // Reward
     static inline std::function<bool()> haveReadyRewardVideo;
+    static inline std::function<float()> bannerHeight;  // screen pixels; 0 while no banner shows
+    static inline std::function<void()> showBanner;
+    static float BannerHeight() { return bannerHeight ? bannerHeight() : 0.0f; }
+    static void ShowBanner() {
+        if (showBanner) showBanner();
+    }
     static void ShowInterstitial(std::function<void()> onClose);
     static void ShowRewardVideo(std::function<void()> onEarn, std::function<void()> onClose,
                                 std::function<void()> onNoAds);

@@ -16,6 +16,7 @@ HomeManager::~HomeManager() {
 void HomeManager::Start() {
     if (!coinSub_) coinSub_ = CoinManager::onCoinChange.Add([this](int v) { OnCoinChange(v); });
     OnCoinChange(CoinManager::totalCoin());
+    GameLinks::ShowBanner();
 }
 
 void HomeManager::OpenHomeScene() {

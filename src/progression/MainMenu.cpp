@@ -1,6 +1,8 @@
 #include "progression/MainMenu.h"
 
+#include "platform/engine/Input.h"
 #include "progression/DataManager.h"
+#include "progression/GameLinks.h"
 #include "progression/LifeSystem.h"
 #include "progression/NoHeartLeft.h"
 #include "progression/PopupManager.h"
@@ -15,6 +17,23 @@ void MainMenu::Start() {
     if (lifeSub_) return;
     lifeSub_ = LifeSystem::onLifeChange.Add([this](int32_t v) { OnLifeChange(v); });
     OnLifeChange(DataManager::data.lives);
+    // A banner already up keeps its room from the start.
+    if (const float h = GameLinks::BannerHeight(); h > 0) ConfigBannerHeight(h);
+}
+
+float MainMenu::CanvasScale(engine::Vec2 referenceResolution, float match, int screenWidth, int screenHeight) {
+    if (match == 0.0f && screenWidth > 0) return referenceResolution.x / static_cast<float>(screenWidth);
+    if (match == 1.0f && screenHeight > 0) return referenceResolution.y / static_cast<float>(screenHeight);
+    return 0.0f;
+}
+
+void MainMenu::ConfigBannerHeight(float bannerHeight) {
+    const float scale =
+        CanvasScale(referenceResolution, matchWidthOrHeight, engine::Screen::width(), engine::Screen::height());
+    const float h = bannerHeight * scale + 2.5f;
+    bannerRectHeight = h;
+    bannerRectY = h / 2.0f;
+    botHomeY = h;
 }
 
 void MainMenu::OpenPopup() {

@@ -280,6 +280,9 @@ void ProgressionScene::Start() {
     // The game starts on the home screen, under its bottom bar.
     if (GameLinks::State() == GameState::Home) mainMenu->OpenPopup();
     GameHooks::vibrate = [] { VibrateHandler::Vibrate(); };
+    // The home screen asks for the banner once the ad policy is reachable.
+    GameLinks::ShowBanner();
+    if (const float h = GameLinks::BannerHeight(); h > 0) mainMenu->ConfigBannerHeight(h);
     // The ad policy and analytics, found as every part finds its units.
     GameLinks::showInterstitial = [](std::function<void()> onClose) {
         if (auto* ads = VeyGame::Get<VeyAds>())
@@ -297,6 +300,13 @@ void ProgressionScene::Start() {
     GameLinks::haveReadyRewardVideo = [] {
         auto* ads = VeyGame::Get<VeyAds>();
         return ads && ads->HaveReadyRewardVideo();
+    };
+    GameLinks::bannerHeight = [] {
+        auto* ads = VeyGame::Get<VeyAds>();
+        return ads ? ads->GetBannerHeight() : 0.0f;
+    };
+    GameLinks::showBanner = [] {
+        if (auto* ads = VeyGame::Get<VeyAds>()) ads->ShowBanner();
     };
     GameLinks::logEvent = [](const std::string& name) {
         if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEvent(name);
@@ -592,6 +602,10 @@ void ProgressionScene::Build() {
     {
         Node* root = Rect("MainMenu", canvasNode, {0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 0}, {0, 260});
         mainMenu = root->AddBehaviour<MainMenu>();
+        if (auto* c = canvasNode->GetBehaviour<ui::Canvas>()) {
+            mainMenu->referenceResolution = c->referenceResolution;
+            mainMenu->matchWidthOrHeight = c->matchWidthOrHeight;
+        }
         u.mainMenuBar = Rect("BotHome", root, {0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 0}, {0, 200});
         AddImage(u.mainMenuBar, "bot_home", kPanel, false);
         u.addLives = ButtonBox("AddLivesButton", u.mainMenuBar, {0, 100}, {160, 160}, "button_add_heart", "+",
@@ -872,6 +886,7 @@ void ProgressionScene::Sync() {
         Show(u.noHeart.refillLoading, h.refillLoadingShown);
     }
     Show(u.mainMenuBar, mainMenu->botHomeShown);
+    if (auto* rt = u.mainMenuBar->GetBehaviour<ui::RectTransform>()) rt->anchoredPosition.y = mainMenu->botHomeY;
     for (size_t i = 0; i < u.markers.size() && i < levelZone->levelUnits.size(); ++i) {
         const LevelUnit& lu = levelZone->levelUnits[i];
         u.markerIcons[i]->sprite = lu.icon;

@@ -45,3 +45,25 @@ TEST(ContinuePriceTest, RisesByTheAdditionPerContinue) {
 
 }  // namespace
 }  // namespace plexo
+
+#include "progression/MainMenu.h"
+#include "progression/ScreenFit.h"
+
+namespace plexo {
+namespace {
+
+TEST(ScreenFitTest, WideScreensGetTheWideLoadingBackgroundAndTallOnesFollowWidth) {
+    EXPECT_TRUE(CanvasLoadingScale::NeedsWideBackground(1080, 1620));   // 1.5
+    EXPECT_FALSE(CanvasLoadingScale::NeedsWideBackground(1080, 1920));  // 16:9
+    EXPECT_EQ(ScaleCanvas::MatchFor(1080, 2400), 0.0f);                 // taller than 2:1
+    EXPECT_EQ(ScaleCanvas::MatchFor(1080, 1920), 1.0f);
+}
+
+TEST(ScreenFitTest, BannerRoomUsesTheFullyMatchedAxisOnly) {
+    EXPECT_FLOAT_EQ(MainMenu::CanvasScale({1080, 1920}, 0.0f, 540, 960), 2.0f);
+    EXPECT_FLOAT_EQ(MainMenu::CanvasScale({1080, 1920}, 1.0f, 1080, 3840), 0.5f);
+    EXPECT_FLOAT_EQ(MainMenu::CanvasScale({1080, 1920}, 0.5f, 1080, 1920), 0.0f);
+}
+
+}  // namespace
+}  // namespace plexo

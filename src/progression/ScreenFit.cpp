@@ -1,0 +1,45 @@
+#include "progression/ScreenFit.h"
+
+#include "platform/engine/Input.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Time.h"
+#include "platform/ui/Canvas.h"
+
+namespace plexo {
+
+bool CanvasLoadingScale::NeedsWideBackground(int screenWidth, int screenHeight) {
+    if (screenWidth <= 0) return false;
+    return static_cast<float>(screenHeight) / static_cast<float>(screenWidth) < 1.5238096f;
+}
+
+void CanvasLoadingScale::Start() {
+    if (NeedsWideBackground(engine::Screen::width(), engine::Screen::height())) bgSize = {1700.0f, 2048.0f};
+}
+
+float ScaleCanvas::MatchFor(int screenWidth, int screenHeight) {
+    if (screenWidth <= 0) return 1.0f;
+    return static_cast<float>(screenHeight) / static_cast<float>(screenWidth) > 2.0f ? 0.0f : 1.0f;
+}
+
+void ScaleCanvas::OnEnable() {
+    if (auto* c = node()->GetBehaviour<ui::Canvas>())
+        c->matchWidthOrHeight = MatchFor(engine::Screen::width(), engine::Screen::height());
+}
+
+void UVAnim::Update() {
+    xOffset += speed * engine::Time::unscaledDeltaTime();
+    if (xOffset > 10.0f) xOffset = -10.0f;
+    if (xOffset < -10.0f) xOffset = 10.0f;
+}
+
+void Rotate::Start() {
+    startAngles = node()->localEulerAngles();
+    yAngle = startAngles.y;
+}
+
+void Rotate::Update() {
+    yAngle += 100.0f * engine::Time::deltaTime();
+    node()->SetLocalEulerAngles({startAngles.x, yAngle, startAngles.z});
+}
+
+}  // namespace plexo

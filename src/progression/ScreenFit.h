@@ -1,0 +1,41 @@
+#pragma once
+// Small screen-fitting and animation components of the loading and home
+// screens.
+#include "platform/engine/Behaviour.h"
+#include "platform/engine/Math.h"
+
+namespace plexo {
+
+// The loading background grows to 1700 x 2048 on screens wider than 21:32.
+class CanvasLoadingScale : public engine::Behaviour {
+public:
+    engine::Vec2 bgSize{1080.0f, 1920.0f};  // bgRect
+    static bool NeedsWideBackground(int screenWidth, int screenHeight);
+    void Start() override;
+};
+
+// Follows width on screens taller than twice their width, height otherwise.
+class ScaleCanvas : public engine::Behaviour {
+public:
+    static float MatchFor(int screenWidth, int screenHeight);
+    void OnEnable() override;
+};
+
+// Scrolls a raw image's texture sideways without end.
+class UVAnim : public engine::Behaviour {
+public:
+    float speed = 0.1f;
+    float xOffset = 0.0f;
+    void Update() override;
+};
+
+// Spins about y at 100 degrees a second of game time.
+class Rotate : public engine::Behaviour {
+public:
+    engine::Vec3 startAngles;
+    float yAngle = 0.0f;
+    void Start() override;
+    void Update() override;
+};
+
+}  // namespace plexo
