@@ -109,6 +109,8 @@ const SimFieldRegistration recordField("record", RecordJson);
 const SimFieldRegistration recordTextField("recordText", [] { return json(DataManager::data.ToJsonText()); });
 const SimFieldRegistration coinsField("coins", [] { return json(CoinManager::totalCoin()); });
 const SimFieldRegistration livesField("lives", [] { return json(LifeSystem::totalLives()); });
+// The saved count differs from the in-memory one by the deposits taken and returned.
+const SimFieldRegistration savedLivesField("savedLives", [] { return json(DataManager::data.lives); });
 
 const SimFieldRegistration topBarField("topBar", []() -> json {
     TopUI* bar = LevelBar();
