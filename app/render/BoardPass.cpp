@@ -120,6 +120,20 @@ glm::mat4 RotX(float deg) { return glm::rotate(glm::mat4(1), glm::radians(deg), 
 glm::mat4 RotY(float deg) { return glm::rotate(glm::mat4(1), glm::radians(deg), glm::vec3(0, 1, 0)); }
 glm::mat4 Sc(float x, float y, float z) { return glm::scale(glm::mat4(1), glm::vec3(x, y, z)); }
 
+// Uploads this frame's vertices and indices into the stream buffers behind
+// `vao` and draws them; returns the triangles drawn.
+template <class Vertex>
+size_t StreamDraw(GLuint vao, GLuint vbo, GLuint ibo, const std::vector<Vertex>& verts,
+                  const std::vector<uint32_t>& idx) {
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(Vertex)), verts.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_INT, nullptr);
+    return idx.size() / 3;
+}
+
 }  // namespace
 
 struct BoardPass::Impl {
@@ -311,13 +325,7 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
         glDisable(GL_CULL_FACE);
         d.flat.Use();
         glUniformMatrix4fv(d.flat.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glBindVertexArray(d.flatVao);
-        glBindBuffer(GL_ARRAY_BUFFER, d.flatVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.shadowVerts.size() * sizeof(FlatVertex)), d.shadowVerts.data(), GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.flatIbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.shadowIdx.size() * sizeof(uint32_t)), d.shadowIdx.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, GLsizei(d.shadowIdx.size()), GL_UNSIGNED_INT, nullptr);
-        d.triangles += d.shadowIdx.size() / 3;
+        d.triangles += StreamDraw(d.flatVao, d.flatVbo, d.flatIbo, d.shadowVerts, d.shadowIdx);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
@@ -351,13 +359,7 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
         glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(id));
         glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nid));
         glUniform4f(uTint, 1, 1, 1, 1);
-        glBindVertexArray(d.dynVao);
-        glBindBuffer(GL_ARRAY_BUFFER, d.dynVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.ropeVerts.size() * sizeof(LitVertex)), d.ropeVerts.data(), GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.dynIbo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.ropeIdx.size() * sizeof(uint32_t)), d.ropeIdx.data(), GL_STREAM_DRAW);
-        glDrawElements(GL_TRIANGLES, GLsizei(d.ropeIdx.size()), GL_UNSIGNED_INT, nullptr);
-        d.triangles += d.ropeIdx.size() / 3;
+        d.triangles += StreamDraw(d.dynVao, d.dynVbo, d.dynIbo, d.ropeVerts, d.ropeIdx);
     }
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);
