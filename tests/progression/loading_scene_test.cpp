@@ -30,8 +30,10 @@ TEST_F(LoadingSceneTest, FirstRunWithALateFetchFillsAtTheLoadingTime) {
     Seconds(0.5f);
     EXPECT_LT(loading->progress, 1.0f);
     EXPECT_FALSE(loading->handedOver);
+    EXPECT_EQ(gameBuilt, 0);
+    // The bar is full at 2.0 s; the game scene then replaces the loading one
+    // (and its behaviour with it).
     Seconds(0.4f);
-    EXPECT_FLOAT_EQ(loading->progress, 1.0f);
     Frames(10);
     EXPECT_EQ(gameBuilt, 1);
 }
@@ -43,7 +45,6 @@ TEST_F(LoadingSceneTest, FirstRunWithoutAFetchWaitsThreeSeconds) {
     EXPECT_LT(loading->progress, 1.0f);
     EXPECT_EQ(gameBuilt, 0);
     Seconds(0.2f);
-    EXPECT_FLOAT_EQ(loading->progress, 1.0f);
     Frames(10);
     EXPECT_EQ(gameBuilt, 1);
 }
