@@ -59,6 +59,56 @@ TEST_F(PopupsTest, DoubledRewardWithoutAVideoOnlyPlaysTheNotReadyAnimation) {
     EXPECT_EQ(CoinManager::totalCoin(), 1100);
 }
 
+TEST_F(PopupsTest, DoubledRewardPaysTwiceOnlyWhenTheAdIsWatched) {
+    for (const bool watched : {true, false}) {
+        ResetProgression();
+        GameManager::generalConfig.coin_config.coin_reward = 100;
+        CoinManager::totalCoin(1000);
+        bool asked = false;
+        GameLinks::haveReadyRewardVideo = [] { return true; };
+        GameLinks::showRewardVideo = [&](std::function<void()> onEarn, std::function<void()> onClose,
+                                         std::function<void()>) {
+            asked = true;
+            (watched ? onEarn : onClose)();
+        };
+        auto* win = Make<WinPopup>("Win");
+        win->OpenPopup();
+        EXPECT_TRUE(win->x2Interactable);
+        win->X2_Reward();
+        Seconds(1.5f);
+        // The label shows the doubled total before the ad.
+        EXPECT_EQ(win->coinNumb(), 1200);
+        Seconds(0.4f);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(CoinManager::totalCoin(), watched ? 1200 : 1100) << "watched " << watched;
+        EXPECT_FALSE(win->IsOpen());
+    }
+}
+
+TEST_F(PopupsTest, RefillForAnAdAddsALifeAndAnUnwatchedAdLeavesTheButtonUsable) {
+    auto* popup = Make<NoHeartLeft>("NoHeartLeft");
+    LifeSystem::totalLives(2);
+    NoHeartLeft::isRefill = true;
+    bool watch = false;
+    int asked = 0;
+    GameLinks::haveReadyRewardVideo = [] { return true; };
+    GameLinks::showRewardVideo = [&](std::function<void()> onEarn, std::function<void()> onClose,
+                                     std::function<void()>) {
+        ++asked;
+        (watch ? onEarn : onClose)();
+    };
+    popup->OpenPopup();
+    EXPECT_TRUE(popup->refillInteractable);
+    popup->RefillWithAds();
+    EXPECT_FALSE(popup->showingAds);
+    EXPECT_EQ(LifeSystem::totalLives(), 2);
+    watch = true;
+    popup->RefillWithAds();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(LifeSystem::totalLives(), 3);
+    EXPECT_TRUE(popup->IsOpen());  // below 5 the top-up stays open
+}
+
 TEST_F(PopupsTest, RetryWithTwoLivesAfterAFailureLeadsHome) {
     auto* retry = Make<RetryPopup>("Retry");
     LifeSystem::totalLives(2);
