@@ -6,6 +6,7 @@
 namespace plexo {
 
 void PopupManager::Start(const std::vector<PopupUnit>& popupUnits) {
+    popupData = PopupData::Load();
     for (const PopupUnit& unit : popupUnits) Register(unit.popup, unit.type);
 }
 

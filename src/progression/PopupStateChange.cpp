@@ -1,9 +1,20 @@
 #include "progression/PopupStateChange.h"
 
+#include "platform/engine/Resources.h"
+#include "platform/json/JsonRecord.h"
 #include "progression/GameLinks.h"
 #include "progression/PopupManager.h"
 
+PLEXO_JSON_RECORD(plexo::PopupDataUnit, state, backgroundSprite, titleSprite, x_sprite);
+PLEXO_JSON_RECORD(plexo::PopupData, popupDatas);
+
 namespace plexo {
+
+PopupData PopupData::Load() {
+    auto asset = engine::Resources::Load<PopupData>("GameData/PopupData");
+    if (!asset || asset->popupDatas.empty()) return Default();
+    return *asset;
+}
 
 const PopupDataUnit* PopupData::GetPopupData(int32_t state) const {
     for (const PopupDataUnit& u : popupDatas)

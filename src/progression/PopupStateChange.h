@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/JsonAsset.h"
 #include "progression/BasePopup.h"
 
 namespace plexo {
@@ -21,6 +22,8 @@ struct PopupData {
     // The first unit with that state, else the first unit of the list.
     const PopupDataUnit* GetPopupData(int32_t state) const;
     static PopupData Default();
+    // "GameData/PopupData"; the built-in skins when the asset is missing or unreadable.
+    static PopupData Load();
 };
 
 class PopupStateChange : public BasePopup {
@@ -34,3 +37,5 @@ public:
 };
 
 }  // namespace plexo
+
+PLEXO_JSON_ASSET_IN(plexo, PopupData);
