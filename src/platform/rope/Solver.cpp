@@ -417,8 +417,12 @@ void Solver::UpdateSleepFlags() {
             r.wakeRequested_ = false;
         }
     }
+    RefreshAwakeSets(/*rebuildActiveList=*/true);
+}
+
+void Solver::RefreshAwakeSets(bool rebuildActiveList) {
     awakeRopes_.clear();
-    activeList_.clear();
+    if (rebuildActiveList) activeList_.clear();
     for (std::size_t r = 0; r < ropes_.size(); ++r) {
         const bool awake = !ropes_[r]->asleep_;
         if (awake) awakeRopes_.push_back(static_cast<std::int32_t>(r));
@@ -427,7 +431,7 @@ void Solver::UpdateSleepFlags() {
             const std::size_t s = Idx(base + k);
             awake_[s] = awake ? 1 : 0;
             w_[s] = awake ? invMass_[s] : 0.0f;
-            if (active_[s]) activeList_.push_back(base + k);
+            if (rebuildActiveList && active_[s]) activeList_.push_back(base + k);
         }
     }
 }

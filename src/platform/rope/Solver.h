@@ -199,6 +199,9 @@ private:
     void RebuildConstraintsIfDirty();
     void UpdateSleepFlags();
     void BringBackLostParticles();
+    // Awake ropes, per-particle awake flags and solver weights from the ropes'
+    // sleep state; optionally the list of active particles too.
+    void RefreshAwakeSets(bool rebuildActiveList);
     void PrepareMotion(int n);
     void ComputeMargins(float dt);
     void PrepareGrid(float dt);

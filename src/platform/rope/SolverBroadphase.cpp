@@ -324,17 +324,7 @@ void Solver::PropagateWake() {
         }
     }
     if (!woke) return;
-    awakeRopes_.clear();
-    for (std::size_t r = 0; r < ropes_.size(); ++r) {
-        const bool awake = !ropes_[r]->asleep_;
-        if (awake) awakeRopes_.push_back(static_cast<std::int32_t>(r));
-        const int base = static_cast<int>(r) * kSlots;
-        for (int k = 0; k < kSlots; ++k) {
-            const std::size_t s = Idx(base + k);
-            awake_[s] = awake ? 1 : 0;
-            w_[s] = awake ? invMass_[s] : 0.0f;
-        }
-    }
+    RefreshAwakeSets(/*rebuildActiveList=*/false);
 }
 
 void Solver::CandidatePairs(bool allPairs, std::vector<std::pair<int, int>>& out) {
