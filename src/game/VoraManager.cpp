@@ -102,26 +102,20 @@ void VoraManager::FindPosibleNode(engine::Vec3 p) {
     currentNode = n;
 }
 
-void VoraManager::PutDownVora(std::int32_t id, engine::Vec3 p) {
-    auto* gm = GameManager::Instance();
-    Node* n = gm && gm->nodeManager ? gm->nodeManager->GetNode(p) : nullptr;
-    if (!n) n = select_node;
-    if (!n || !select_Pin) return;
-    n->isFilled = true;
-    if (currentNode) currentNode->UnSelect();
-    select_Pin->PutDown(n->localPosition(), [this, id, n] { onPutVoraDown(id, n); });
-}
+void VoraManager::PutDownVora(std::int32_t id, engine::Vec3 p) { PutDownOnSlot(id, p, /*last=*/false); }
 
-void VoraManager::PutLastVoraDown(std::int32_t id, engine::Vec3 p) {
+void VoraManager::PutLastVoraDown(std::int32_t id, engine::Vec3 p) { PutDownOnSlot(id, p, /*last=*/true); }
+
+void VoraManager::PutDownOnSlot(std::int32_t id, engine::Vec3 p, bool last) {
     auto* gm = GameManager::Instance();
     Node* n = gm && gm->nodeManager ? gm->nodeManager->GetNode(p) : nullptr;
     if (!n) n = select_node;
     if (!n || !select_Pin) return;
     n->isFilled = true;
     if (currentNode) currentNode->UnSelect();
-    select_Pin->PutDown(n->localPosition(), [this, id, n] {
+    select_Pin->PutDown(n->localPosition(), [this, id, n, last] {
         onPutVoraDown(id, n);
-        Deactivate();
+        if (last) Deactivate();
     });
 }
 

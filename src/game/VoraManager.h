@@ -126,6 +126,8 @@ public:
     void InvalidateGeometry() { ++geometryVersion_; }
 
 private:
+    // The drop both put-down paths share; the last one also lets the solver sleep again.
+    void PutDownOnSlot(std::int32_t id, engine::Vec3 p, bool last);
     engine::Routine DeactivateRoutine();
     engine::Routine GravityRoutine();
     engine::Routine HandRoutine();
