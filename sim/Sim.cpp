@@ -216,11 +216,35 @@ void Sim::Print(const std::string& line) {
 
 const SimOptions& Sim::Options() { return Opts(); }
 
+namespace {
+std::function<bool()>& PastLoading() {
+    static std::function<bool()> f;
+    return f;
+}
+void SettleBoot() {
+    if (Opts().fromLoading || !PastLoading()) return;
+    if (!Sim::AwaitLoading(Sim::kLoadingFrameLimit))
+        engine::Log::Error("sim: the loading screen did not hand over within a minute of game time");
+}
+}  // namespace
+
+void Sim::SetPastLoading(std::function<bool()> pastLoading) { PastLoading() = std::move(pastLoading); }
+
+bool Sim::AwaitLoading(int64_t maxFrames) {
+    auto& past = PastLoading();
+    if (!past) return true;
+    if (past()) return true;
+    if (!RunUntil(past, maxFrames)) return false;
+    RunFrames(1);  // the game scene's behaviours start
+    return true;
+}
+
 void Sim::Restart() {
     engine::ResetRegistry::ResetAll();
     engine::Screen::SetSize(Opts().screenWidth, Opts().screenHeight);
     engine::Application::SetPersistentDataPath(Opts().dataDir);
     engine::BootHooks::RunAll(ToBoot(Opts(), true));
+    SettleBoot();
 }
 
 void Boot(const SimOptions& options) {
@@ -231,6 +255,7 @@ void Boot(const SimOptions& options) {
     // `wait 3600` sees an hour pass on the clock too.
     engine::Clock::UseVirtual();
     engine::BootHooks::RunAll(ToBoot(options, false));
+    SettleBoot();
 }
 
 // ---------------------------------------------------------------- runner

@@ -73,6 +73,9 @@ struct SimOptions {
     int screenWidth = 1080, screenHeight = 1920;
     bool echo = false;
     uint64_t seed = 0;
+    // Stay at the loading screen after a boot or restart; otherwise the sim
+    // runs the loading screen to its end first, so scripts start at home.
+    bool fromLoading = false;
 };
 
 // Services of the running sim for command handlers.
@@ -89,6 +92,13 @@ public:
     static const SimOptions& Options();
     // Tears the game down and boots it again on the same data directory.
     static void Restart();
+    // How the game says it is past its loading screen (set by the game's own
+    // commands); unset: there is no loading screen.
+    static void SetPastLoading(std::function<bool()> pastLoading);
+    // Runs frames until the game is past its loading screen and has had its
+    // first frame there; false when maxFrames ran out first.
+    static bool AwaitLoading(int64_t maxFrames);
+    static constexpr int64_t kLoadingFrameLimit = 60 * 60;  // a minute of game time
 };
 
 }  // namespace plexo::sim

@@ -16,7 +16,7 @@ using namespace plexo;
 
 namespace {
 void Usage(std::ostream& out) {
-    out << "usage: plexo-sim [--data-dir DIR] [--screen WxH] [--seed N] [--echo] [--quiet]\n"
+    out << "usage: plexo-sim [--data-dir DIR] [--screen WxH] [--seed N] [--echo] [--quiet] [--from-loading]\n"
            "                 [--remote-config URL] [--deps-fail STATUS] [--test-mode] [SCRIPT | -]\n"
            "  SCRIPT    a script file (default or '-': standard input); commands in docs/sim.md\n"
            "  --data-dir DIR   the player's data directory (default: a fresh temporary one, removed at exit)\n"
@@ -24,6 +24,7 @@ void Usage(std::ostream& out) {
            "  --seed N         seed for anything the game randomises (default 0)\n"
            "  --echo           print each command and its result as it runs\n"
            "  --quiet          do not copy log lines to standard error\n"
+           "  --from-loading   start the script at the loading screen (default: at home, after it)\n"
            "  --remote-config URL  where the remote-configuration service fetches (https://, http:// or file://)\n"
            "  --deps-fail STATUS   the analytics dependency check answers STATUS instead of available\n"
            "  --test-mode      the host's test switch on (test-mode log lines are written)\n";
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
             opt.echo = true;
         } else if (a == "--quiet") {
             quiet = true;
+        } else if (a == "--from-loading") {
+            opt.fromLoading = true;
         } else if (a == "--remote-config") {
             setenv("PLEXO_REMOTE_CONFIG_URL", next("a URL").c_str(), 1);
         } else if (a == "--deps-fail") {

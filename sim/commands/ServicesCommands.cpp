@@ -45,6 +45,11 @@ std::vector<bool>& Fetches() {
     static std::vector<bool> fetches;
     return fetches;
 }
+// How many of them `await-fetch` has returned.
+std::size_t& AwaitedFetches() {
+    static std::size_t awaited = 0;
+    return awaited;
+}
 
 // Options also come from the environment, so a test runner can set them
 // without a script line: PLEXO_REMOTE_CONFIG_URL, PLEXO_DEPS_FAIL, PLEXO_TEST_MODE.
@@ -88,6 +93,7 @@ const engine::BootHooks::Registration boot(
     "services (sim)",
     [](const engine::BootOptions& options) {
         Fetches().clear();
+        AwaitedFetches() = 0;
         VeyRemoteConfig::OnFetchComplete.Subscribe([](bool ok) { Fetches().push_back(ok); });
         if (!VeyGame::instance && !engine::FindFirstActive<VeyGame>()) {
             storage::Settings::SetDefaultDataDir(options.dataDir);
@@ -111,14 +117,17 @@ const SimRegistration awaitFetchCmd(
         if (a.size() > 2) return SimResult::Fail("usage: await-fetch [SECONDS]");
         double limit = a.size() == 2 ? a.Number(1).value_or(-1) : 10.0;
         if (!(limit > 0)) return SimResult::Fail("await-fetch wants a positive number of seconds");
-        // Real transfers take real time; frames run until the outcome is announced.
-        std::size_t before = Fetches().size();
+        // Real transfers take real time; frames run until an outcome not yet
+        // awaited is announced (the first fetch may already be over when a boot
+        // ran through the loading screen).
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-        while (Fetches().size() == before && std::chrono::steady_clock::now() < end) {
+        while (Fetches().size() <= AwaitedFetches() && std::chrono::steady_clock::now() < end) {
             Sim::RunFrames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (Fetches().size() == before) return SimResult::Fail("no fetch outcome within " + a.Rest(1) + " s");
+        if (Fetches().size() <= AwaitedFetches())
+            return SimResult::Fail("no fetch outcome within " + std::to_string(limit) + " s");
+        AwaitedFetches() = Fetches().size();
         return SimResult::Ok(std::string("fetch ") + (Fetches().back() ? "succeeded" : "failed"));
     },
     "await-fetch [SECONDS]  run frames until the next fetch outcome is announced (at most SECONDS of real time, "
@@ -172,6 +181,21 @@ const SimRegistration remoteUpdateCmd(
         return SimResult::Ok("update pushed");
     },
     "remote-update  the service pushes a real-time update of the keys changed since the last activation");
+
+const SimRegistration remoteHoldCmd(
+    "remote-hold",
+    [](const SimArgs& a) {
+        if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return SimResult::Fail("usage: remote-hold on|off");
+        if (FrontEndServiceOverrides().remoteConfigUrl)
+            return SimResult::Fail("remote values come from " + *FrontEndServiceOverrides().remoteConfigUrl +
+                                   "; `remote-config none` first");
+        const std::size_t waiting = Server()->WaitingFetches();
+        Server()->SetHeld(a[1] == "on");
+        if (a[1] == "on") return SimResult::Ok("fetches wait for the server");
+        Sim::RunFrames(1);  // the answers reach the game on the main thread
+        return SimResult::Ok("server answered " + std::to_string(waiting) + " waiting fetch(es)");
+    },
+    "remote-hold on|off  a slow server: fetches wait while on; off answers them");
 
 const SimRegistration networkCmd(
     "network",

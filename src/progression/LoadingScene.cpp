@@ -4,11 +4,20 @@
 
 #include "platform/engine/Scene.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/Image.h"
 #include "progression/DataManager.h"
 
 namespace plexo {
 
-void LoadingScene::Start() { StartRoutine(LoadGame()); }
+void LoadingScene::Start() {
+    SetFill(0.0f);
+    StartRoutine(LoadGame());
+}
+
+void LoadingScene::SetFill(float value) {
+    fill = std::clamp(value, 0.0f, 1.0f);
+    if (progress) progress->fillAmount = fill;
+}
 
 engine::Routine LoadingScene::LoadGame() {
     co_await engine::NextFrame();
@@ -26,17 +35,17 @@ engine::Routine LoadingScene::LoadGame() {
     while (!isFetched) {
         co_await engine::NextFrame();
         t += engine::Time::deltaTime();
-        progress = time > 0 ? std::min(1.0f, t / time) : 1.0f;
+        SetFill(time > 0 ? t / time : 1.0f);
         if (t >= time) break;
     }
-    // At least the configured loading time in all.
+    // At least the configured loading time in all; the bar never moves back.
     time = DataManager::data.loadingTime;
     while (t < time) {
         co_await engine::NextFrame();
         t += engine::Time::deltaTime();
-        progress = std::max(progress, std::min(1.0f, t / time));
+        SetFill(std::max(fill, time > 0 ? t / time : 1.0f));
     }
-    progress = 1.0f;
+    SetFill(1.0f);
     while (op_ && op_->progress() < 0.9f) co_await engine::NextFrame();
     if (op_) op_->allowSceneActivation = true;
     handedOver = true;

@@ -9,6 +9,9 @@
 namespace plexo::engine {
 class AsyncOperation;
 }
+namespace plexo::ui {
+class Image;
+}
 
 namespace plexo {
 
@@ -20,8 +23,9 @@ public:
     // remote-configuration service.
     static inline bool isFetched = false;
 
-    float progress = 0.0f;  // the bar's fill
-    bool handedOver = false;
+    ui::Image* progress = nullptr;  // the bar (a filled image); may be unset
+    float fill = 0.0f;              // what the bar shows, 0..1
+    bool handedOver = false;        // the game scene may activate now
 
     void Start() override;
 
@@ -29,6 +33,7 @@ public:
 
 private:
     engine::Routine LoadGame();
+    void SetFill(float value);
     std::shared_ptr<engine::AsyncOperation> op_;
 };
 

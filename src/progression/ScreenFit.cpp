@@ -4,6 +4,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace plexo {
 
@@ -13,7 +14,7 @@ bool CanvasLoadingScale::NeedsWideBackground(int screenWidth, int screenHeight) 
 }
 
 void CanvasLoadingScale::Start() {
-    if (NeedsWideBackground(engine::Screen::width(), engine::Screen::height())) bgSize = {1700.0f, 2048.0f};
+    if (bgRect && NeedsWideBackground(engine::Screen::width(), engine::Screen::height())) bgRect->sizeDelta = kWideSize;
 }
 
 float ScaleCanvas::MatchFor(int screenWidth, int screenHeight) {

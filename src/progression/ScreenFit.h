@@ -4,12 +4,17 @@
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Math.h"
 
+namespace plexo::ui {
+class RectTransform;
+}
+
 namespace plexo {
 
 // The loading background grows to 1700 x 2048 on screens wider than 21:32.
 class CanvasLoadingScale : public engine::Behaviour {
 public:
-    engine::Vec2 bgSize{1080.0f, 1920.0f};  // bgRect
+    static constexpr engine::Vec2 kWideSize{1700.0f, 2048.0f};
+    ui::RectTransform* bgRect = nullptr;  // the loading background
     static bool NeedsWideBackground(int screenWidth, int screenHeight);
     void Start() override;
 };

@@ -15,24 +15,15 @@
 #include "platform/storage/Settings.h"
 #include "scene/GameScene.h"
 #include "scene/ServiceHostBuilder.h"
-#include "progression/BasePopup.h"
+#include "platform/engine/Behaviour.h"
+#include "progression/LoadingScene.h"
+#include "scene/LoadingSceneBuilder.h"
 #include "progression/DataManager.h"
 #include "progression/PopupManager.h"
 #include "scene/ProgressionSceneBuilder.h"
 
 namespace plexo {
 namespace {
-
-// Until the screens' own win popup lands: the least of it the gameplay needs,
-// the state Win when it opens (which also ends a running level countdown
-// without a time-out).
-class LeastWinPopup : public BasePopup {
-public:
-    void OpenPopup() override {
-        GameManager::gameState(GameState::Win);
-        BasePopup::OpenPopup();
-    }
-};
 
 struct Booted {
     std::unique_ptr<GameScene> game;
@@ -57,20 +48,8 @@ void WireServices(GameManager* gm) {
     };
 }
 
-void BootGame(const engine::BootOptions& options) {
-    engine::Screen::SetSize(options.screenWidth, options.screenHeight);
-    if (options.seed) GameRandom::Seed(static_cast<std::uint32_t>(options.seed));
-    // The service host first, as in the first scene: it wakes, loads the
-    // player record and starts the dependency check before the game starts.
-    if (!VeyGame::instance && !engine::FindFirstActive<VeyGame>()) {
-        storage::Settings::SetDefaultDataDir(options.dataDir);
-        ServiceHostDef host;
-        host.dataDir = options.dataDir;
-        BuildServiceHost(*engine::SceneManager::GetActiveScene(), host);
-    }
-    // The loading screen's first-run rule (level 1 for a new player), until
-    // the loading scene itself is built.
-    if (DataManager::data.currentLevel < 1) DataManager::data.currentLevel = 1;
+// The "Game" scene: the gameplay half and the screens' half, wired together.
+void BuildGame() {
     Booted& b = B();
     b.game = std::make_unique<GameScene>();
     ProgressionSceneDef def;
@@ -78,12 +57,41 @@ void BootGame(const engine::BootOptions& options) {
     b.screens = std::make_unique<ProgressionScene>(def);
     b.game->gameManager->topUI = b.screens->topUI;
     b.game->gameManager->homeManager = b.screens->homeManager;
-    WireServices(b.game->gameManager);
-    b.screens->Start();
-    if (!PopupManager::popupDicts.count(PopupType::Win)) {
-        engine::Node* n = engine::Node::Create("WinPopup", b.game->root);
-        PopupManager::Register(n->AddBehaviour<LeastWinPopup>(), PopupType::Win);
+}
+
+// Added last to the "Game" scene, so it wakes after every behaviour of the
+// scene: the services are connected and the screens start (popups registered,
+// the home screen under the main menu) before the game manager's first frame.
+class GameSceneStart : public engine::Behaviour {
+public:
+    void Awake() override {
+        Booted& b = B();
+        if (!b.game || !b.screens) return;
+        WireServices(b.game->gameManager);
+        b.screens->Start();
     }
+};
+
+void BootGame(const engine::BootOptions& options) {
+    engine::Screen::SetSize(options.screenWidth, options.screenHeight);
+    if (options.seed) GameRandom::Seed(static_cast<std::uint32_t>(options.seed));
+    storage::Settings::SetDefaultDataDir(options.dataDir);
+    engine::SceneManager::RegisterScene(LoadingScene::gameScene, [](engine::Scene& scene) {
+        BuildGame();
+        scene.CreateNode("GameSceneStart")->AddBehaviour<GameSceneStart>();
+    });
+    // The first scene: the service host wakes there (it loads the player
+    // record and starts the dependency check), and the loading screen brings
+    // in "Game" behind its bar.
+    const std::string dataDir = options.dataDir;
+    engine::SceneManager::RegisterScene(kLoadingScene, [dataDir](engine::Scene& scene) {
+        ServiceHostDef host;
+        host.dataDir = dataDir;
+        BuildLoadingScene(scene, host);
+    });
+    engine::SceneManager::LoadScene(kLoadingScene);
+    // Now, so the boot hooks after this one see the host of the first scene.
+    engine::SceneManager::FlushPendingLoad();
 }
 
 // The scenes go before the engine tears its world down, so their owners
@@ -101,6 +109,7 @@ const engine::BootHooks::Registration boot("game scene", BootGame, 0);
 }  // namespace
 
 GameScene* GameBoot::game() { return B().game.get(); }
+bool GameBoot::loading() { return !B().game && engine::FindFirstActive<LoadingScene>() != nullptr; }
 ProgressionScene* GameBoot::screens() { return B().screens.get(); }
 
 }  // namespace plexo

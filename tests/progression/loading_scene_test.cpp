@@ -25,10 +25,10 @@ TEST_F(LoadingSceneTest, FirstRunWithALateFetchFillsAtTheLoadingTime) {
     DataManager::data.loadingTime = 2.0f;
     Seconds(1.2f);
     EXPECT_EQ(DataManager::data.currentLevel, 1);
-    EXPECT_LT(loading->progress, 0.5f);  // 1.2 of 3 s
+    EXPECT_LT(loading->fill, 0.5f);  // 1.2 of 3 s
     LoadingScene::isFetched = true;
     Seconds(0.5f);
-    EXPECT_LT(loading->progress, 1.0f);
+    EXPECT_LT(loading->fill, 1.0f);
     EXPECT_FALSE(loading->handedOver);
     EXPECT_EQ(gameBuilt, 0);
     // The bar is full at 2.0 s; the game scene then replaces the loading one
@@ -42,7 +42,7 @@ TEST_F(LoadingSceneTest, FirstRunWithoutAFetchWaitsThreeSeconds) {
     DataManager::data.currentLevel = 0;
     DataManager::data.loadingTime = 2.0f;
     Seconds(2.9f);
-    EXPECT_LT(loading->progress, 1.0f);
+    EXPECT_LT(loading->fill, 1.0f);
     EXPECT_EQ(gameBuilt, 0);
     Seconds(0.2f);
     Frames(10);
@@ -54,7 +54,7 @@ TEST_F(LoadingSceneTest, LaterRunsShowTheBarForTheLoadingTime) {
     DataManager::data.loadingTime = 2.0f;
     Seconds(1.0f);
     EXPECT_TRUE(LoadingScene::isFetched);
-    EXPECT_NEAR(loading->progress, 0.5f, 0.02f);
+    EXPECT_NEAR(loading->fill, 0.5f, 0.02f);
     Seconds(1.1f);
     Frames(10);
     EXPECT_EQ(gameBuilt, 1);

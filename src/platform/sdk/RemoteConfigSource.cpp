@@ -101,22 +101,50 @@ std::map<std::string, std::string> ScriptedRemoteConfigSource::Values() const {
     return values_;
 }
 
+void ScriptedRemoteConfigSource::SetHeld(bool held) {
+    std::vector<std::pair<std::string, std::function<void(SourceResult)>>> release;
+    std::vector<SourceResult> answers;
+    {
+        std::lock_guard lock(mutex_);
+        held_ = held;
+        if (held) return;
+        release.swap(waiting_);
+        for (auto& [etag, done] : release) answers.push_back(Answer(etag));
+    }
+    for (std::size_t i = 0; i < release.size(); ++i) release[i].second(std::move(answers[i]));
+}
+
+std::size_t ScriptedRemoteConfigSource::WaitingFetches() const {
+    std::lock_guard lock(mutex_);
+    return waiting_.size();
+}
+
+SourceResult ScriptedRemoteConfigSource::Answer(const std::string& etag) const {
+    SourceResult r;
+    std::string tag = "\"v" + std::to_string(version_) + "\"";
+    if (failing_) {
+        r.error = "the remote configuration server did not answer";
+    } else if (!net::Reachability::IsInternetReachable()) {
+        r.error = "no network connection";
+    } else if (!etag.empty() && etag == tag) {
+        r.kind = SourceResult::Kind::NotModified;
+    } else {
+        r.kind = SourceResult::Kind::Ok;
+        r.values = values_;
+        r.etag = tag;
+    }
+    return r;
+}
+
 void ScriptedRemoteConfigSource::Fetch(const std::string& etag, std::function<void(SourceResult)> done) {
     SourceResult r;
     {
         std::lock_guard lock(mutex_);
-        std::string tag = "\"v" + std::to_string(version_) + "\"";
-        if (failing_) {
-            r.error = "the remote configuration server did not answer";
-        } else if (!net::Reachability::IsInternetReachable()) {
-            r.error = "no network connection";
-        } else if (!etag.empty() && etag == tag) {
-            r.kind = SourceResult::Kind::NotModified;
-        } else {
-            r.kind = SourceResult::Kind::Ok;
-            r.values = values_;
-            r.etag = tag;
+        if (held_) {
+            waiting_.emplace_back(etag, std::move(done));
+            return;
         }
+        r = Answer(etag);
     }
     done(std::move(r));
 }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace plexo::sdk {
 
@@ -63,13 +65,21 @@ public:
     void Remove(const std::string& key);
     // Forces every fetch to fail (with or without network).
     void SetFailing(bool failing);
+    // A slow server: while held, fetches wait; releasing answers them all, in
+    // order, as of the moment of release.
+    void SetHeld(bool held);
+    std::size_t WaitingFetches() const;
     std::map<std::string, std::string> Values() const;
     void Fetch(const std::string& etag, std::function<void(SourceResult)> done) override;
 
 private:
+    SourceResult Answer(const std::string& etag) const;  // under mutex_
+
     mutable std::mutex mutex_;
     std::map<std::string, std::string> values_;
     bool failing_ = false;
+    bool held_ = false;
+    std::vector<std::pair<std::string, std::function<void(SourceResult)>>> waiting_;
     int version_ = 0;
 };
 
