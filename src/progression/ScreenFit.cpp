@@ -4,6 +4,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 
 namespace plexo {
@@ -27,10 +28,23 @@ void ScaleCanvas::OnEnable() {
         c->matchWidthOrHeight = MatchFor(engine::Screen::width(), engine::Screen::height());
 }
 
+void UVAnim::OnEnable() {
+    if (taken_) return;
+    taken_ = true;
+    if (!img) img = node()->GetBehaviour<ui::RawImage>();
+    if (img) {
+        uvRect_[0] = img->uvRect.x;
+        uvRect_[1] = img->uvRect.y;
+        uvRect_[2] = img->uvRect.width;
+        uvRect_[3] = img->uvRect.height;
+    }
+}
+
 void UVAnim::Update() {
     xOffset += speed * engine::Time::unscaledDeltaTime();
     if (xOffset > 10.0f) xOffset = -10.0f;
     if (xOffset < -10.0f) xOffset = 10.0f;
+    if (img) img->uvRect = {xOffset, uvRect_[1], uvRect_[2], uvRect_[3]};
 }
 
 void Rotate::Start() {

@@ -5,6 +5,7 @@
 #include "platform/engine/Math.h"
 
 namespace plexo::ui {
+class RawImage;
 class RectTransform;
 }
 
@@ -29,9 +30,15 @@ public:
 // Scrolls a raw image's texture sideways without end.
 class UVAnim : public engine::Behaviour {
 public:
+    ui::RawImage* img = nullptr;  // its own raw image when unset
     float speed = 0.1f;
     float xOffset = 0.0f;
+    void OnEnable() override;
     void Update() override;
+
+private:
+    bool taken_ = false;
+    float uvRect_[4] = {0, 0, 1, 1};  // x, y, width, height as taken from the image
 };
 
 // Spins about y at 100 degrees a second of game time.

@@ -1,5 +1,8 @@
 #include "platform/engine/Scene.h"
+#include "platform/engine/Time.h"
+#include "platform/ui/RawImage.h"
 #include "progression/LoadingScene.h"
+#include "progression/ScreenFit.h"
 #include "ProgressionFixture.h"
 
 namespace plexo::testing {
@@ -59,6 +62,25 @@ TEST_F(LoadingSceneTest, LaterRunsShowTheBarForTheLoadingTime) {
     Frames(10);
     EXPECT_EQ(gameBuilt, 1);
     EXPECT_EQ(DataManager::data.currentLevel, 12);
+}
+
+// The loading background scrolls on unscaled time (it keeps moving while the
+// game is paused), wraps at +/-10 and keeps the rest of the image's rectangle.
+TEST_F(ProgressionTest, UVAnimScrollsTheRawImageOnUnscaledTimeAndWraps) {
+    auto* raw = Make<ui::RawImage>("Background");
+    raw->uvRect = {0.0f, 0.25f, 2.0f, 0.5f};
+    auto* anim = raw->node()->AddBehaviour<UVAnim>();
+    anim->speed = 6.0f;
+    engine::Time::SetTimeScale(0.0f);
+    Seconds(1.0f);
+    EXPECT_NEAR(raw->uvRect.x, 6.0f, 0.05f);
+    EXPECT_EQ(raw->uvRect.y, 0.25f);
+    EXPECT_EQ(raw->uvRect.width, 2.0f);
+    EXPECT_EQ(raw->uvRect.height, 0.5f);
+    Seconds(0.7f);  // passes 10
+    EXPECT_NEAR(raw->uvRect.x, -10.0f + 6.0f * (1.7f - 10.0f / 6.0f), 0.2f);
+    EXPECT_LT(raw->uvRect.x, 0.0f);
+    engine::Time::SetTimeScale(1.0f);
 }
 
 }  // namespace
