@@ -85,13 +85,43 @@ std::string CardsJson(const UiDraw& ui, int w) {
     return out + "]";
 }
 
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') out += '\\', out += ch;
+        else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else out += ch;
+    }
+    return out + "\"";
+}
+
+// The labels on screen, in window pixels, with their colour and text: a check
+// of the picture looks for the text's ink where the window put it.
+std::string LabelsJson(const UiDraw& ui, int w) {
+    const float s = ui.canvasW > 0 ? float(w) / ui.canvasW : 1.0f;
+    std::string out = "[";
+    for (const UiItem& it : ui.items) {
+        if (it.kind != UiKind::Text || it.color.a < 0.5f) continue;
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "%s[%.1f,%.1f,%.1f,%.1f,%.3f,%.3f,%.3f,", out.size() > 1 ? "," : "", it.x * s,
+                      it.y * s, it.w * s, it.h * s, it.color.r, it.color.g, it.color.b);
+        out += buf + JsonString(it.text) + "]";
+    }
+    return out + "]";
+}
+
 bool SavePicture(const Renderer& r, const std::string& path, const FrameDraw& frame, const std::string& gameJson) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     r.ReadPixels(&rgba, &w, &h);
     if (FILE* f = std::fopen((path + ".json").c_str(), "w")) {
-        std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"cards\":%s,\"game\":%s}\n", w, h,
-                     RopesJson(frame.board, w, h).c_str(), CardsJson(frame.ui, w).c_str(), gameJson.c_str());
+        std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"cards\":%s,\"labels\":%s,\"game\":%s}\n", w, h,
+                     RopesJson(frame.board, w, h).c_str(), CardsJson(frame.ui, w).c_str(),
+                     LabelsJson(frame.ui, w).c_str(), gameJson.c_str());
         std::fclose(f);
     }
     std::string error;
@@ -166,6 +196,11 @@ int RunApp(const Options& o) {
         auto present = [&](const std::string& shot) {
             events.clear();
             window.PollEvents(events);
+            int cw = 1, ch = 1;
+            window.DrawableSize(&cw, &ch);
+            // What the window hears reaches the game as in the interactive
+            // loop (it shows on the next frame), so a script can check the
+            // window's own event path.
             for (const AppEvent& e : events) {
                 if (e.type == AppEventType::Quit) {
                     // The script drives the game; closing the window stops the run
@@ -173,9 +208,11 @@ int RunApp(const Options& o) {
                     std::fprintf(stderr, "plexo-vora: window closed; the script stops here\n");
                     std::_Exit(130);
                 }
+                if (e.type == AppEventType::Paused) audio.SetPaused(true);
+                if (e.type == AppEventType::Resumed) audio.SetPaused(false);
+                FeedEngineEvent(e, ch);
             }
-            int cw = 1, ch = 1;
-            window.DrawableSize(&cw, &ch);
+            window.StartTextInput(EngineWantsText());
             ReadEngineFrame(cw, ch, &frame);
             renderer.NewFrame(cw, ch);
             renderer.Render(frame);

@@ -17,6 +17,12 @@ std::string DescribeEngineJson() { return "{}"; }
 bool EngineGameLinked() { return false; }
 void ShutdownEngineGame() {}
 bool ApplyRemoteConfigOption(const Options&, std::string*) { return true; }
+void FeedEngineEvent(const AppEvent&, int) {}
+bool EngineWantsText() { return false; }
+const EngineInputCounts& EngineInputSeen() {
+    static EngineInputCounts none;
+    return none;
+}
 #endif
 
 #ifndef PLEXO_APP_HAS_SIM

@@ -17,6 +17,7 @@
 #include "game/GameManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/InputField.h"
 #include "progression/DataManager.h"
 #include "progression/PopupManager.h"
 #include "progression/SoundManager.h"
@@ -28,6 +29,69 @@
 namespace plexo::app {
 namespace {
 
+EngineInputCounts g_counts;
+
+// The topmost shown text field takes the keyboard, as the sim's `type` has it.
+ui::InputField* FocusedField() {
+    auto shown = ui::InputField::Shown();
+    return shown.empty() ? nullptr : shown.back();
+}
+
+std::string PopupClassName(PopupType t) {
+    switch (t) {
+        case PopupType::Win: return "WinPopup";
+        case PopupType::TimeOut: return "TimeOut";
+        case PopupType::Retry: return "RetryPopup";
+        case PopupType::Settings: return "SettingPopup";
+        case PopupType::Rate: return "Rate";
+        case PopupType::GiveUp: return "GiveupPopup";
+        case PopupType::NoHeartLeft: return "NoHeartLeft";
+        case PopupType::PurchaseItem: return "PurchaseItemPopup";
+        case PopupType::UnlockItem: return "UnlockItemPopup";
+        case PopupType::SelectLevel: return "SelectLevel";
+        default: return {};  // the main menu and the scene change are not closed by back
+    }
+}
+
+// The phone's back button: the newest open popup closes as if its close
+// button were tapped (so the popup's own closing rules run). Popups without
+// one (the main menu, the scene change, the win popup) stay.
+void PressBack() {
+    const auto& open = PopupManager::OpenPopups();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        std::string cls = PopupClassName(*it);
+        if (cls.empty()) continue;
+        for (ui::Button* b : ui::EventSystem::PressableButtons()) {
+            const std::string key = b->Key();
+            if (key.rfind(cls + ".", 0) == 0 && key.find("Close") != std::string::npos) {
+                ui::EventSystem::Click(key);
+                ++g_counts.backsClosed;
+                return;
+            }
+        }
+        return;  // the newest closable popup has no close button now: nothing else closes under it
+    }
+}
+
+// Enter in a field confirms it: the field's popup's own button that is not its close
+// button (the level picker's Play).
+void SubmitField(const ui::InputField& field) {
+    const std::string cls = field.sceneName.substr(0, field.sceneName.find('.'));
+    if (cls.empty()) return;
+    for (ui::Button* b : ui::EventSystem::PressableButtons()) {
+        const std::string key = b->Key();
+        if (key.rfind(cls + ".", 0) == 0 && key.find("Close") == std::string::npos) {
+            ui::EventSystem::Click(key);
+            return;
+        }
+    }
+}
+
+void EraseLastCharacter(std::string& s) {
+    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+    if (!s.empty()) s.pop_back();
+}
+
 class EngineSource : public FrameSource {
 public:
     EngineSource(AudioDevice* audio, int playLevel) : audio_(audio), playLevel_(playLevel) {
@@ -37,10 +101,11 @@ public:
     }
     ~EngineSource() override { SoundManager::playHook = nullptr; }
     std::string DescribeJson() const override { return DescribeEngineJson(); }
+    bool WantsText() const override { return EngineWantsText(); }
 
     void Frame(const std::vector<AppEvent>& events, float dt, int width, int height, FrameDraw* out) override {
         engine::Screen::SetSize(width, height);
-        for (const AppEvent& e : events) Feed(e, float(height));
+        for (const AppEvent& e : events) FeedEngineEvent(e, height);
         // The engine clamps a long frame itself (a third of a second).
         if (!engine::Application::isPaused()) engine::Engine::Tick(std::max(0.0f, dt));
         // --play: once the home screen is up, open the level as the level picker does.
@@ -54,72 +119,60 @@ public:
     }
 
 private:
-    void Feed(const AppEvent& e, float height) {
-        // Window pixels have their origin at the top left; the engine's at the bottom left.
-        engine::Vec2 p{e.x, height - e.y};
-        switch (e.type) {
-            case AppEventType::PointerDown:
-                engine::Input::FeedPointerPosition(p);
-                engine::Input::FeedButton(0, true);
-                break;
-            case AppEventType::PointerMove: engine::Input::FeedPointerPosition(p); break;
-            case AppEventType::PointerUp:
-                engine::Input::FeedPointerPosition(p);
-                engine::Input::FeedButton(0, false);
-                break;
-            case AppEventType::FocusLost: engine::Application::SetFocus(false); break;
-            case AppEventType::FocusGained: engine::Application::SetFocus(true); break;
-            case AppEventType::Paused: engine::Application::SetPaused(true); break;
-            case AppEventType::Resumed: engine::Application::SetPaused(false); break;
-            case AppEventType::Back: PressBack(); break;
-            case AppEventType::Quit:
-                // Closing the window is the phone going to the background for
-                // good: the game saves as it does when paused.
-                if (!engine::Application::isPaused()) engine::Application::SetPaused(true);
-                break;
-            default: break;
-        }
-    }
-
-    // The phone's back button: the newest open popup closes as if its close
-    // button were tapped (so the popup's own closing rules run). Popups without
-    // one (the main menu, the scene change, the win popup) stay.
-    static void PressBack() {
-        const auto& open = PopupManager::OpenPopups();
-        for (auto it = open.rbegin(); it != open.rend(); ++it) {
-            std::string cls = PopupClassName(*it);
-            if (cls.empty()) continue;
-            for (ui::Button* b : ui::EventSystem::PressableButtons()) {
-                const std::string key = b->Key();
-                if (key.rfind(cls + ".", 0) == 0 && key.find("Close") != std::string::npos) {
-                    ui::EventSystem::Click(key);
-                    return;
-                }
-            }
-            return;  // the newest closable popup has no close button now: nothing else closes under it
-        }
-    }
-
-    static std::string PopupClassName(PopupType t) {
-        switch (t) {
-            case PopupType::Win: return "WinPopup";
-            case PopupType::TimeOut: return "TimeOut";
-            case PopupType::Retry: return "RetryPopup";
-            case PopupType::Settings: return "SettingPopup";
-            case PopupType::Rate: return "Rate";
-            case PopupType::GiveUp: return "GiveupPopup";
-            case PopupType::NoHeartLeft: return "NoHeartLeft";
-            case PopupType::PurchaseItem: return "PurchaseItemPopup";
-            case PopupType::UnlockItem: return "UnlockItemPopup";
-            default: return {};  // the main menu and the scene change are not closed by back
-        }
-    }
-
     AudioDevice* audio_;
     int playLevel_ = 0;
 };
 
 }  // namespace
+
+void FeedEngineEvent(const AppEvent& e, int height) {
+    // Window pixels have their origin at the top left; the engine's at the bottom left.
+    engine::Vec2 p{e.x, float(height) - e.y};
+    switch (e.type) {
+        case AppEventType::PointerDown:
+            engine::Input::FeedPointerPosition(p);
+            engine::Input::FeedButton(0, true);
+            ++g_counts.pointerDowns;
+            break;
+        case AppEventType::PointerMove:
+            engine::Input::FeedPointerPosition(p);
+            ++g_counts.pointerMoves;
+            break;
+        case AppEventType::PointerUp:
+            engine::Input::FeedPointerPosition(p);
+            engine::Input::FeedButton(0, false);
+            ++g_counts.pointerUps;
+            break;
+        case AppEventType::Text:
+            if (ui::InputField* f = FocusedField()) f->SetText(f->text + e.text);
+            break;
+        case AppEventType::Backspace:
+            if (ui::InputField* f = FocusedField()) {
+                std::string t = f->text;
+                EraseLastCharacter(t);
+                f->SetText(t);
+            }
+            break;
+        case AppEventType::Submit:
+            if (ui::InputField* f = FocusedField()) SubmitField(*f);
+            break;
+        case AppEventType::FocusLost: engine::Application::SetFocus(false); break;
+        case AppEventType::FocusGained: engine::Application::SetFocus(true); break;
+        case AppEventType::Paused: engine::Application::SetPaused(true); break;
+        case AppEventType::Resumed: engine::Application::SetPaused(false); break;
+        case AppEventType::Back: PressBack(); break;
+        case AppEventType::Quit:
+            // Closing the window is the phone going to the background for
+            // good: the game saves as it does when paused.
+            if (!engine::Application::isPaused()) engine::Application::SetPaused(true);
+            break;
+        default: break;
+    }
+}
+
+bool EngineWantsText() { return FocusedField() != nullptr; }
+
+const EngineInputCounts& EngineInputSeen() { return g_counts; }
 
 std::string DescribeEngineJson() {
     std::string popups;

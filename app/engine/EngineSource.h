@@ -36,6 +36,18 @@ bool HasSimRunner();
 // every frame. Returns the sim's exit code (0 ok, 1 failed, 2 bad script).
 int RunSimScriptInWindow(const Options& options, int width, int height, Presenter present, std::string* error);
 
+// Feeds one window event to the running game: the pointer (height: the
+// drawable's, to flip y), typed text into the focused field, back, focus,
+// pause. The interactive window and the script mode share it.
+void FeedEngineEvent(const AppEvent& event, int height);
+// Whether a text field of the game is shown, so the window turns text input on.
+bool EngineWantsText();
+// What the game has been fed so far, for the window's own script checks.
+struct EngineInputCounts {
+    int pointerDowns = 0, pointerMoves = 0, pointerUps = 0, backsClosed = 0;
+};
+const EngineInputCounts& EngineInputSeen();
+
 // Fills the draw list from the running engine scenes.
 void ReadEngineFrame(int width, int height, FrameDraw* out);
 // Ends the game's process-wide state while everything it refers to is still

@@ -1,17 +1,25 @@
 // plexo-sim's runner inside the window: the sim boots the game and runs the
 // script exactly as headless, and a behaviour that lives through every scene
-// draws each frame at the end of the engine's frame. The window adds one
-// command, `screenshot FILE`.
+// draws each frame at the end of the engine's frame. The window adds
+// `screenshot FILE` and the sdl-* commands, which put events into SDL's own
+// queue so they take the window's whole path (SDL, its translation, the game).
 #include <filesystem>
 #include <fstream>
 
 #include "app/engine/EngineSource.h"
+#include "app/window/EventInjector.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Boot.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
+#include "platform/ui/InputField.h"
+#include "scene/GameScene.h"
+#include "scene/GameplayDriver.h"
 #include "sim/SimApi.h"
 #include "sim/SimRuntime.h"
+#include "sim/SimState.h"
 
 namespace plexo::app {
 namespace {
@@ -49,6 +57,129 @@ sim::SimRegistration screenshotCmd(
         return sim::SimResult::Ok("screenshot " + a[1]);
     },
     "screenshot FILE  (window only) write a PNG of what the window shows now");
+
+// An event put into SDL's queue is read at the end of the next frame and seen
+// by the game on the frame after: two frames make it visible to `expect`.
+constexpr int kEventFrames = 2;
+
+std::optional<InjectPhase> Phase(const std::string& s) {
+    if (s == "down") return InjectPhase::Down;
+    if (s == "move") return InjectPhase::Move;
+    if (s == "up") return InjectPhase::Up;
+    return std::nullopt;
+}
+
+sim::SimResult NeedsWindow() { return sim::SimResult::Fail("the sdl-* commands need the window"); }
+
+sim::SimRegistration sdlKeyCmd(
+    "sdl-key",
+    [](const sim::SimArgs& a) {
+        if (a.size() != 2) return sim::SimResult::Fail("usage: sdl-key escape|back|backspace|return");
+        if (!CurrentPresenter()) return NeedsWindow();
+        if (!InjectKey(a[1])) return sim::SimResult::Fail("sdl-key: no key named " + a[1]);
+        sim::Sim::RunFrames(kEventFrames);
+        return sim::SimResult::Ok("key " + a[1]);
+    },
+    "sdl-key escape|back|backspace|return  (window only) a key press through SDL's queue");
+
+sim::SimRegistration sdlTextCmd(
+    "sdl-text",
+    [](const sim::SimArgs& a) {
+        if (a.size() < 2) return sim::SimResult::Fail("usage: sdl-text TEXT");
+        if (!CurrentPresenter()) return NeedsWindow();
+        InjectText(a.Rest(1));
+        sim::Sim::RunFrames(kEventFrames);
+        return sim::SimResult::Ok("typed " + a.Rest(1));
+    },
+    "sdl-text TEXT  (window only) text typed on the keyboard, through SDL's queue");
+
+sim::SimRegistration sdlTouchCmd(
+    "sdl-touch",
+    [](const sim::SimArgs& a) {
+        auto phase = a.size() >= 4 ? Phase(a[1]) : std::nullopt;
+        auto x = a.Number(2), y = a.Number(3);
+        auto finger = a.size() == 5 ? a.Integer(4) : std::optional<int64_t>(1);
+        if (!phase || !x || !y || !finger || a.size() > 5)
+            return sim::SimResult::Fail("usage: sdl-touch down|move|up X Y [FINGER]");
+        if (!CurrentPresenter()) return NeedsWindow();
+        InjectTouch(*phase, float(*x), float(*y), *finger, engine::Screen::width(), engine::Screen::height());
+        sim::Sim::RunFrames(kEventFrames);
+        return sim::SimResult::Ok("finger " + std::to_string(*finger) + " " + a[1]);
+    },
+    "sdl-touch down|move|up X Y [FINGER]  (window only) a finger (default 1) at screen point X Y, with the mouse "
+    "event SDL makes up from it");
+
+sim::SimRegistration sdlMouseCmd(
+    "sdl-mouse",
+    [](const sim::SimArgs& a) {
+        auto phase = a.size() == 4 ? Phase(a[1]) : std::nullopt;
+        auto x = a.Number(2), y = a.Number(3);
+        if (!phase || !x || !y) return sim::SimResult::Fail("usage: sdl-mouse down|move|up X Y");
+        if (!CurrentPresenter()) return NeedsWindow();
+        InjectMouse(*phase, float(*x), float(*y), engine::Screen::width(), engine::Screen::height());
+        sim::Sim::RunFrames(kEventFrames);
+        return sim::SimResult::Ok("mouse " + a[1]);
+    },
+    "sdl-mouse down|move|up X Y  (window only) mouse button 0 at screen point X Y");
+
+// A pin dragged by a finger, as a player does it on the phone: down on the
+// pin's head, 30 moves to the slot, up. A second finger may tap elsewhere
+// meanwhile; only the first one drives the pointer.
+sim::SimRegistration sdlTouchPinCmd(
+    "sdl-touch-pin",
+    [](const sim::SimArgs& a) {
+        auto id = a.Integer(1), c = a.Integer(2), r = a.Integer(3);
+        if (a.size() != 4 || !id || !c || !r) return sim::SimResult::Fail("usage: sdl-touch-pin ID COL ROW");
+        if (!CurrentPresenter()) return NeedsWindow();
+        GameScene* scene = GameScene::Current();
+        if (!scene) return sim::SimResult::Fail("the game scene is not built");
+        GameplayDriver d(*scene);
+        const int w = engine::Screen::width(), h = engine::Screen::height();
+        const engine::Vec2 from = d.PinScreenPoint(int32_t(*id));
+        const engine::Vec2 to = d.SlotScreenPoint(int32_t(*c), int32_t(*r));
+        InjectTouch(InjectPhase::Down, from.x, from.y, 1, w, h);
+        sim::Sim::RunFrames(kEventFrames);
+        constexpr int kSteps = 30;
+        for (int i = 1; i <= kSteps; ++i) {
+            const float k = float(i) / kSteps;
+            InjectTouch(InjectPhase::Move, from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k, 1, w, h);
+            if (i == kSteps / 2) {
+                // A second finger lands far from the pin and lifts again: ignored.
+                InjectTouch(InjectPhase::Down, float(w) * 0.1f, float(h) * 0.1f, 2, w, h);
+                InjectTouch(InjectPhase::Up, float(w) * 0.1f, float(h) * 0.1f, 2, w, h);
+            }
+            sim::Sim::RunFrames(1);
+        }
+        sim::Sim::RunFrames(6);  // the pin catches up with the finger
+        InjectTouch(InjectPhase::Up, to.x, to.y, 1, w, h);
+        sim::Sim::RunFrames(kEventFrames);
+        return sim::SimResult::Ok("pin " + a[1] + " dragged by touch");
+    },
+    "sdl-touch-pin ID COL ROW  (window only) drag a pin to a slot with a finger, a second finger tapping meanwhile");
+
+sim::SimRegistration sdlWindowCmd(
+    "sdl-window",
+    [](const sim::SimArgs& a) {
+        if (a.size() != 2) return sim::SimResult::Fail("usage: sdl-window focus-lost|focus-gained|minimize|restore|hide|show");
+        if (!CurrentPresenter()) return NeedsWindow();
+        if (!InjectWindowEvent(a[1])) return sim::SimResult::Fail("sdl-window: no window event " + a[1]);
+        sim::Sim::RunFrames(kEventFrames);
+        return sim::SimResult::Ok("window " + a[1]);
+    },
+    "sdl-window focus-lost|focus-gained|minimize|restore|hide|show  (window only) a window event through SDL's queue");
+
+// What the game was fed through the window, and the application state it ended in.
+sim::SimFieldRegistration windowField("window", []() -> nlohmann::json {
+    if (!CurrentPresenter()) return nullptr;
+    const EngineInputCounts& n = EngineInputSeen();
+    return {{"pointerDowns", n.pointerDowns},
+            {"pointerMoves", n.pointerMoves},
+            {"pointerUps", n.pointerUps},
+            {"backsClosed", n.backsClosed},
+            {"textInput", EngineWantsText()},
+            {"focused", engine::Application::isFocused()},
+            {"paused", engine::Application::isPaused()}};
+});
 
 }  // namespace
 

@@ -7,6 +7,9 @@
 //   app_picture_check scene PNG [MIN]         the ropes the window reported (PNG.json) show in their
 //                                             colours where it put them; at least MIN ropes (default 1)
 //   app_picture_check cleared PNG             the board has no rope left (a won level)
+//   app_picture_check dialog PNG TITLE        the newest dialog card is drawn near the middle of the
+//                                             screen in its colour, over a dimmed screen, with the
+//                                             label TITLE in its upper part: that text's ink is there
 #include <array>
 #include <algorithm>
 #include <cmath>
@@ -81,8 +84,30 @@ bool ColourNear(const Picture& p, glm::vec2 at, plexo::app::Rgba c, int r) {
 }
 
 // A sidecar list of number tuples: "NAME": [[a, b, ...], ...].
+// A JSON string at p (escapes \" \\ and \uXXXX below 0x80 only, as the window writes them).
+const char* ParseString(const char* p, std::string* out) {
+    if (*p != '"') return nullptr;
+    for (++p; *p && *p != '"'; ++p) {
+        if (*p != '\\') {
+            *out += *p;
+            continue;
+        }
+        ++p;
+        if (*p == 'u') {
+            *out += char(std::strtol(std::string(p + 1, 4).c_str(), nullptr, 16));
+            p += 4;
+        } else if (*p) {
+            *out += *p;
+        }
+    }
+    return *p == '"' ? p + 1 : nullptr;
+}
+
+// A sidecar list of number tuples, each optionally ending in one string:
+// "NAME": [[a, b, ..., "text"], ...].
 template <size_t N>
-std::vector<std::array<float, N>> SidecarList(const std::string& png, const std::string& name) {
+std::vector<std::array<float, N>> SidecarList(const std::string& png, const std::string& name,
+                                               std::vector<std::string>* strings = nullptr) {
     std::ifstream f(png + ".json");
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::vector<std::array<float, N>> list;
@@ -103,9 +128,13 @@ std::vector<std::array<float, N>> SidecarList(const std::string& png, const std:
             p = end;
             if (*p == ',') ++p;
         }
-        if (i != N || *p != ']') break;
+        if (i != N) break;
+        std::string str;
+        if (*p == '"' && !(p = ParseString(p, &str))) break;
+        if (*p != ']') break;
         ++p;
         list.push_back(r);
+        if (strings) strings->push_back(str);
     }
     return list;
 }
@@ -114,11 +143,105 @@ std::vector<std::array<float, 5>> SidecarRopes(const std::string& png) { return 
 
 bool HasSidecar(const std::string& png) { return std::ifstream(png + ".json").good(); }
 
+double Luma(const uint8_t* q) { return 0.3 * q[0] + 0.59 * q[1] + 0.11 * q[2]; }
+
+// Distance between a pixel and a colour, 0..sqrt(3).
+float Distance(const uint8_t* q, plexo::app::Rgba c) {
+    float dr = q[0] / 255.0f - c.r, dg = q[1] / 255.0f - c.g, db = q[2] / 255.0f - c.b;
+    return std::sqrt(dr * dr + dg * dg + db * db);
+}
+
+std::string StripTags(const std::string& s) {
+    std::string out;
+    bool inTag = false;
+    for (char ch : s) {
+        if (ch == '<') inTag = true;
+        else if (ch == '>') inTag = false;
+        else if (!inTag) out += ch;
+    }
+    return out;
+}
+
+// A popup as a player sees it: its card in the middle of the screen, in the
+// card's colour over most of its area, the screen beside it dimmed, and its
+// title's ink where the title label is, in the label's colour.
+bool Dialog(const Picture& p, const char* path, const std::string& title) {
+    auto cards = SidecarList<7>(path, "cards");
+    if (cards.empty()) {
+        std::fprintf(stderr, "%s: no dialog card on screen\n", path);
+        return false;
+    }
+    const auto& c = cards.back();  // the newest popup draws last
+    const plexo::app::Rgba cardColour{c[4], c[5], c[6], 1};
+    const float cx = c[0] + c[2] / 2, cy = c[1] + c[3] / 2;
+    if (std::fabs(cx - p.w / 2.0f) > p.w * 0.06f || cy < p.h * 0.3f || cy > p.h * 0.7f || c[2] < p.w * 0.5f) {
+        std::fprintf(stderr, "%s: the card at (%.0f, %.0f) %.0fx%.0f is not a dialog in the middle of the screen\n",
+                     path, c[0], c[1], c[2], c[3]);
+        return false;
+    }
+    // The card's colour over most of it (labels, buttons and icons take the rest).
+    int onCard = 0, samples = 0;
+    for (float y = c[1] + 12; y < c[1] + c[3] - 12; y += 6) {
+        for (float x = c[0] + 12; x < c[0] + c[2] - 12; x += 6, ++samples) {
+            onCard += Distance(p.At(int(x), int(y)), cardColour) < 0.08f;
+        }
+    }
+    // Beside the card the screen is dimmed.
+    double card = 0;
+    for (int i = 0; i < 5; ++i) card += Luma(p.At(int(c[0] + c[2] * 0.08f), int(c[1] + c[3] * (0.3f + 0.1f * i)))) / 5;
+    double beside = (Luma(p.At(std::max(1, int(c[0] / 2)), int(cy))) +
+                     Luma(p.At(std::min(p.w - 2, int(c[0] + c[2] + (p.w - c[0] - c[2]) / 2)), int(cy)))) / 2;
+    std::printf("%s: card at (%.0f, %.0f) %.0fx%.0f, its colour on %d%% of it, brightness %.0f inside, %.0f beside\n",
+                path, c[0], c[1], c[2], c[3], samples ? onCard * 100 / samples : 0, card, beside);
+    if (onCard * 2 < samples) {
+        std::fprintf(stderr, "%s: the card's colour covers too little of it: the card is not drawn\n", path);
+        return false;
+    }
+    if (beside > card - 40) {
+        std::fprintf(stderr, "%s: the screen under the popup is not dimmed\n", path);
+        return false;
+    }
+    // The title label, in the card's upper part.
+    std::vector<std::string> texts;
+    auto labels = SidecarList<7>(path, "labels", &texts);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const auto& l = labels[i];
+        if (StripTags(texts[i]) != title) continue;
+        const float ly = l[1] + l[3] / 2;
+        if (l[0] < c[0] - 1 || l[0] + l[2] > c[0] + c[2] + 1 || ly < c[1] || ly > c[1] + c[3] * 0.35f) continue;
+        // Ink: pixels near the label's colour, far from the card's.
+        const plexo::app::Rgba ink{l[4], l[5], l[6], 1};
+        int count = 0, minX = p.w, maxX = -1;
+        for (int y = std::max(0, int(l[1])); y < std::min(p.h, int(l[1] + l[3])); ++y) {
+            for (int x = std::max(0, int(l[0])); x < std::min(p.w, int(l[0] + l[2])); ++x) {
+                const uint8_t* q = p.At(x, y);
+                if (Distance(q, ink) < 0.2f && Distance(q, cardColour) > 0.35f) {
+                    ++count;
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                }
+            }
+        }
+        const float inkMiddle = (minX + maxX) / 2.0f, labelMiddle = l[0] + l[2] / 2;
+        std::printf("%s: title \"%s\" at (%.0f, %.0f) %.0fx%.0f: %d ink pixels across %d px\n", path, title.c_str(), l[0],
+                    l[1], l[2], l[3], count, maxX - minX + 1);
+        // A word's worth of ink, about as wide as the text, centred as the label is.
+        const int wantWidth = int(title.size()) * int(l[3]) / 8;
+        if (count < 20 * int(title.size()) || maxX - minX + 1 < wantWidth ||
+            std::fabs(inkMiddle - labelMiddle) > l[2] * 0.1f) {
+            std::fprintf(stderr, "%s: the title \"%s\" is not drawn where its label is\n", path, title.c_str());
+            return false;
+        }
+        return true;
+    }
+    std::fprintf(stderr, "%s: no label \"%s\" in the card's upper part\n", path, title.c_str());
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: app_picture_check demo|popup|shown PNG [MAPID ROPES]\n");
+        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|cleared|dialog PNG [MAPID ROPES | MIN | TITLE]\n");
         return 2;
     }
     std::string mode = argv[1];
@@ -184,6 +307,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: the screen under the popup is not dimmed\n", argv[2]);
             return 1;
         }
+    } else if (mode == "dialog" && argc >= 4) {
+        if (!Dialog(p, argv[2], argv[3])) return 1;
     } else if (mode == "scene" || mode == "cleared") {
         if (!HasSidecar(argv[2])) {
             std::fprintf(stderr, "%s: no %s.json beside it\n", argv[2], argv[2]);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window under a virtual X server (Mesa's software renderer): draws the
-# test board and checks the pictures, then plays level 1 to its win popup
-# when the game is linked in. Exit 77 (CTest: skipped) without Xvfb.
+# test board and checks the pictures, then plays level 1 to its win popup and
+# runs real SDL events through the window when the game is linked in.
+# Exit 77 (CTest: skipped) without Xvfb.
 #   run_xvfb.sh PLEXO_VORA PICTURE_CHECK OUT_DIR SOURCE_DIR
 set -euo pipefail
 app=$(realpath "$1") check=$(realpath "$2") out=$3 src=$4
@@ -51,11 +52,22 @@ if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
     "$check" scene "$out/level1_board.png" 2
     "$check" cleared "$out/level1_win.png"
     grep -q '"popups":\[[^]]*"Win"' "$out/level1_win.png.json" || { echo "the win popup is not open in level1_win.png"; exit 1; }
-    # The win popup's card, once the screens draw one for it.
-    if grep -q '"cards":\[\[' "$out/level1_win.png.json"; then "$check" card "$out/level1_win.png"; fi
+    # The win popup as a player sees it: its card in the middle, its title drawn.
+    "$check" dialog "$out/level1_win.png" "Level Complete!"
     # A popup with its card: buying a booster.
     grep -q '"popups":\[[^]]*"PurchaseItem"' "$out/popup.png.json" || { echo "the purchase popup is not open in popup.png"; exit 1; }
     "$check" card "$out/popup.png"
+    "$check" dialog "$out/popup.png" "Booster"
+
+    # Real SDL events through the window's own event path: typed text, Enter
+    # and backspace in the level picker, Escape as back, a pin dragged by a
+    # finger (a second finger and touch-made mouse events ignored), focus,
+    # minimise saving the record. The script checks the game's side.
+    echo "== SDL events in the live window"
+    (cd "$out" && run_x "$app" --script "$src/tests/app/window_events.plexo" --data-dir "$out/data-events" --mute) \
+      2>"$out/events.err" || { cat "$out/events.err" >&2; exit 1; }
+    "$check" scene "$out/events_level1.png" 2
+    "$check" dialog "$out/events_win.png" "Level Complete!"
   fi
 fi
 echo "window test passed"
