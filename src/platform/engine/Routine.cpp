@@ -11,7 +11,17 @@
 namespace plexo::engine {
 
 namespace detail {
+// A started routine. The task owns its outermost frame: whoever drops the task
+// (the cleanup after a stop, a reset, or the scheduler going away at exit)
+// frees the frame with it, and with it every child frame it is awaiting.
 struct RoutineTask {
+    RoutineTask() = default;
+    RoutineTask(const RoutineTask&) = delete;
+    RoutineTask& operator=(const RoutineTask&) = delete;
+    ~RoutineTask() {
+        if (root) std::exchange(root, {}).destroy();
+    }
+
     uint64_t id = 0;
     Routine::Handle root;
     std::coroutine_handle<> resumeAt;
@@ -36,11 +46,27 @@ struct Scheduler {
     RoutineTask* current = nullptr;
     int busy = 0;  // > 0 while a routine runs or the resume loop is walking the list
     uint64_t nextId = 1;
+    bool closing = false;  // the process is exiting: start nothing new
 };
+// Never destroyed itself, so stopping a routine from a destructor stays safe
+// however late it runs; the frames still waiting at exit are freed by
+// ExitTeardown below.
 Scheduler& S() {
-    static Scheduler s;
-    return s;
+    static Scheduler* s = new Scheduler;
+    return *s;
 }
+void DestroyAll();
+
+// At exit a routine may still be waiting (a scene kept to the end of the run);
+// dropping the list then would lose its frame. Made when the first routine
+// starts, so it runs before the engine state that existed by then (world,
+// tweens, log) is torn down, and the frames' destructors can still use it.
+struct ExitTeardown {
+    ~ExitTeardown() {
+        S().closing = true;
+        DestroyAll();
+    }
+};
 
 void Cleanup() {
     auto& s = S();
@@ -53,10 +79,31 @@ void Cleanup() {
         if (dead.empty()) break;
         std::erase(s.tasks, nullptr);
         ++s.busy;
-        for (auto& t : dead)
-            if (t->root) t->root.destroy();
+        dead.clear();  // each task frees its frame
         --s.busy;
     }
+}
+
+// Stops and frees every routine. Destroying a frame may run destructors that
+// start another routine; those go too, round after round, so no frame is left.
+void DestroyAll() {
+    auto& s = S();
+    s.busy = 0;
+    s.current = nullptr;
+    for (int round = 0; round < 64 && !s.tasks.empty(); ++round) {
+        for (auto& t : s.tasks)
+            if (t) t->stopRequested = true;
+        Cleanup();
+        std::erase(s.tasks, nullptr);
+    }
+    // Still more after that many rounds: a destructor that restarts itself. Free
+    // the frames without running anything further.
+    ++s.busy;
+    std::vector<std::unique_ptr<RoutineTask>> rest;
+    rest.swap(s.tasks);
+    rest.clear();
+    s.tasks.clear();
+    --s.busy;
 }
 
 void RunTask(RoutineTask* t) {
@@ -91,6 +138,8 @@ void RunTask(RoutineTask* t) {
 RoutineHandle StartTask(Routine routine, const Behaviour* owner) {
     if (!routine.valid()) return {};
     auto& s = S();
+    if (s.closing) return {};  // the frame goes with `routine`, never run
+    static ExitTeardown teardown;
     auto task = std::make_unique<RoutineTask>();
     task->id = s.nextId++;
     task->root = routine.Release();
@@ -204,21 +253,6 @@ void Routines::ResumeDue() {
     Cleanup();
 }
 
-void Routines::Reset() {
-    auto& s = S();
-    s.busy = 0;
-    s.current = nullptr;
-    // Destroying a frame may run destructors that start another routine; stop
-    // those too, round after round, so no frame outlives the reset unfreed.
-    for (int round = 0; round < 64 && !s.tasks.empty(); ++round) {
-        for (auto& t : s.tasks)
-            if (t) t->stopRequested = true;
-        Cleanup();
-        std::erase(s.tasks, nullptr);
-    }
-    for (auto& t : s.tasks)
-        if (t && t->root) t->root.destroy();
-    s.tasks.clear();
-}
+void Routines::Reset() { DestroyAll(); }
 
 }  // namespace plexo::engine

@@ -13,8 +13,9 @@
 // co_await another Routine; it continues when that one ends. A routine belongs
 // to a behaviour and stops (its frame destroyed, never resumed again) when the
 // behaviour's node is hidden or destroyed, on StopRoutine / StopAllRoutines,
-// or on a process-wide reset. Routines must take what they use by value or
-// through ObjectRef: a routine outlives the call that started it.
+// or on a process-wide reset; frames still waiting when the process exits are
+// freed then (and nothing new starts). Routines must take what they use by
+// value or through ObjectRef: a routine outlives the call that started it.
 //
 // Compiler caveat (g++ 12): a temporary with a destructor made inside a co_await
 // expression is destroyed twice, e.g. a lambda capturing a shared_ptr, a string

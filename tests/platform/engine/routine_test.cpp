@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -260,6 +262,59 @@ TEST_F(RoutineTest, ResetAlsoFreesRoutinesStartedWhileFramesAreDestroyed) {
     EXPECT_EQ(FrameProbe::live, 0) << "the routine started during the reset outlived it";
     EXPECT_EQ(Routines::RunningCount(), 0u);
     EXPECT_EQ(*n, 0);
+}
+
+// The process may end while routines still wait (the level-record fuzzer keeps
+// its scene to the end of the run). Their frames must be freed then, not
+// dropped with the scheduler's list; the child process reports each freed frame.
+struct ExitProbe {
+    static inline int live = 0;
+    ExitProbe() { ++live; }
+    ~ExitProbe() {
+        --live;
+        std::fprintf(stderr, "frames left %d\n", live);
+    }
+};
+
+Routine WaitsForever() {
+    ExitProbe probe;
+    co_await Wait(1000);
+}
+
+// Starting a routine from a frame's destructor while the process exits must
+// not run it: the engine's other state may already be going.
+struct StartsOnExit {
+    ~StartsOnExit() {
+        Routines::StartDetached([]() -> Routine {
+            std::_Exit(3);
+            co_return;
+        }());
+    }
+};
+
+TEST_F(RoutineTest, WaitingFramesAreFreedWhenTheProcessExits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            host->StartRoutine([]() -> Routine {
+                ExitProbe probe;
+                co_await WaitsForever();  // a child frame, freed with its caller
+            }());
+            Routines::StartDetached(WaitsForever());
+            Frames(2);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "frames left 0");
+    EXPECT_EXIT(
+        {
+            Routines::StartDetached([]() -> Routine {
+                ExitProbe probe;
+                StartsOnExit starter;
+                co_await Wait(1000);
+            }());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "frames left 0");
 }
 
 }  // namespace
