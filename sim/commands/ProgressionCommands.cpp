@@ -17,10 +17,13 @@
 #include "progression/DataManager.h"
 #include "progression/ItemManager.h"
 #include "progression/ItemStorage.h"
+#include "progression/GameLinks.h"
 #include "progression/LifeSystem.h"
+#include "progression/MainMenu.h"
 #include "progression/PopupManager.h"
 #include "progression/SoundManager.h"
 #include "progression/TopUI.h"
+#include "scene/GameBoot.h"
 #include "scene/ProgressionSceneBuilder.h"
 #include "sim/SimApi.h"
 #include "sim/SimState.h"
@@ -154,6 +157,7 @@ const SimFieldRegistration popupsField("popups", [] {
 });
 
 const SimFieldRegistration screenField("screen", []() -> json {
+    if (GameBoot::loading()) return "Loading";
     ProgressionScene* s = ProgressionScene::Current();
     return s ? json(s->ScreenName()) : json(nullptr);
 });
@@ -196,6 +200,30 @@ const SimFieldRegistration levelMapField("levelMap", []() -> json {
         out.push_back({{"number", u.number}, {"icon", u.icon}, {"y", u.anchoredPosition.y}});
     return out;
 });
+
+// The ad adapter's part in the banner room: its view was made or loaded.
+const SimRegistration bannerHeightCmd(
+    "banner-height",
+    [](const SimArgs& a) {
+        auto px = a.Number(1);
+        if (a.size() != 2 || !px || *px < 0) return SimResult::Fail("usage: banner-height PIXELS (0 or more)");
+        GameLinks::AnnounceBannerHeight(static_cast<float>(*px));
+        SyncScreens();
+        return SimResult::Ok("banner height " + a[1] + " px announced");
+    },
+    "banner-height PX  the ad adapter announces its standard banner's height in screen pixels");
+
+const SimFieldRegistration mainMenuField("mainMenu", []() -> json {
+    ProgressionScene* s = ProgressionScene::Current();
+    if (!s || !s->mainMenu) return nullptr;
+    const MainMenu& m = *s->mainMenu;
+    return json{{"shown", m.IsOpen()},
+                {"addLivesButton", m.addLivesButtonShown},
+                {"bannerRect", {{"y", m.bannerRectY}, {"height", m.bannerRectHeight}}},
+                {"botHomeY", m.botHomeY}};
+});
+
+const SimFieldRegistration bannerRequestsField("bannerRequests", [] { return json(GameLinks::bannerRequests); });
 
 const SimFieldRegistration openedField("opened", [] { return json(ui::Application::Opened()); });
 const SimFieldRegistration soundsField("sounds", [] { return json(SoundManager::played); });

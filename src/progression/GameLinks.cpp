@@ -70,6 +70,11 @@ void GameLinks::ShowRewardVideo(std::function<void()> onEarn, std::function<void
     else if (onNoAds)
         onNoAds();
 }
+void GameLinks::AnnounceBannerHeight(float pixels) {
+    isConfigBannerHeight = true;
+    onConfigBannerHeight.Invoke(pixels);
+}
+
 bool GameLinks::HaveReadyRewardVideo() { return haveReadyRewardVideo && haveReadyRewardVideo(); }
 void GameLinks::LogEvent(const std::string& name) {
     if (logEvent) logEvent(name);
@@ -102,6 +107,9 @@ void GameLinks::Reset() {
     haveReadyRewardVideo = nullptr;
     bannerHeight = nullptr;
     showBanner = nullptr;
+    bannerRequests = 0;
+    onConfigBannerHeight.Clear();
+    isConfigBannerHeight = false;
     logEvent = nullptr;
     logEventLevelEnd = nullptr;
     assetRoot.clear();

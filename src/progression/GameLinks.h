@@ -8,6 +8,7 @@
 
 #include "game/GameState.h"
 #include "platform/engine/Math.h"
+#include "progression/Event.h"
 #include "services/General_Config.h"
 
 namespace plexo {
@@ -48,11 +49,22 @@ struct GameLinks {
                                      std::function<void()> onNoAds)>
         showRewardVideo;  // Reward
     static inline std::function<bool()> haveReadyRewardVideo;
-    static inline std::function<float()> bannerHeight;  // screen pixels; 0 while no banner shows
+    static inline std::function<float()> bannerHeight;  // the policy's GetBannerHeight, screen pixels
     static inline std::function<void()> showBanner;
     static float BannerHeight() { return bannerHeight ? bannerHeight() : 0.0f; }
+    // The ad adapter's banner-height announcement (onConfigBannerHeight, screen
+    // pixels), raised each time the standard banner's view is made or loads,
+    // and whether one has been made yet (isConfigBannerHeight). The scene
+    // forwards the adapter's own event here; AnnounceBannerHeight does both.
+    static inline Event<float> onConfigBannerHeight;
+    static inline bool isConfigBannerHeight = false;
+    static void AnnounceBannerHeight(float pixels);
+    // Banner requests handed to the ad policy this run.
+    static inline int bannerRequests = 0;
     static void ShowBanner() {
-        if (showBanner) showBanner();
+        if (!showBanner) return;
+        ++bannerRequests;
+        showBanner();
     }
     static void ShowInterstitial(std::function<void()> onClose);
     static void ShowRewardVideo(std::function<void()> onEarn, std::function<void()> onClose,

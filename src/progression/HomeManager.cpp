@@ -14,7 +14,10 @@ HomeManager::~HomeManager() {
 }
 
 void HomeManager::Start() {
-    if (!coinSub_) coinSub_ = CoinManager::onCoinChange.Add([this](int v) { OnCoinChange(v); });
+    // The scene starts the home screen before its first frame; the engine's
+    // own start later finds it done.
+    if (coinSub_) return;
+    coinSub_ = CoinManager::onCoinChange.Add([this](int v) { OnCoinChange(v); });
     OnCoinChange(CoinManager::totalCoin());
     GameLinks::ShowBanner();
 }

@@ -1,6 +1,7 @@
 #include "progression/MainMenu.h"
 
 #include "platform/engine/Input.h"
+#include "platform/ui/Canvas.h"
 #include "progression/DataManager.h"
 #include "progression/GameLinks.h"
 #include "progression/LifeSystem.h"
@@ -11,14 +12,17 @@ namespace plexo {
 
 MainMenu::~MainMenu() {
     if (lifeSub_) LifeSystem::onLifeChange.Remove(lifeSub_);
+    if (bannerSub_) GameLinks::onConfigBannerHeight.Remove(bannerSub_);
 }
 
 void MainMenu::Start() {
-    if (lifeSub_) return;
+    if (started_) return;
+    started_ = true;
+    bannerSub_ = GameLinks::onConfigBannerHeight.Add([this](float h) { ConfigBannerHeight(h); });
+    // A banner made before the menu started keeps its room from the start.
+    if (GameLinks::isConfigBannerHeight) ConfigBannerHeight(GameLinks::BannerHeight());
     lifeSub_ = LifeSystem::onLifeChange.Add([this](int32_t v) { OnLifeChange(v); });
     OnLifeChange(DataManager::data.lives);
-    // A banner already up keeps its room from the start.
-    if (const float h = GameLinks::BannerHeight(); h > 0) ConfigBannerHeight(h);
 }
 
 float MainMenu::CanvasScale(engine::Vec2 referenceResolution, float match, int screenWidth, int screenHeight) {
@@ -28,8 +32,10 @@ float MainMenu::CanvasScale(engine::Vec2 referenceResolution, float match, int s
 }
 
 void MainMenu::ConfigBannerHeight(float bannerHeight) {
-    const float scale =
-        CanvasScale(referenceResolution, matchWidthOrHeight, engine::Screen::width(), engine::Screen::height());
+    const ui::Canvas* scaler = canvasScaler.Get();
+    const float scale = scaler ? CanvasScale(scaler->referenceResolution, scaler->matchWidthOrHeight,
+                                             engine::Screen::width(), engine::Screen::height())
+                               : 0.0f;
     const float h = bannerHeight * scale + 2.5f;
     bannerRectHeight = h;
     bannerRectY = h / 2.0f;

@@ -2,14 +2,21 @@
 // The home screen's bottom bar: the add-lives button and the space kept for
 // the banner ad.
 #include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
 #include "progression/BasePopup.h"
 #include "progression/Event.h"
+
+namespace plexo::ui {
+class Canvas;
+}
 
 namespace plexo {
 
 class MainMenu : public BasePopup {
 public:
     ~MainMenu() override;
+    // Once: follows the banner height and the lives, shows the add-lives
+    // button for the saved count, and makes room for a banner already known.
     void Start() override;
     void OpenPopup() override;
     void ClosePopup() override;
@@ -22,9 +29,9 @@ public:
     // (1) fully; any other match gives 0.
     static float CanvasScale(engine::Vec2 referenceResolution, float match, int screenWidth, int screenHeight);
 
-    // The canvas's scaling settings (canvasScaler).
-    engine::Vec2 referenceResolution{1080.0f, 1920.0f};
-    float matchWidthOrHeight = 0.0f;
+    // The canvas's scaling settings, read when the banner height comes (the
+    // match may have changed since the scene was made).
+    engine::ObjectRef<ui::Canvas> canvasScaler;
     float bannerRectHeight = 0.0f;  // bannerRect
     float bannerRectY = 0.0f;
     float botHomeY = 0.0f;
@@ -33,7 +40,9 @@ public:
     bool addLivesButtonShown = false;
 
 private:
+    bool started_ = false;
     Event<int32_t>::Id lifeSub_ = 0;
+    Event<float>::Id bannerSub_ = 0;
 };
 
 }  // namespace plexo

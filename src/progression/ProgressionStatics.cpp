@@ -1,5 +1,6 @@
 #include "progression/ProgressionStatics.h"
 
+#include "platform/engine/ResetRegistry.h"
 #include "platform/ui/Application.h"
 #include "progression/CoinManager.h"
 #include "progression/DataManager.h"
@@ -33,5 +34,13 @@ void ResetProgressionStatics() {
     LoadingScene::Reset();
     ui::Application::Reset();
 }
+
+// Also registered from DataManager.cpp under the same name (one entry either
+// way): a program that never calls into DataManager.cpp, such as a test of
+// the screens alone, would otherwise leave the screens' statics out of the
+// process-wide reset.
+namespace {
+const engine::ResetRegistry::Registration kReset{"progression", [] { ResetProgressionStatics(); }};
+}  // namespace
 
 }  // namespace plexo

@@ -17,7 +17,7 @@ void PurchaseItemPopup::OpenPopup() {
     GameLinks::State(GameState::Idle);
     totalCoinText = std::to_string(CoinManager::totalCoin());
     ConfigItem();
-    BasePopup::OpenPopup();
+    PopupStateChange::OpenPopup();
 }
 
 void PurchaseItemPopup::ConfigItem() {

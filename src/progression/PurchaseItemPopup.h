@@ -2,12 +2,12 @@
 // Offers one booster for coins when the player presses a booster they own none of.
 #include <string>
 
-#include "progression/BasePopup.h"
+#include "progression/PopupStateChange.h"
 #include "progression/ItemType.h"
 
 namespace plexo {
 
-class PurchaseItemPopup : public BasePopup {
+class PurchaseItemPopup : public PopupStateChange {
 public:
     static inline ItemType itemType = ItemType::Scissors;  // set by the booster button
 

@@ -13,10 +13,16 @@ std::string Rate::StoreUrl() {
     return "market://details?id=" + std::string(id && *id ? id : packageIdentifier);
 }
 
+namespace {
+constexpr ui::Color kWhite{1, 1, 1, 1};
+constexpr ui::Color kClear{1, 1, 1, 0};
+}  // namespace
+
 void Rate::ResetStars() {
     starNumb = 0;
+    okColor = disableColor;
     okInteractable = false;
-    starAlpha.fill(0.0f);
+    stars.fill(kClear);
 }
 
 void Rate::OpenPopup() {
@@ -33,8 +39,9 @@ void Rate::OpenWithAction(std::function<void()> nextAction, GameState nextState)
 
 void Rate::StarButton(int32_t numb) {
     starNumb = numb;
+    okColor = kWhite;
     okInteractable = true;
-    for (size_t i = 0; i < starAlpha.size(); ++i) starAlpha[i] = static_cast<int32_t>(i) < numb ? 1.0f : 0.0f;
+    for (size_t i = 0; i < stars.size(); ++i) stars[i] = static_cast<int32_t>(i) < numb ? kWhite : kClear;
 }
 
 void Rate::OkButton() {

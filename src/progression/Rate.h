@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/Graphic.h"
 #include "progression/BasePopup.h"
 
 namespace plexo {
@@ -24,8 +25,14 @@ public:
     void StarButton(int32_t numb);
     void OkButton();
 
-    std::array<float, 5> starAlpha{};  // the star images
-    bool okInteractable = false;       // the OK image and text: white when true, disableColor otherwise
+    // The OK button's colour while no star is chosen (a scene value).
+    ui::Color disableColor{0.6f, 0.6f, 0.6f, 1.0f};
+
+    // What the popup shows: the star images (opaque white when chosen, clear
+    // otherwise), the OK image and text's colour and whether OK takes presses.
+    std::array<ui::Color, 5> stars{};
+    ui::Color okColor = disableColor;
+    bool okInteractable = false;
 
 private:
     void ResetStars();

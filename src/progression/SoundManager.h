@@ -1,12 +1,17 @@
 #pragma once
-// Short sound effects over one audio source. Until the audio device is wired,
-// PlaySound reaches whatever playHook the front end (or a test) installs.
+// Short sound effects over one audio source (the platform's ui::AudioSource,
+// whose device the front end installs).
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/engine/Object.h"
 #include "progression/SoundType.h"
+
+namespace plexo::ui {
+class AudioSource;
+}
 
 namespace plexo {
 
@@ -17,28 +22,30 @@ struct SoundUnit {
 
 class SoundManager {
 public:
+    // The manager's own audio source (taken at start).
+    static inline engine::ObjectRef<ui::AudioSource> audioSource;
     static inline std::map<SoundType, std::string> soundDict;
-    // Plays one clip; installed by the audio device. Several may overlap.
+    // The front end's older seam to its mixer, called beside the audio
+    // source; new front ends install ui::AudioSource::device instead.
     static inline std::function<void(SoundType, const std::string& clip)> playHook;
-    // Whether the audio source is muted; mirrors `sound` once the source exists.
-    static inline bool audioSourceMuted = false;
-    static inline bool hasAudioSource = false;
     // Clips played this run, oldest first (what plexo-sim shows as `sounds`).
     static inline std::vector<std::string> played;
 
-    // The record's sound switch.
+    // The record's sound switch; setting it also mutes the audio source
+    // (when there is one) iff the switch is off.
     static bool sound();
     static void sound(bool value);
 
-    // Takes the scene's list once: one clip per type (the first wins).
-    static void Start(const std::vector<SoundUnit>& soundUnits);
+    // Takes its audio source and the scene's list once: one clip per type
+    // (the first wins).
+    static void Start(ui::AudioSource* source, const std::vector<SoundUnit>& soundUnits);
+    // With sound on, plays the type's clip once; several may overlap.
     static void PlaySound(SoundType type);
 
     static void Reset() {
+        audioSource.Reset();
         soundDict.clear();
         playHook = nullptr;
-        audioSourceMuted = false;
-        hasAudioSource = false;
         played.clear();
     }
 };

@@ -6,7 +6,7 @@
 namespace plexo {
 
 void UnlockItemPopup::OpenPopup() {
-    BasePopup::OpenPopup();
+    PopupStateChange::OpenPopup();
     GameLinks::State(GameState::Idle);
     const ItemUnit& unit = ItemManager::itemData.GetItemUnit(itemType);
     itemNameText = std::string(ItemTypeName(itemType));

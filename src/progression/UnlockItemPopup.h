@@ -3,13 +3,13 @@
 // reached); claiming it grants the unlock amount.
 #include <string>
 
-#include "progression/BasePopup.h"
+#include "progression/PopupStateChange.h"
 #include "progression/Event.h"
 #include "progression/ItemType.h"
 
 namespace plexo {
 
-class UnlockItemPopup : public BasePopup {
+class UnlockItemPopup : public PopupStateChange {
 public:
     static inline ItemType itemType = ItemType::Scissors;
     static inline bool isLevelUnlock = false;

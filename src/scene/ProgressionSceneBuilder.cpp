@@ -12,6 +12,7 @@
 #include "game/GameplayController.h"
 #include "game/GlobalValues.h"
 #include "platform/engine/Node.h"
+#include "platform/ui/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -26,6 +27,7 @@
 #include "progression/LifeSystem.h"
 #include "progression/PopupManager.h"
 #include "progression/ProgressionStatics.h"
+#include "progression/ScreenFit.h"
 
 namespace plexo {
 
@@ -34,6 +36,7 @@ using engine::Vec2;
 
 struct ProgressionScene::Ui {
     Node* canvas = nullptr;
+    ui::AudioSource* audioSource = nullptr;
     Node* home = nullptr;
     ui::Text* coinText = nullptr;
     Node* heartZone = nullptr;
@@ -141,6 +144,10 @@ struct ProgressionScene::Ui {
     std::vector<ui::Text*> markerNumbers;
     ui::InputField* levelInput = nullptr;
     ui::Text* levelInputText = nullptr;
+    ui::Text* levelMessage = nullptr;
+    ui::RectTransform* bannerRect = nullptr;
+    ui::Image* purchaseIcon = nullptr;
+    ui::Image* unlockIcon = nullptr;
     Node* mainMenuBar = nullptr;
     Node* addLives = nullptr;
     ui::Text* lifeTimeText = nullptr;
@@ -269,21 +276,11 @@ void ProgressionScene::Start() {
         for (SoundType t : {SoundType::PickPin, SoundType::CollectVora, SoundType::ScissorsCut, SoundType::FreezeTime})
             units.push_back({std::string(SoundTypeName(t)), t});
     }
-    SoundManager::Start(units);
-    // The item data must be in before the buttons read the record.
-    itemManager->Start();
-    for (ItemBase* b : boosters) b->Start();
-    homeManager->Start();
-    winPopup->Start();
-    noHeartLeft->Start();
-    mainMenu->Start();
-    // The game starts on the home screen, under its bottom bar.
-    if (GameLinks::State() == GameState::Home) mainMenu->OpenPopup();
+    SoundManager::Start(ui_->audioSource, units);
     GameHooks::vibrate = [] { VibrateHandler::Vibrate(); };
-    // The home screen asks for the banner once the ad policy is reachable.
-    GameLinks::ShowBanner();
-    if (const float h = GameLinks::BannerHeight(); h > 0) mainMenu->ConfigBannerHeight(h);
-    // The ad policy and analytics, found as every part finds its units.
+    // The ad policy and analytics, found as every part finds its units, wired
+    // before anything starts that asks for them (the home screen asks for the
+    // banner when it starts).
     GameLinks::showInterstitial = [](std::function<void()> onClose) {
         if (auto* ads = VeyGame::Get<VeyAds>())
             ads->ShowInterstitial(std::move(onClose), ActionShowAds::Level_Interstitial);
@@ -314,6 +311,15 @@ void ProgressionScene::Start() {
     GameLinks::logEventLevelEnd = [](int32_t level, const std::string& mode, bool isWin) {
         if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEventLevelEnd(level, mode, isWin);
     };
+    // The item data must be in before the buttons read the record.
+    itemManager->Start();
+    for (ItemBase* b : boosters) b->Start();
+    homeManager->Start();
+    winPopup->Start();
+    noHeartLeft->Start();
+    mainMenu->Start();
+    // The game starts on the home screen, under its bottom bar.
+    if (GameLinks::State() == GameState::Home) mainMenu->OpenPopup();
     Sync();
 }
 
@@ -327,6 +333,8 @@ void ProgressionScene::Build() {
         canvasNode = Node::Create("Canvas");
         canvasNode->AddBehaviour<ui::Canvas>();
         canvasNode->AddBehaviour<ui::EventSystem>();
+        // Tall phones follow the width, everything else the height.
+        canvasNode->AddBehaviour<ScaleCanvas>();
         roots_.emplace_back(canvasNode);
     }
     u.canvas = canvasNode;
@@ -338,6 +346,7 @@ void ProgressionScene::Build() {
     itemManager = Node::Create("ItemManager", u.screens)->AddBehaviour<ItemManager>();
     itemUnlockEffect = Node::Create("ItemUnlockEffect", u.screens)->AddBehaviour<ItemUnlockEffect>();
     u.screens->AddBehaviour<ProgressionUiSync>()->scene = this;
+    u.audioSource = Node::Create("SoundManager", u.screens)->AddBehaviour<ui::AudioSource>();
     itemManager->topUI = topUI;
     itemManager->scissorsCut = def_.scissorsCut;
     itemManager->itemUnlockEffect = itemUnlockEffect;
@@ -451,30 +460,7 @@ void ProgressionScene::Build() {
         n->SetActive(false);
         return panel;
     };
-    Node* purchasePanel = popup("PurchaseItemPopup", "Booster");
-    purchaseItemPopup = purchasePanel->parent()->AddBehaviour<PurchaseItemPopup>();
-    u.purchaseTitle = AddText(purchasePanel, "PurchaseItemPopup.titleTextImg", {0, 250}, {700, 80}, "", 48.0f);
-    u.purchaseDescription = AddText(purchasePanel, "PurchaseItemPopup.description", {0, 80}, {760, 160}, "", 42.0f);
-    u.purchaseCoins = AddText(purchasePanel, "PurchaseItemPopup.totalCoinText", {0, -60}, {500, 70}, "", 42.0f);
-    ButtonBox("BuyButton", purchasePanel, {0, -250}, {420, 150}, "button_green", "", "PurchaseItemPopup.BuyItem",
-              [this] { purchaseItemPopup->BuyItem(); });
-    u.purchasePrice = AddText(purchasePanel->Find("BuyButton"), "PurchaseItemPopup.coinText", {0, 0}, {400, 140}, "",
-                              52.0f, {1, 1, 1, 1});
-    ButtonBox("CloseButton", purchasePanel, {380, 400}, {100, 100}, "button_close", "X", "PurchaseItemPopup.ClosePopup",
-              [this] { purchaseItemPopup->ClosePopup(); });
-    Node* unlockPanel = popup("UnlockItemPopup", "New booster!");
-    unlockItemPopup = unlockPanel->parent()->AddBehaviour<UnlockItemPopup>();
-    u.unlockName = AddText(unlockPanel, "UnlockItemPopup.itemNameText", {0, 250}, {700, 80}, "", 56.0f);
-    u.unlockDescription = AddText(unlockPanel, "UnlockItemPopup.description", {0, 60}, {760, 160}, "", 42.0f);
-    ButtonBox("ClaimButton", unlockPanel, {0, -250}, {420, 150}, "button_green", "Claim", "UnlockItemPopup.Claim",
-              [this] { unlockItemPopup->Claim(); });
-    ButtonBox("CloseButton", unlockPanel, {380, 400}, {100, 100}, "button_close", "X", "UnlockItemPopup.ClosePopup",
-              [this] { unlockItemPopup->ClosePopup(); });
-
-    // Lives panel: its countdown runs on the node that stays active.
-    lifeProcess = Node::Create("LifeProcess", u.screens)->AddBehaviour<LifeProcess>();
-    u.lifeTimeText = AddText(u.heartZone, "LifeProcess.timeText", {70, 0}, {180, 100}, "Max", 46.0f);
-
+    // Popups skinned by the level state: background, title and close images.
     auto skinned = [&](PopupStateChange* p, Node* panel) {
         auto* bg = panel->GetBehaviour<ui::Image>();
         Node* title = Centered("TitleImg", panel, {0, 470}, {620, 130});
@@ -483,6 +469,34 @@ void ProgressionScene::Build() {
         auto* x = panel->Find("CloseButton") ? panel->Find("CloseButton")->GetBehaviour<ui::Image>() : nullptr;
         u.skins.push_back({p, {bg, titleImg, x}});
     };
+
+    Node* purchasePanel = popup("PurchaseItemPopup", "Booster");
+    purchaseItemPopup = purchasePanel->parent()->AddBehaviour<PurchaseItemPopup>();
+    u.purchaseTitle = AddText(purchasePanel, "PurchaseItemPopup.titleTextImg", {0, 300}, {700, 80}, "", 48.0f);
+    u.purchaseDescription = AddText(purchasePanel, "PurchaseItemPopup.description", {0, -10}, {760, 160}, "", 42.0f);
+    u.purchaseCoins = AddText(purchasePanel, "PurchaseItemPopup.totalCoinText", {0, -130}, {500, 70}, "", 42.0f);
+    ButtonBox("BuyButton", purchasePanel, {0, -280}, {420, 150}, "button_green", "", "PurchaseItemPopup.BuyItem",
+              [this] { purchaseItemPopup->BuyItem(); });
+    u.purchasePrice = AddText(purchasePanel->Find("BuyButton"), "PurchaseItemPopup.coinText", {0, 0}, {400, 140}, "",
+                              52.0f, {1, 1, 1, 1});
+    ButtonBox("CloseButton", purchasePanel, {380, 400}, {100, 100}, "button_close", "X", "PurchaseItemPopup.ClosePopup",
+              [this] { purchaseItemPopup->ClosePopup(); });
+    skinned(purchaseItemPopup, purchasePanel);
+    u.purchaseIcon = AddImage(Centered("IconImg", purchasePanel, {0, 160}, {180, 180}), "", {1, 1, 1, 1}, false);
+    Node* unlockPanel = popup("UnlockItemPopup", "New booster!");
+    unlockItemPopup = unlockPanel->parent()->AddBehaviour<UnlockItemPopup>();
+    u.unlockName = AddText(unlockPanel, "UnlockItemPopup.itemNameText", {0, 300}, {700, 80}, "", 56.0f);
+    u.unlockDescription = AddText(unlockPanel, "UnlockItemPopup.description", {0, -40}, {760, 160}, "", 42.0f);
+    ButtonBox("ClaimButton", unlockPanel, {0, -280}, {420, 150}, "button_green", "Claim", "UnlockItemPopup.Claim",
+              [this] { unlockItemPopup->Claim(); });
+    ButtonBox("CloseButton", unlockPanel, {380, 400}, {100, 100}, "button_close", "X", "UnlockItemPopup.ClosePopup",
+              [this] { unlockItemPopup->ClosePopup(); });
+    skinned(unlockItemPopup, unlockPanel);
+    u.unlockIcon = AddImage(Centered("IconImg", unlockPanel, {0, 150}, {220, 220}), "", {1, 1, 1, 1}, false);
+
+    // Lives panel: its countdown runs on the node that stays active.
+    lifeProcess = Node::Create("LifeProcess", u.screens)->AddBehaviour<LifeProcess>();
+    u.lifeTimeText = AddText(u.heartZone, "LifeProcess.timeText", {70, 0}, {180, 100}, "Max", 46.0f);
 
     // Win: the reward, Continue and the doubled reward.
     {
@@ -602,10 +616,12 @@ void ProgressionScene::Build() {
     {
         Node* root = Rect("MainMenu", canvasNode, {0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 0}, {0, 260});
         mainMenu = root->AddBehaviour<MainMenu>();
-        if (auto* c = canvasNode->GetBehaviour<ui::Canvas>()) {
-            mainMenu->referenceResolution = c->referenceResolution;
-            mainMenu->matchWidthOrHeight = c->matchWidthOrHeight;
-        }
+        mainMenu->canvasScaler = canvasNode->GetBehaviour<ui::Canvas>();
+        // The banner's room at the screen's bottom edge, as tall as the banner;
+        // the bar sits on top of it.
+        Node* banner = Rect("BannerRect", root, {0, 0}, {1, 0}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        AddImage(banner, "", {0.1f, 0.1f, 0.12f, 1.0f}, false);
+        u.bannerRect = banner->GetBehaviour<ui::RectTransform>();
         u.mainMenuBar = Rect("BotHome", root, {0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 0}, {0, 200});
         AddImage(u.mainMenuBar, "bot_home", kPanel, false);
         u.addLives = ButtonBox("AddLivesButton", u.mainMenuBar, {0, 100}, {160, 160}, "button_add_heart", "+",
@@ -670,7 +686,7 @@ void ProgressionScene::Build() {
             AddImage(slot, "star_empty", {0.85f, 0.85f, 0.85f, 1});
             AddButton(slot, "Rate.StarButton", std::to_string(i + 1), [this, i] { rate->StarButton(i + 1); });
             Node* full = Centered("Full", slot, {0, 0}, {120, 120});
-            u.rate.stars[i] = AddImage(full, "star_full", {1, 0.8f, 0.1f, 0}, false);
+            u.rate.stars[i] = AddImage(full, "star_full", {1, 1, 1, 0}, false);
         }
         Node* ok = ButtonBox("OkButton", panel, {0, -250}, {420, 150}, "button_green", "", "Rate.OkButton",
                              [this] { rate->OkButton(); });
@@ -682,6 +698,9 @@ void ProgressionScene::Build() {
     }
     // The level map on the home screen: a rope and ten markers from the current level up.
     {
+        // The markers take their sprite's own size; the current level's is the larger.
+        ui::Image::SetSpriteSize("level_marker", {150, 150});
+        ui::Image::SetSpriteSize("level_marker_current", {200, 200});
         Node* zone = Centered("LevelZone", u.home, {0, 150}, {600, 1200});
         levelZone = zone->AddBehaviour<LevelZone>();
         Node* voraParent = Centered("VoraParent", zone, {0, 0}, {600, 1200});
@@ -712,6 +731,8 @@ void ProgressionScene::Build() {
         u.levelInput->sceneName = "SelectLevel.level_InputField";
         u.levelInput->placeholder = "1 - 950";
         u.levelInputText = AddText(field, "SelectLevel.level_InputField", {0, 0}, {480, 110}, "", 56.0f);
+        u.levelInput->onValueChanged.Subscribe(selectLevel, [this](std::string text) { selectLevel->OnInputChanged(text); });
+        u.levelMessage = AddText(panel, "SelectLevel.message", {0, -40}, {760, 70}, "", 40.0f, {0.85f, 0.2f, 0.2f, 1});
         ButtonBox("PlayButton", panel, {0, -250}, {420, 150}, "button_green", "Play", "SelectLevel.PlayButton",
                   [this] {
                       selectLevel->level_InputField = ui_->levelInput->text;
@@ -821,7 +842,9 @@ void ProgressionScene::Sync() {
     SetText(u.purchaseDescription, purchaseItemPopup->description);
     SetText(u.purchaseCoins, purchaseItemPopup->totalCoinText);
     SetText(u.purchasePrice, purchaseItemPopup->coinText);
+    u.purchaseIcon->sprite = purchaseItemPopup->iconImg;
     SetText(u.unlockName, unlockItemPopup->itemNameText);
+    u.unlockIcon->sprite = unlockItemPopup->iconImg;
     SetText(u.unlockDescription, unlockItemPopup->description);
     u.coverGroup->alpha = sceneChange->alpha;
 
@@ -887,13 +910,17 @@ void ProgressionScene::Sync() {
     }
     Show(u.mainMenuBar, mainMenu->botHomeShown);
     if (auto* rt = u.mainMenuBar->GetBehaviour<ui::RectTransform>()) rt->anchoredPosition.y = mainMenu->botHomeY;
+    u.bannerRect->anchoredPosition.y = mainMenu->bannerRectY;
+    u.bannerRect->sizeDelta.y = mainMenu->bannerRectHeight;
     for (size_t i = 0; i < u.markers.size() && i < levelZone->levelUnits.size(); ++i) {
         const LevelUnit& lu = levelZone->levelUnits[i];
         u.markerIcons[i]->sprite = lu.icon;
+        u.markerIcons[i]->SetNativeSize();
         SetText(u.markerNumbers[i], lu.number);
         if (auto* rt = u.markers[i]->GetBehaviour<ui::RectTransform>()) rt->anchoredPosition = lu.anchoredPosition;
     }
     SetText(u.levelInputText, u.levelInput->text.empty() ? u.levelInput->placeholder : u.levelInput->text);
+    SetText(u.levelMessage, selectLevel->message);
     {
         const SettingPopup& sp = *settingPopup;
         u.settings.bg->anchoredPosition.y = sp.bgAnchoredY;
@@ -905,11 +932,10 @@ void ProgressionScene::Sync() {
         Show(u.settings.vibrateOn, sp.vibrateOnShown);
         Show(u.settings.vibrateOff, !sp.vibrateOnShown);
         const Rate& r = *rate;
-        constexpr ui::Color kDisable{0.6f, 0.6f, 0.6f, 1.0f};
-        u.rate.okImg->color = r.okInteractable ? ui::Color{1, 1, 1, 1} : kDisable;
-        u.rate.okText->color = r.okInteractable ? ui::Color{1, 1, 1, 1} : kDisable;
+        u.rate.okImg->color = r.okColor;
+        u.rate.okText->color = r.okColor;
         u.rate.ok->interactable = r.okInteractable;
-        for (size_t i = 0; i < 5; ++i) u.rate.stars[i]->color.a = r.starAlpha[i];
+        for (size_t i = 0; i < 5; ++i) u.rate.stars[i]->color = r.stars[i];
     }
     Show(u.addLives, mainMenu->addLivesButtonShown);
 }

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ProgressionFixture.h"
 #include "game/GameplayController.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/ResetRegistry.h"
+#include "platform/ui/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "scene/ProgressionSceneBuilder.h"
 
@@ -161,17 +166,103 @@ TEST_F(ProgressionSceneTest, HomeShowsCoinsAndPlayNeedsALife) {
     EXPECT_EQ(TextOf("HomeManager.coinText"), "40");
 }
 
+TEST_F(ProgressionSceneTest, EveryButtonHasItsOwnName) {
+    std::map<std::string, int> seen;
+    for (ui::Button* b : ui::Button::All()) {
+        EXPECT_FALSE(b->sceneName.empty()) << "a button of " << b->node()->name << " has no name";
+        ++seen[b->Key()];
+    }
+    for (const auto& [key, n] : seen) EXPECT_EQ(n, 1) << key;
+    for (const char* key : {"HomeManager.PlayButton", "HomeManager.Setting", "SelectLevel.OpenPopup",
+                            "SelectLevel.PlayButton", "SelectLevel.ClosePopup", "MainMenu.AddHeartButton",
+                            "WinPopup.Continue", "WinPopup.X2_Reward", "TimeOut.Continue", "TimeOut.Close",
+                            "RetryPopup.OkButton", "RetryPopup.Close", "GiveupPopup.GiveUp", "GiveupPopup.ClosePopup",
+                            "NoHeartLeft.RefillWithCoin", "NoHeartLeft.RefillWithCoin TopUp", "NoHeartLeft.RefillWithAds",
+                            "NoHeartLeft.ClosePopup", "SettingPopup.SoundButton", "SettingPopup.VibrateButton",
+                            "SettingPopup.RateButton", "SettingPopup.PrivacyPolicy", "SettingPopup.HomeButton",
+                            "SettingPopup.CloseButton", "Rate.StarButton 1", "Rate.StarButton 5", "Rate.OkButton",
+                            "Rate.ClosePopup", "PurchaseItemPopup.BuyItem", "PurchaseItemPopup.ClosePopup",
+                            "UnlockItemPopup.Claim", "UnlockItemPopup.ClosePopup", "TopUI.Setting", "TopUI.Replay"})
+        EXPECT_EQ(seen.count(key), 1u) << key;
+}
+
+TEST_F(ProgressionSceneTest, TheHomeScreenAsksTheAdPolicyForTheBannerOnceAtStart) {
+    EXPECT_EQ(GameLinks::bannerRequests, 1);
+    Run(0.5f);  // the engine's own start of the home screen asks nothing more
+    EXPECT_EQ(GameLinks::bannerRequests, 1);
+}
+
+TEST_F(ProgressionSceneTest, TheBottomBarSitsOnTheBannersRoom) {
+    GameManager::state = GameState::Home;
+    gameplay->node()->SetActive(false);
+    scene->homeManager->OpenHomeScene();
+    scene->mainMenu->OpenPopup();
+    GameLinks::AnnounceBannerHeight(168.0f);
+    scene->Sync();
+    engine::Node* menu = scene->mainMenu->node();
+    const ui::Rect banner = ui::RectTransform::WorldRectOf(menu->Find("BannerRect"));
+    const ui::Rect bar = ui::RectTransform::WorldRectOf(menu->Find("BotHome"));
+    EXPECT_FLOAT_EQ(banner.y, 0.0f);
+    EXPECT_FLOAT_EQ(banner.height, 170.5f);
+    EXPECT_FLOAT_EQ(bar.y, 170.5f) << "the bar starts where the banner ends";
+    LifeSystem::totalLives(5);
+    scene->Sync();
+    EXPECT_FALSE(Has("MainMenu.AddHeartButton"));
+    LifeSystem::totalLives(4);
+    scene->Sync();
+    EXPECT_TRUE(Has("MainMenu.AddHeartButton")) << "clear of the banner's room";
+}
+
+TEST_F(ProgressionSceneTest, ThePickerShowsWhyATypedLevelWasRefused) {
+    GameManager::state = GameState::Home;
+    gameplay->node()->SetActive(false);
+    scene->homeManager->OpenHomeScene();
+    scene->Sync();
+    ASSERT_TRUE(Click("SelectLevel.OpenPopup"));
+    auto fields = ui::InputField::Shown();
+    ASSERT_EQ(fields.size(), 1u);
+    fields[0]->SetText("abc");
+    ASSERT_TRUE(Click("SelectLevel.PlayButton"));
+    EXPECT_EQ(TextOf("SelectLevel.message"), "Enter a level from 1 to 950");
+    fields[0]->SetText(" +3 ");
+    scene->Sync();
+    EXPECT_EQ(TextOf("SelectLevel.message"), "");
+    ASSERT_TRUE(Click("SelectLevel.PlayButton"));
+    EXPECT_EQ(LevelManager::currentLevel(), 3);
+    EXPECT_FALSE(scene->selectLevel->IsOpen());
+}
+
+TEST_F(ProgressionSceneTest, TheMapMarkersTakeTheirSpritesSize) {
+    GameManager::state = GameState::Home;
+    LevelManager::currentLevel(4);
+    gameplay->node()->SetActive(false);
+    scene->homeManager->OpenHomeScene();
+    scene->Sync();
+    const auto& icons = scene->levelZone->levelUnits;
+    ASSERT_EQ(icons.size(), 10u);
+    engine::Node* zone = scene->levelZone->node();
+    auto markers = zone->Find("LevelParent")->children();
+    ASSERT_EQ(markers.size(), 10u);
+    EXPECT_FLOAT_EQ(ui::RectTransform::WorldRectOf(markers[0]).width, 200.0f) << "the current level";
+    EXPECT_FLOAT_EQ(ui::RectTransform::WorldRectOf(markers[1]).width, 150.0f);
+    EXPECT_EQ(icons[0].number, "4");
+}
+
 TEST_F(ProgressionSceneTest, EffectsReachTheAudioDeviceOnlyWithSoundOn) {
     std::vector<std::string> played;
-    SoundManager::playHook = [&](SoundType, const std::string& clip) { played.push_back(clip); };
+    ui::AudioSource::device = [&](const std::string& clip) { played.push_back(clip); };
+    ASSERT_NE(SoundManager::audioSource.Get(), nullptr);
     SoundManager::PlaySound(SoundType::PickPin);
     SoundManager::sound(false);
+    EXPECT_TRUE(SoundManager::audioSource->mute);
     SoundManager::PlaySound(SoundType::CollectVora);
-    EXPECT_TRUE(SoundManager::audioSourceMuted);
     SoundManager::sound(true);
+    EXPECT_FALSE(SoundManager::audioSource->mute);
     SoundManager::PlaySound(SoundType::ScissorsCut);
-    EXPECT_EQ(played, (std::vector<std::string>{"PickPin", "ScissorsCut"}));
-    EXPECT_FALSE(DataManager::data.sound == false);
+    SoundManager::PlaySound(SoundType::FreezeTime);
+    EXPECT_EQ(played, (std::vector<std::string>{"PickPin", "ScissorsCut", "FreezeTime"}));
+    EXPECT_EQ(SoundManager::played, played);
+    EXPECT_TRUE(DataManager::data.sound);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 
 namespace plexo::ui {
@@ -18,6 +19,10 @@ bool pressOverUI = false;
 // Last hit in draw order under `node` (depth first, later siblings over earlier ones).
 void Collect(const engine::Node* node, engine::Vec2 p, Graphic*& hit) {
     if (!node->activeInHierarchy()) return;
+    // Nothing of a masked branch is hit outside the mask.
+    if (const auto* mask = node->GetBehaviour<RectMask>();
+        mask && mask->enabled() && !RectTransform::VisibleRectOf(node).Contains(p))
+        return;
     for (Graphic* g : node->GetBehaviours<Graphic>()) {
         if (!g->enabled() || !g->raycastTarget) continue;
         if (!CanvasGroup::Of(node).blocksRaycasts) continue;
@@ -115,6 +120,8 @@ void EventSystem::Update() {
 }
 
 bool EventSystem::pressStartedOverUI() { return pressOverUI; }
+
+void EventSystem::CancelPress() { pressed.Reset(); }
 
 void EventSystem::Reset() {
     pressed.Reset();

@@ -3,6 +3,7 @@
 // the hit (higher canvas sorting order first, then later in the tree); a
 // canvas group that does not block raycasts lets hits through its branch.
 // The button that receives a hit is the first one on the hit node or above it.
+// A branch under a RectMask is hit only inside the mask's rectangle.
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     void Update() override;
     // The press of the current pointer began over the UI (gameplay ignores it).
     static bool pressStartedOverUI();
+    // The current press clicks nothing on release (a scroll view took it as a drag).
+    static void CancelPress();
 
     static void Reset();
 

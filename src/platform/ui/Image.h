@@ -1,6 +1,8 @@
 #pragma once
+#include <optional>
 #include <string>
 
+#include "platform/engine/Math.h"
 #include "platform/ui/Graphic.h"
 
 namespace plexo::ui {
@@ -15,6 +17,17 @@ public:
     FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1.0f;  // 0..1, for Filled images
     bool preserveAspect = false;
+
+    // Sizes the element to its sprite's native size (canvas units; the anchors
+    // close onto anchorMin), when the sprite has one. Otherwise nothing
+    // changes and the answer is false.
+    bool SetNativeSize();
+
+    // The sprites' native sizes, given by the scene (we ship no bitmaps, so the
+    // size a sprite was drawn at is a scene value).
+    static void SetSpriteSize(const std::string& sprite, engine::Vec2 size);
+    static std::optional<engine::Vec2> SpriteSize(const std::string& sprite);
+    static void ClearSpriteSizes();
 };
 
 }  // namespace plexo::ui

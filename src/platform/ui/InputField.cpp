@@ -24,7 +24,9 @@ void InputField::SetText(std::string_view typed) {
         if (out.size() >= characterLimit) break;
         out.push_back(ch);
     }
+    if (out == text) return;
     text = std::move(out);
+    onValueChanged.Invoke(text);
 }
 
 const std::vector<InputField*>& InputField::All() { return Registry(); }

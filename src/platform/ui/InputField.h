@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/engine/Event.h"
 #include "platform/ui/Graphic.h"
 
 namespace plexo::ui {
@@ -24,8 +25,12 @@ public:
     std::string sceneName;  // "Class.field"
 
     // Replaces the text, dropping control characters and what passes the
-    // limit; an integer field keeps digits and a leading '-' only.
+    // limit; an integer field keeps digits and a leading '-' only. Raises
+    // onValueChanged when the kept text differs from what was there.
     void SetText(std::string_view typed);
+
+    // The field's text after every change, as the player types.
+    engine::Event<std::string> onValueChanged;
 
     // Every field that exists, in creation order.
     static const std::vector<InputField*>& All();
