@@ -23,8 +23,14 @@ public:
     std::string GetToken(std::string_view name) const;
 
     // Maps an asset text: {"EventTokens":[{"eventName":"Tuto_Completed","token":"abc"}, ...]}
-    // eventName may be the member name or its number. False when it does not map.
-    static bool TryFromJsonText(std::string_view text, AdjustEventTokenDB& out);
+    // eventName is the member name (exactly) or its number; a missing token is
+    // the empty one. Entries that name no event or do not map are left out (each
+    // reason, e.g. "EventTokens[2]: eventName: no event is named \"rating\"", goes
+    // to *skipped) and the rest kept, in order, with the table built. A text that
+    // does not map as a whole (not JSON, not an object, EventTokens not a list)
+    // gives false, an empty table and the reason in *error.
+    static bool TryFromJsonText(std::string_view text, AdjustEventTokenDB& out, std::string* error = nullptr,
+                                std::vector<std::string>* skipped = nullptr);
 };
 
 }  // namespace plexo
