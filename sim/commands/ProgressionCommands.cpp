@@ -186,11 +186,13 @@ const SimRegistration typeCmd(
         if (shown.empty()) return SimResult::Fail("type: no text field is shown");
         // The topmost shown field takes the keyboard.
         ui::InputField* field = shown.back();
-        field->SetText(a.Rest(1));
+        // One quoted word keeps its blanks ("type \" 8 \""); several words go in as written.
+        field->SetText(a.size() == 2 ? a[1] : a.Rest(1));
         SyncScreens();
         return SimResult::Ok("typed into " + field->sceneName);
     },
-    "type TEXT  fill the shown text field (the level picker's) with TEXT, as the keyboard would");
+    "type TEXT  fill the shown text field (the level picker's) with TEXT, as the keyboard would (\"quote\" it to "
+    "keep blanks at its ends)");
 
 const SimFieldRegistration levelMapField("levelMap", []() -> json {
     ProgressionScene* s = ProgressionScene::Current();
