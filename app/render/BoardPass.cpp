@@ -291,9 +291,14 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
         drawAny(d.plane, b.plane * Sc(b.planeSize.x, 1, b.planeSize.y), {0.98f, 0.97f, 1.0f, 1});
     }
     for (const auto& s : b.slots) {
-        drawAny(s.blocked ? d.slotBlocked : d.slot, s.world, kWhite);
-        if (s.target) drawAny(d.ringTarget, s.world, kWhite);
-        if (s.origin) drawAny(d.ringOrigin, s.world, kWhite);
+        // The sockets go through the board: on the shuffle's turned-over
+        // board the camera sees their other mouths, so the flat models turn
+        // to face up again (a mirror in y; drawAny keeps the winding right).
+        glm::mat4 m = s.world;
+        if ((m * glm::vec4(0, 1, 0, 0)).y < 0) m = m * Sc(1, -1, 1);
+        drawAny(s.blocked ? d.slotBlocked : d.slot, m, kWhite);
+        if (s.target) drawAny(d.ringTarget, m, kWhite);
+        if (s.origin) drawAny(d.ringOrigin, m, kWhite);
     }
 
     // Shadows first among the see-through things: ropes and pins darken the

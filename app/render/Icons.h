@@ -32,5 +32,6 @@ constexpr uint32_t kArrows = 0xf047;
 constexpr uint32_t kGift = 0xf06b;
 constexpr uint32_t kShield = 0xf132;
 constexpr uint32_t kWarning = 0xf071;
+constexpr uint32_t kSpinner = 0xf110;
 
 }  // namespace plexo::app::icons

@@ -20,6 +20,8 @@ constexpr Rgba kRed{0.93f, 0.33f, 0.36f, 1};
 constexpr Rgba kInk{0.40f, 0.35f, 0.80f, 1};
 constexpr Rgba kGrey{0.62f, 0.62f, 0.68f, 1};
 constexpr Rgba kGold{0.96f, 0.70f, 0.15f, 1};
+constexpr Rgba kOrange{0.98f, 0.58f, 0.20f, 1};
+constexpr Rgba kBlue{0.25f, 0.58f, 0.95f, 1};
 
 SpriteLook Make(SpriteShape shape, float radius, Rgba base, uint32_t glyph = 0, Rgba glyphColor = kWhite) {
     SpriteLook l;
@@ -48,7 +50,8 @@ const Word kIconWords[] = {
     {"lock", icons::kLock, kGrey},           {"key", icons::kKey, kGold},
     {"scissor", icons::kScissors, kInk},     {"freeze", icons::kSnowflake, kInk},
     {"snow", icons::kSnowflake, kInk},       {"shuffle", icons::kShuffle, kInk},
-    {"moves", icons::kPlus, kInk},           {"plus", icons::kPlus, kInk},
+    {"outofmove", icons::kArrows, kInk},     {"moves", icons::kPlus, kInk},
+    {"plus", icons::kPlus, kInk},            {"loading", icons::kSpinner, kWhite},
     {"close", icons::kClose, kWhite},        {"home", icons::kHome, kWhite},
     {"sound", icons::kVolume, kWhite},
     {"music", icons::kMusic, kWhite},        {"vibrat", icons::kMobile, kWhite},
@@ -83,6 +86,36 @@ SpriteLook LookUpSprite(const std::string& name) {
         if (auto at = what.find("locked"); at != std::string::npos) what.erase(at, 6);
         if (const Word* w = IconWord(what)) return Make(SpriteShape::Icon, 0, locked ? kGrey : w->color, w->glyph);
     }
+    // Popup skins by level state (GameData/PopupData): the card's border, the
+    // title ribbon and the close button take the state's colour.
+    if (n.rfind("popup_", 0) == 0) {
+        const Rgba state = has("veryhard") ? kRed : has("hard") ? kOrange : kViolet;
+        if (has("_title")) return Make(SpriteShape::Panel, 0.5f, state);
+        if (has("_x")) return Make(SpriteShape::Panel, 0.5f, kRed);
+        if (has("_bg")) {
+            SpriteLook l = Make(SpriteShape::Panel, 0.08f, kWhite);
+            l.outline = true;
+            if (has("hard")) l.outlineColor = state;
+            return l;
+        }
+    }
+    // Pictures of words: a ribbon with the words on it.
+    if (has("timeoutsprite") || has("outofmovesprite")) {
+        SpriteLook l = Make(SpriteShape::Panel, 0.5f, kViolet);
+        l.label = has("timeout") ? "Time out!" : "Out of moves!";
+        return l;
+    }
+    // The retry popup's one button: retry (green) or give up (red).
+    if (has("retrysprite")) return Make(SpriteShape::Panel, 0.5f, kGreen);
+    if (has("giveupsprite")) return Make(SpriteShape::Panel, 0.5f, kRed);
+    // Home map markers: round badges (the current level gold) that carry
+    // their number in white.
+    if (has("level_marker")) {
+        SpriteLook l = Make(SpriteShape::Panel, 0.5f, has("current") ? kGold : kViolet);
+        l.outline = false;
+        return l;
+    }
+    if (has("toggle_")) return Make(SpriteShape::Panel, 0.5f, kWhite);
     // Full-screen pictures: the image's colour is the whole look.
     if (has("home_bg") || has("scene_change") || has("background")) return Make(SpriteShape::Box, 0, kWhite);
     // Screen-edge effects (freeze, time warning): a thick border only.
@@ -107,6 +140,8 @@ SpriteLook LookUpSprite(const std::string& name) {
         if (has("green") || has("ok") || has("claim") || has("buy")) return Make(SpriteShape::Panel, 0.5f, kGreen);
         if (has("play") && !has("replay")) return Make(SpriteShape::Panel, 0.5f, kGreen);
         if (has("red")) return Make(SpriteShape::Panel, 0.5f, kRed);
+        if (has("orange")) return Make(SpriteShape::Panel, 0.5f, kOrange);
+        if (has("blue")) return Make(SpriteShape::Panel, 0.5f, kBlue);
         // A button named after what it does shows that as its icon.
         if (icon) return Make(SpriteShape::PanelIcon, 0.3f, kViolet, icon->glyph, kWhite);
         return Make(SpriteShape::Panel, 0.5f, kViolet);

@@ -27,7 +27,9 @@ struct SpriteLook {
     float cornerRadius = 0;          // fraction of the shorter side (0.5 = pill or circle)
     Rgba base{1, 1, 1, 1};           // the sprite's own colour
     Rgba glyphColor{1, 1, 1, 1};     // PanelIcon / PillIcon: the glyph's colour
-    bool outline = false;            // a light inner border
+    bool outline = false;            // a light inner border (dialog cards)
+    Rgba outlineColor{0.80f, 0.76f, 0.98f, 1};
+    std::string label;               // a picture of words ("Time out!"): drawn as that text on the sprite
 };
 
 SpriteLook LookUpSprite(const std::string& name);

@@ -1,6 +1,7 @@
 #include "app/ui/UiReader.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/render/SpriteBook.h"
 #include "platform/engine/Node.h"
@@ -40,9 +41,21 @@ struct Walker {
         out->items.push_back(std::move(item));
     }
 
-    void Visit(const engine::Node* n, Affine t) {
+    // The rounded shape an image drew, for overlays of the same size inside it.
+    struct Shape {
+        ui::Rect rect;
+        float radius = 0;  // fraction of the shorter side
+    };
+
+    static bool SameRect(const ui::Rect& a, const ui::Rect& b) {
+        return std::abs(a.x - b.x) < 2 && std::abs(a.y - b.y) < 2 && std::abs(a.width - b.width) < 2 &&
+               std::abs(a.height - b.height) < 2;
+    }
+
+    void Visit(const engine::Node* n, Affine t, Shape parent) {
         if (!n->activeInHierarchy()) return;
         ui::Rect r = ui::RectTransform::WorldRectOf(n);
+        Shape mine = parent;
         if (auto* rt = n->GetBehaviour<ui::RectTransform>()) {
             engine::Vec3 s = n->localScale;
             if (s.x != 1 || s.y != 1) {
@@ -58,6 +71,13 @@ struct Walker {
             if (auto* img = dynamic_cast<const ui::Image*>(b.get())) {
                 if (!img->IsShown()) continue;
                 SpriteLook look = LookUpSprite(img->sprite);
+                // A plain overlay exactly over a rounded image (a button's
+                // shade, a greyed cover) takes that image's shape, as the
+                // same sprite tinted would.
+                if (img->sprite.empty() && parent.radius > 0 && SameRect(r, parent.rect)) {
+                    look.shape = SpriteShape::Panel;
+                    look.cornerRadius = parent.radius;
+                }
                 Rgba tint{img->color.r, img->color.g, img->color.b, img->EffectiveAlpha()};
                 if (button && !button->IsInteractable()) {
                     // A disabled button greys out, as the engine's default transition does.
@@ -79,8 +99,9 @@ struct Walker {
                     case SpriteShape::PillIcon:
                         it.kind = UiKind::Panel;
                         it.radius = look.cornerRadius * shortSide;
+                        if (look.cornerRadius > 0) mine = {r, look.cornerRadius};
                         if (look.outline) {
-                            it.outline = {0.80f, 0.76f, 0.98f, c.a};
+                            it.outline = {look.outlineColor.r, look.outlineColor.g, look.outlineColor.b, c.a};
                             it.outlineWidth = 8 * shrink * scale;
                             it.shadowBlur = 40 * shrink * scale;
                             it.card = true;
@@ -113,6 +134,17 @@ struct Walker {
                     }
                     Emit(gr, t, g);
                 }
+                if (!look.label.empty()) {
+                    // A picture of words: the words, in white on the sprite.
+                    UiItem w;
+                    w.kind = UiKind::Text;
+                    w.text = look.label;
+                    w.color = {1, 1, 1, tint.a};
+                    w.fontSize = std::min(r.height * 0.5f, r.width * 0.12f) * shrink * scale;
+                    w.bold = true;
+                    w.wrap = false;
+                    Emit(r, t, std::move(w));
+                }
             } else if (auto* txt = dynamic_cast<const ui::Text*>(b.get())) {
                 if (!txt->IsShown() || txt->text.empty()) continue;
                 UiItem it;
@@ -126,7 +158,7 @@ struct Walker {
                 Emit(r, t, std::move(it));
             }
         }
-        for (const engine::Node* c : n->children()) Visit(c, t);
+        for (const engine::Node* c : n->children()) Visit(c, t, mine);
     }
 };
 
@@ -152,7 +184,7 @@ void ReadUi(int width, int height, UiDraw* out) {
                      [](const ui::Canvas* a, const ui::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (const ui::Canvas* c : canvases) {
         Walker w{width, height, c->scaleFactor(), out};
-        w.Visit(c->node(), {});
+        w.Visit(c->node(), {}, Walker::Shape{});
     }
 }
 
