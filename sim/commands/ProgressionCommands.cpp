@@ -215,6 +215,14 @@ const SimRegistration bannerHeightCmd(
     },
     "banner-height PX  the ad adapter announces its standard banner's height in screen pixels");
 
+const SimFieldRegistration homeField("home", []() -> json {
+    ProgressionScene* s = ProgressionScene::Current();
+    if (!s || !s->homeManager) return nullptr;
+    return json{{"shown", s->homeManager->IsShown()},
+                {"heartZone", s->homeManager->heartZoneShown},
+                {"coinText", s->homeManager->coinText}};
+});
+
 const SimFieldRegistration mainMenuField("mainMenu", []() -> json {
     ProgressionScene* s = ProgressionScene::Current();
     if (!s || !s->mainMenu) return nullptr;

@@ -12,12 +12,16 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "progression/HomeManager.h"
+#include "progression/LevelZone.h"
 #include "progression/MainMenu.h"
 #include "progression/PopupRate.h"
 #include "progression/Rate.h"
+#include "progression/RetryPopup.h"
 #include "progression/SelectLevel.h"
 #include "progression/SettingPopup.h"
 #include "progression/TimeOut.h"
+#include "progression/WinPopup.h"
 
 namespace plexo::testing {
 namespace {
@@ -305,6 +309,99 @@ TEST_F(ScreensTest, BoosterPopupsWearTheSkinOfTheLevelState) {
     EXPECT_EQ(unlock->backgroundImg, "bg0");
     EXPECT_EQ(unlock->titleImg, "t0");
     EXPECT_EQ(GameManager::state, GameState::Idle);
+}
+
+
+TEST_F(ScreensTest, TheHeartsAreaShowsWithDifficultyOrFromLevel730) {
+    auto* home = Make<HomeManager>("Home");
+    const struct {
+        int difficulty, level;
+        bool shown;
+    } cases[] = {{0, 729, false}, {0, 730, true}, {0, 950, true}, {1, 1, true}, {2, 5, true}, {-1, 729, false}};
+    for (const auto& c : cases) {
+        LevelManager::currentLevel(c.level);
+        home->SetupDifficultLevel(c.difficulty);
+        EXPECT_EQ(home->heartZoneShown, c.shown) << c.difficulty << " " << c.level;
+    }
+}
+
+TEST_F(ScreensTest, TheMapShowsTenLevelsFromTheCurrentOneAlsoPastTheLast) {
+    auto* zone = Make<LevelZone>("LevelZone");
+    LevelManager::currentLevel(950);
+    zone->Refresh();
+    ASSERT_EQ(zone->levelUnits.size(), 10u);
+    ASSERT_EQ(zone->voraPieces.size(), 45u);
+    EXPECT_FLOAT_EQ(zone->voraPieces[0].y, -600.0f);
+    EXPECT_FLOAT_EQ(zone->voraPieces[44].y, 44 * 73.5f - 600.0f);
+    EXPECT_EQ(zone->levelUnits[0].number, "950");
+    EXPECT_EQ(zone->levelUnits[0].icon, zone->levelSprites[1]);
+    EXPECT_EQ(zone->levelUnits[9].number, "959");
+    EXPECT_EQ(zone->levelUnits[9].icon, zone->levelSprites[0]);
+    EXPECT_FLOAT_EQ(zone->levelUnits[9].anchoredPosition.y, 2000.0f);
+    // Markers for levels below 1 keep what they showed.
+    LevelManager::currentLevel(-2);
+    zone->Refresh();
+    EXPECT_EQ(zone->levelUnits[0].number, "950");
+    EXPECT_EQ(zone->levelUnits[2].number, "952");
+    EXPECT_EQ(zone->levelUnits[3].number, "1");
+    EXPECT_EQ(zone->levelUnits[3].icon, zone->levelSprites[0]);
+    EXPECT_FLOAT_EQ(zone->levelUnits[3].anchoredPosition.y, 200.0f);
+}
+
+TEST_F(ScreensTest, WinningLevelOneReportsTheTutorialBeforeTheLevelEnd) {
+    std::vector<std::string> events;
+    GameLinks::logEvent = [&](const std::string& name) { events.push_back(name); };
+    GameLinks::logEventLevelEnd = [&](int32_t level, const std::string& mode, bool win) {
+        events.push_back("end " + std::to_string(level) + " " + mode + (win ? " won" : " lost"));
+    };
+    auto* win = Make<WinPopup>("Win");
+    win->node()->SetActive(false);
+    LevelManager::currentLevel(1);
+    win->OpenPopup();
+    win->ClosePopup();
+    win->OpenPopup();
+    EXPECT_EQ(events, (std::vector<std::string>{"Tuto_Completed", "end 1 Normal won", "end 2 Normal won"}));
+    // Giving up after a time-out reports the level as lost.
+    events.clear();
+    auto* timeOut = Make<TimeOut>("TimeOut");
+    timeOut->node()->SetActive(false);
+    GameManager::state = GameState::Play;
+    timeOut->OpenPopup();
+    timeOut->Close();
+    EXPECT_EQ(events, (std::vector<std::string>{"end 3 Normal lost"}));
+    EXPECT_TRUE(PopupManager::IsOpen(PopupType::Retry));
+}
+
+TEST_F(ScreensTest, RetryTakesLivesAsTheModeAndTheOpeningSay) {
+    const struct {
+        int lives;
+        bool backHome;
+        GameState openedIn;  // TimeOut: after a failure; Idle: the replay button
+        int livesAfterOpen, livesAfterOk, savedAfterOk;
+    } cases[] = {
+        {3, false, GameState::TimeOut, 2, 2, 2},  // the failure took one; the retry is free
+        {3, true, GameState::TimeOut, 2, 1, 0},   // back-home: one more and the deposit
+        {3, false, GameState::Idle, 3, 2, 2},     // replay button: the retry costs one
+        {3, true, GameState::Idle, 3, 2, 1},
+        {2, false, GameState::TimeOut, 1, 0, 0},  // out of hearts: the button takes the last and goes home
+        {1, false, GameState::Idle, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        PopupManager::Reset();
+        auto* retry = Make<RetryPopup>("Retry");
+        retry->node()->SetActive(false);
+        GameManager::generalConfig.back_home.on = c.backHome;
+        LifeSystem::totalLives(c.lives);
+        GameManager::state = c.openedIn;
+        retry->OpenPopup();
+        EXPECT_EQ(LifeSystem::totalLives(), c.livesAfterOpen);
+        EXPECT_EQ(retry->giveupTextShown, c.livesAfterOpen <= 1);
+        retry->OkButton();
+        EXPECT_EQ(LifeSystem::totalLives(), c.livesAfterOk) << c.lives << " " << c.backHome;
+        EXPECT_EQ(DataManager::data.lives, c.savedAfterOk) << c.lives << " " << c.backHome;
+        engine::Destroy(retry->node());
+        Frames(1);
+    }
 }
 
 }  // namespace
