@@ -66,7 +66,10 @@ void Run(benchmark::State& state, bool drag) {
     state.counters["game_s_per_s"] = wall > 0 ? frames * GameplayDriver::kFrame / wall : 0;
     state.counters["ropes"] = static_cast<double>(scene->voraManager->ropes.size());
     state.counters["held"] = scene->voraManager->isHit ? 1 : 0;
-    state.counters["awake_ropes"] = scene->solver->LastStats().awakeRopes;
+    const auto& st = scene->solver->LastStats();
+    state.counters["awake_ropes"] = st.awakeRopes;
+    state.counters["candidate_pairs"] = st.candidatePairs;
+    state.counters["collider_candidates"] = st.colliderCandidates;
     scene.reset();
     engine::ResetRegistry::ResetAll();
 }

@@ -60,6 +60,7 @@ void Rope::Wake() { wakeRequested_ = true; }
 
 void Rope::MarkDirty() {
     solver_->topologyDirty_ = true;
+    constraintsDirty_ = true;
     wakeRequested_ = true;
 }
 

@@ -126,6 +126,7 @@ private:
     int calmSteps_ = 0;
     bool wakeRequested_ = true;
     bool placing_ = true;     // rest lengths still to be taken from the placed positions
+    bool constraintsDirty_ = true;  // the solver must rebuild this rope's constraints
 };
 
 }  // namespace plexo::rope

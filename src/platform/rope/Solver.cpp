@@ -57,10 +57,18 @@ void Solver::GrowArrays(int slots) {
     chainIndex_.resize(n, -1);
     chainArc_.resize(n, 0.0f);
     margin_.resize(n, 0.0f);
-    cellOf_.resize(n, 0);
     w_.resize(n, 0.0f);
     fast_.resize(n, 0);
     scratchCount_.resize(n + 1, 0);
+    // Candidate lists: room for a couple per particle up front, so steps rarely
+    // need to grow them (none once warmed up).
+    grid_.Reserve(n);
+    staticGrid_.Reserve(n);
+    for (auto* v : {&pairs_, &stepPairs_, &staticPairs_}) v->reserve(2 * n);
+    for (auto* v : {&colliderPairs_, &stepColliderPairs_, &staticColliderPairs_}) v->reserve(2 * n);
+    for (auto* v : {&livePairs_, &liveColliderPairs_}) v->reserve(2 * n);
+    for (auto* v : {&activeList_, &fastList_, &slowList_, &staticList_, &stepActive_}) v->reserve(n);
+    scratch_.reserve(4 * n);
 }
 
 void Solver::ResetSlot(int slot) {
@@ -146,6 +154,8 @@ Rope& Solver::CreateRope(const RopeBlueprint& bp, std::span<const Vec3> points) 
     rope->spacing_ = spacing > 1e-4f ? spacing : std::max(bp.radius, 1e-4f);
     ropes_.push_back(std::move(rope));
     topologyDirty_ = true;
+    rebuildAll_ = true;
+    staticStale_ = true;
     particleContacts_.clear();
     colliderContacts_.clear();
     return *ropes_.back();
@@ -177,6 +187,8 @@ void Solver::DestroyRope(Rope& rope) {
         }
     }
     topologyDirty_ = true;
+    rebuildAll_ = true;
+    staticStale_ = true;
     particleContacts_.clear();
     colliderContacts_.clear();
 }
@@ -185,6 +197,8 @@ void Solver::ClearRopes() {
     for (int s = 0; s < SlotCount(); ++s) ResetSlot(s);
     ropes_.clear();
     topologyDirty_ = true;
+    rebuildAll_ = true;
+    staticStale_ = true;
     particleContacts_.clear();
     colliderContacts_.clear();
     pairs_.clear();
@@ -221,7 +235,9 @@ ColliderId Solver::AddCollider(const ColliderDef& def) {
     c.prevWorld = def.pose;
     c.used = true;
     c.moved = false;
+    c.shapeKept = false;
     contactsStale_ = true;
+    staticStale_ = true;
     if (def.enabled) WakeAll();
     return static_cast<ColliderId>(id);
 }
@@ -231,6 +247,7 @@ void Solver::RemoveCollider(ColliderId id) {
     ColliderSlot& c = colliders_[static_cast<std::size_t>(id)];
     if (c.used && c.def.enabled) WakeAll();
     contactsStale_ = true;
+    staticStale_ = true;
     c.used = false;
     c.def.enabled = false;
 }
@@ -242,6 +259,7 @@ void Solver::SetColliderPose(ColliderId id, const Pose& world, bool teleport) {
     if (teleport) {
         c.prevWorld = world;
         contactsStale_ = true;
+        staticStale_ = true;
         if (c.def.enabled) WakeAll();
     }
 }
@@ -253,6 +271,7 @@ void Solver::SetColliderEnabled(ColliderId id, bool enabled) {
     if (enabled) c.prevWorld = c.def.pose;  // it appears where it is, without sweeping
     c.def.enabled = enabled;
     contactsStale_ = true;
+    staticStale_ = true;
     WakeAll();  // what rested on it may now fall, what it appears in must move away
 }
 
@@ -260,13 +279,16 @@ void Solver::SetColliderFilter(ColliderId id, std::int32_t filter) {
     if (id < 0 || id >= static_cast<int>(colliders_.size())) return;
     colliders_[static_cast<std::size_t>(id)].def.filter = filter;
     contactsStale_ = true;
+    staticStale_ = true;
 }
 
 TargetId Solver::AddTarget(const Pose& world) {
     std::size_t id = 0;
     while (id < targets_.size() && targets_[id].used) ++id;
     if (id == targets_.size()) targets_.push_back({});
-    targets_[id] = {world, world, true, false};
+    targets_[id] = TargetSlot{};
+    targets_[id].pose = targets_[id].prevPose = world;
+    targets_[id].used = true;
     return static_cast<TargetId>(id);
 }
 
@@ -278,6 +300,7 @@ void Solver::SetTargetPose(TargetId id, const Pose& world, bool teleport) {
         // No sweep, but what hangs on it jumps along.
         t.prevPose = world;
         contactsStale_ = true;
+        staticStale_ = true;
         for (auto& r : ropes_)
             for (int g = 0; g < r->AttachmentCount(); ++g)
                 if (r->AttachmentTarget(g) == id) r->Wake();
@@ -313,16 +336,24 @@ void Solver::RemoveHandler(int handle) {
 
 void Solver::RebuildConstraintsIfDirty() {
     if (!topologyDirty_) return;
-    distances_.clear();
-    bends_.clear();
-    kinematic_.clear();
-    soft_.clear();
-    ropeDistanceRange_.assign(ropes_.size(), {0, 0});
-    ropeBendRange_.assign(ropes_.size(), {0, 0});
-    ropeFriction_.assign(ropes_.size(), 0.0f);
-    ropeKinematicRange_.assign(ropes_.size(), {0, 0});
-    for (std::size_t r = 0; r < ropes_.size(); ++r) {
+    // Each rope's elements and bending triples sit in a block of kSlots
+    // entries of their own, so a rope whose length changed (every step of a
+    // drag) is rebuilt alone.
+    const std::size_t count = ropes_.size();
+    const std::size_t block = static_cast<std::size_t>(kSlots);
+    if (distances_.size() != count * block) rebuildAll_ = true;
+    if (rebuildAll_) {
+        distances_.assign(count * block, {});
+        bends_.assign(count * block, {});
+        carried_.assign(count * block, 0.0f);
+        ropeDistanceRange_.assign(count, {0, 0});
+        ropeBendRange_.assign(count, {0, 0});
+        ropeFriction_.assign(count, 0.0f);
+    }
+    for (std::size_t r = 0; r < count; ++r) {
         Rope& rope = *ropes_[r];
+        if (!rebuildAll_ && !rope.constraintsDirty_) continue;
+        rope.constraintsDirty_ = false;
         const RopeBlueprint& bp = rope.blueprint_;
         ropeFriction_[r] = bp.friction;
         const int base = rope.FirstSlot();
@@ -332,11 +363,14 @@ void Solver::RebuildConstraintsIfDirty() {
             chainArc_[s] = 0.0f;
             invMass_[s] = active_[s] ? baseInvMass_[s] : 0.0f;
         }
-        const int d0 = static_cast<int>(distances_.size());
+        const int d0 = static_cast<int>(r * block);
+        int d = d0;
         int idx = 0;
         float arc = 0.0f;
         for (const Element& e : rope.elements_) {
-            distances_.push_back({e.a, e.b, e.restLength, bp.stretchCompliance});
+            if (d - d0 >= kSlots) break;  // cannot happen: 37 particles make at most 36 elements
+            carried_[Idx(d)] = 0.0f;
+            distances_[Idx(d++)] = {e.a, e.b, e.restLength, bp.stretchCompliance};
             if (chainIndex_[Idx(e.a)] < 0) {
                 chainIndex_[Idx(e.a)] = idx;
                 chainArc_[Idx(e.a)] = arc;
@@ -346,16 +380,25 @@ void Solver::RebuildConstraintsIfDirty() {
             chainIndex_[Idx(e.b)] = idx;
             chainArc_[Idx(e.b)] = arc;
         }
-        ropeDistanceRange_[r] = {d0, static_cast<int>(distances_.size())};
-        const int b0 = static_cast<int>(bends_.size());
+        ropeDistanceRange_[r] = {d0, d};
+        int m = d0;
         if (bp.bending) {
-            for (std::size_t k = 0; k + 1 < rope.elements_.size(); ++k) {
+            for (std::size_t k = 0; k + 1 < rope.elements_.size() && m - d0 < kSlots; ++k) {
                 const Element& e = rope.elements_[k];
                 const Element& f = rope.elements_[k + 1];
-                if (e.b == f.a) bends_.push_back({e.a, e.b, f.b, bp.bendCompliance});
+                if (e.b == f.a) bends_[Idx(m++)] = {e.a, e.b, f.b, bp.bendCompliance};
             }
         }
-        ropeBendRange_[r] = {b0, static_cast<int>(bends_.size())};
+        ropeBendRange_[r] = {d0, m};
+    }
+    // Attachments: few, so always rebuilt whole (in rope order).
+    kinematic_.clear();
+    soft_.clear();
+    ropeKinematicRange_.assign(count, {0, 0});
+    for (std::size_t r = 0; r < count; ++r) {
+        Rope& rope = *ropes_[r];
+        const RopeBlueprint& bp = rope.blueprint_;
+        const int base = rope.FirstSlot();
         const int k0 = static_cast<int>(kinematic_.size());
         for (std::size_t g = 0; g < rope.attachments_.size(); ++g) {
             const Rope::Attachment& at = rope.attachments_[g];
@@ -374,7 +417,7 @@ void Solver::RebuildConstraintsIfDirty() {
         }
         ropeKinematicRange_[r] = {k0, static_cast<int>(kinematic_.size())};
     }
-    carried_.assign(distances_.size(), 0.0f);
+    rebuildAll_ = false;
     topologyDirty_ = false;
     contactsStale_ = true;
 }
@@ -382,6 +425,17 @@ void Solver::RebuildConstraintsIfDirty() {
 // ------------------------------------------------------------------ step
 
 void Solver::PrepareMotion(int n) {
+    // A collider or target that stood still last step, stands still now and is
+    // seen through the same solver pose keeps the shapes it has: most of them,
+    // on a board where one pin is dragged.
+    const bool sameLayout = shapeStride_ == n + 1 && shapes_.size() == colliders_.size() * static_cast<std::size_t>(n + 1) &&
+                            targetShapes_.size() == targets_.size() * static_cast<std::size_t>(n + 1) &&
+                            SamePose(pose_, prevPose_) && SamePose(pose_, shapesSolverPose_);
+    if (!sameLayout) {
+        for (ColliderSlot& c : colliders_) c.shapeKept = false;
+        for (TargetSlot& t : targets_) t.shapeKept = false;
+    }
+    shapesSolverPose_ = pose_;
     shapeStride_ = n + 1;
     const Pose invPrev = prevPose_.Inverse();
     const Pose invCur = pose_.Inverse();
@@ -389,19 +443,31 @@ void Solver::PrepareMotion(int n) {
     for (std::size_t t = 0; t < targets_.size(); ++t) {
         TargetSlot& ts = targets_[t];
         if (!ts.used) continue;
+        if (ts.shapeKept && SamePose(ts.prevPose, ts.pose) && SamePose(ts.pose, ts.shapePose)) {
+            ts.moved = false;
+            continue;
+        }
         const Pose b = invPrev * ts.prevPose;
         const Pose e = invCur * ts.pose;
         ts.moved = !SamePose(b, e);
         FillShapes(&targetShapes_[t * static_cast<std::size_t>(shapeStride_)], b, e, n, ts.moved);
+        ts.shapeKept = !ts.moved;
+        ts.shapePose = ts.pose;
     }
     shapes_.resize(colliders_.size() * static_cast<std::size_t>(shapeStride_));
     for (std::size_t c = 0; c < colliders_.size(); ++c) {
         ColliderSlot& cs = colliders_[c];
         if (!cs.used || !cs.def.enabled) continue;
+        if (cs.shapeKept && SamePose(cs.prevWorld, cs.def.pose) && SamePose(cs.def.pose, cs.shapePose)) {
+            cs.moved = false;
+            continue;
+        }
         const Pose b = invPrev * cs.prevWorld;
         const Pose e = invCur * cs.def.pose;
         cs.moved = !SamePose(b, e);
         FillShapes(&shapes_[c * static_cast<std::size_t>(shapeStride_)], b, e, n, cs.moved);
+        cs.shapeKept = !cs.moved;
+        cs.shapePose = cs.def.pose;
     }
 }
 
@@ -515,6 +581,7 @@ void Solver::Step(float dt) {
         for (Element& e : r->elements_) e.restLength = Distance(pos_[Idx(e.a)], pos_[Idx(e.b)]);
         const float mean = r->RestLength() / static_cast<float>(r->ElementCount());
         if (mean > 1e-4f) r->spacing_ = mean;
+        r->constraintsDirty_ = true;
         topologyDirty_ = true;
     }
     const bool topologyChanged = topologyDirty_;

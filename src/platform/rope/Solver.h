@@ -16,6 +16,7 @@
 #include "platform/rope/Rope.h"
 #include "platform/rope/RopeBlueprint.h"
 #include "platform/rope/SolverDef.h"
+#include "platform/rope/SolverGrid.h"
 #include "platform/rope/Types.h"
 
 namespace plexo::rope {
@@ -85,6 +86,7 @@ public:
         if (!Valid(slot)) return;
         filter_[Idx(slot)] = filter;
         contactsStale_ = true;
+        staticStale_ = true;
     }
     // Contacts name simplices; each simplex holds one particle.
     int SimplexStart(int simplex) const { return simplex; }
@@ -136,14 +138,18 @@ private:
     struct ColliderSlot {
         ColliderDef def;
         Pose prevWorld;
+        Pose shapePose;          // world pose its shapes were made for
         bool used = false;
         bool moved = false;
+        bool shapeKept = false;  // its shapes still hold (it stood still)
     };
     struct TargetSlot {
         Pose pose;
         Pose prevPose;
+        Pose shapePose;
         bool used = false;
         bool moved = false;
+        bool shapeKept = false;
     };
     struct LocalShape {  // a collider or target seen from the solver at one substep
         Vec3 p;
@@ -206,12 +212,18 @@ private:
     void ComputeMargins(float dt);
     void PrepareGrid(float dt);
     void BuildBroadphase(float dt);
-    void BuildGrid(float cell);
+    void RefreshStaticCache();
     void FindPairs(std::vector<PairCandidate>& out, bool allPairs);
+    void PushPair(std::vector<PairCandidate>& out, int i, int j);
+    static void SortPairs(std::vector<PairCandidate>& pairs);
+    bool Near(int i, int j) const;  // within both radii and both margins
     bool PairAllowed(int i, int j) const;
     bool HoldsTarget(int rope, TargetId t) const;
     bool TiedInside(int rope, std::size_t collider);
-    void FindColliderCandidates(float dt);
+    void FindColliderCandidates();
+    // Candidates of particle s with collider c (appended as particle, collider).
+    void ConsiderCollider(int s, std::size_t c, Vec3 lo, Vec3 hi, std::vector<std::int32_t>& out);
+    void SortColliderCandidates(std::vector<std::int32_t>& flat, std::vector<ColliderCandidate>& out);
     void PropagateWake();
     void BuildSolveOrder(float h);
     void Substep(int s, float h, bool last);
@@ -240,20 +252,21 @@ private:
     std::vector<std::int32_t> chainIndex_;  // place along its rope, for the same-rope skip
     std::vector<float> chainArc_;           // rest length from the rope's start, units
     std::vector<float> margin_;             // broadphase reach of this step, units
-    std::vector<std::int32_t> cellOf_;
     std::vector<float> w_;                  // inverse mass this step (0 = kinematic or asleep)
     std::vector<std::uint8_t> fast_;        // moves too far this step for the grid's reach
     std::vector<std::int32_t> activeList_, fastList_, awakeRopes_;
     std::vector<float> ropeFriction_, ropeReach_;
     std::vector<std::int32_t> scratch_, scratchCount_;
     float gridReach_ = 0.05f;
+    float gridRadiusMax_ = 0.0f;  // largest particle radius this step
 
     std::vector<ColliderSlot> colliders_;
     std::vector<TargetSlot> targets_;
     std::vector<LocalShape> shapes_;  // (substeps + 1) per collider, this step
 
     // Built from the ropes when their topology changes.
-    bool topologyDirty_ = true;
+    bool topologyDirty_ = true;  // some rope's constraints need rebuilding
+    bool rebuildAll_ = true;     // every rope's (the rope list changed)
     std::vector<DistanceConstraint> distances_;
     std::vector<float> carried_;  // per distance constraint: last substep's correction
     std::vector<BendConstraint> bends_;
@@ -271,19 +284,30 @@ private:
     };
     std::vector<SoftAttachment> soft_;
 
-    // Broadphase of this step.
-    std::vector<std::int32_t> gridStart_, gridItems_;
-    std::vector<Vec3> gridPos_;        // positions in cell order
-    std::vector<float> gridReachOf_;   // radius + margin in cell order
-    std::vector<std::int32_t> gridKey_;  // rope << 16 | place along it, in cell order
-    int gx_ = 0, gy_ = 0, gz_ = 0;
-    float cell_ = 1.0f;
-    Vec3 gridMin_{};
-    std::vector<PairCandidate> pairs_, inspectPairs_;
+    // Broadphase of this step: the awake particles that stay within the grid's
+    // reach (slowList_) in grid_, the ones that move farther (fastList_)
+    // tested apart, the sleeping ones (staticList_) in staticGrid_.
+    detail::ParticleGrid grid_;
+    std::vector<std::int32_t> slowList_, staticList_;
+    std::vector<PairCandidate> pairs_, inspectPairs_, stepPairs_;
+    // Sleeping particles do not move, so what they find among themselves (pairs,
+    // contacts with colliders that stand still) holds until a rope wakes or falls
+    // asleep, a collider starts or stops moving, or a filter, a collider or the
+    // rope list changes.
+    detail::ParticleGrid staticGrid_;
+    std::vector<PairCandidate> staticPairs_;
+    std::vector<ColliderCandidate> staticColliderPairs_, stepColliderPairs_;
+    std::vector<std::uint8_t> staticRopes_, staticColliders_;  // the sets the cache was made for
+    float staticReach_ = 0.0f;  // largest radius + margin in staticGrid_
+    Vec3 gridLo_{}, gridHi_{};  // bounds of the particles both grids hold, this step
+    bool staticStale_ = true;
     std::vector<ColliderCandidate> colliderPairs_;
+    // Candidates with a free particle this step (indices into the lists above).
+    std::vector<std::int32_t> livePairs_, liveColliderPairs_;
     bool contactsStale_ = true;  // something changed that the last contact lists do not show
     std::vector<LocalShape> targetShapes_;  // (substeps + 1) per target, this step
     int shapeStride_ = 1;
+    Pose shapesSolverPose_{};  // the solver pose the kept shapes were seen through
 
     std::vector<ParticleContact> particleContacts_;
     std::vector<ColliderContact> colliderContacts_;

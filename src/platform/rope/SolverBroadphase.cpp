@@ -71,241 +71,263 @@ bool Solver::PairAllowed(int i, int j) const {
     return true;
 }
 
-void Solver::BuildGrid(float cell) {
-    // Bounds of the particles the grid holds (the fast ones are tested apart).
-    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    int held = 0;
-    for (int s : activeList_) {
-        if (fast_[Idx(s)]) continue;
-        const Vec3 p = pos_[Idx(s)];
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-        ++held;
-    }
-    if (held == 0) lo = hi = Vec3{};
-    auto dims = [&](float c, int& x, int& y, int& z) {
-        x = static_cast<int>(std::min((hi.x - lo.x) / c, 1e6f)) + 1;
-        y = static_cast<int>(std::min((hi.y - lo.y) / c, 1e6f)) + 1;
-        z = static_cast<int>(std::min((hi.z - lo.z) / c, 1e6f)) + 1;
-    };
-    dims(cell, gx_, gy_, gz_);
-    while (static_cast<long long>(gx_) * gy_ * gz_ > kMaxCells) {
-        cell *= 2.0f;
-        dims(cell, gx_, gy_, gz_);
-    }
-    cell_ = cell;
-    gridMin_ = lo;
-    const std::size_t cells = static_cast<std::size_t>(gx_) * static_cast<std::size_t>(gy_) * static_cast<std::size_t>(gz_);
-    gridStart_.assign(cells + 1, 0);
-    const float inv = 1.0f / cell;
-    for (int s : activeList_) {
-        const std::size_t i = Idx(s);
-        if (fast_[i]) continue;
-        const Vec3 p = pos_[i];
-        const int cx = std::clamp(static_cast<int>((p.x - lo.x) * inv), 0, gx_ - 1);
-        const int cy = std::clamp(static_cast<int>((p.y - lo.y) * inv), 0, gy_ - 1);
-        const int cz = std::clamp(static_cast<int>((p.z - lo.z) * inv), 0, gz_ - 1);
-        const int c = (cz * gy_ + cy) * gx_ + cx;
-        cellOf_[i] = c;
-        ++gridStart_[Idx(c) + 1];
-    }
-    for (std::size_t c = 0; c < cells; ++c) gridStart_[c + 1] += gridStart_[c];
-    gridItems_.resize(static_cast<std::size_t>(held));
-    gridPos_.resize(static_cast<std::size_t>(held));
-    gridReachOf_.resize(static_cast<std::size_t>(held));
-    gridKey_.resize(static_cast<std::size_t>(held));
-    scratch_.assign(gridStart_.begin(), gridStart_.end() - 1);
-    for (int s : activeList_) {
-        const std::size_t i = Idx(s);
-        if (fast_[i]) continue;
-        const std::size_t k = Idx(scratch_[Idx(cellOf_[i])]++);
-        gridItems_[k] = s;
-        gridPos_[k] = pos_[i];
-        gridReachOf_[k] = radius_[i] + margin_[i];
-        gridKey_[k] = ((s / kSlots) << 16) | (chainIndex_[i] & 0xFFFF);
-    }
-    stats_.gridCells = static_cast<int>(cells);
-}
-
-void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
-    out.clear();
-    auto push = [&](int i, int j) {
-        if (i > j) std::swap(i, j);
-        if (!PairAllowed(i, j)) return;
-        const float f = 0.5f * (ropeFriction_[Idx(i / kSlots)] + ropeFriction_[Idx(j / kSlots)]);
-        out.push_back({i, j, radius_[Idx(i)] + radius_[Idx(j)], f, 1e30f, Vec3{}});
-    };
-    auto near = [&](int i, int j) {
-        const std::size_t a = Idx(i), b = Idx(j);
-        const float reach = radius_[a] + radius_[b] + margin_[a] + margin_[b];
-        return (pos_[a] - pos_[b]).SqrLength() < reach * reach;
-    };
-    if (allPairs) {
-        for (std::size_t x = 0; x < activeList_.size(); ++x)
-            for (std::size_t y = x + 1; y < activeList_.size(); ++y)
-                if (near(activeList_[x], activeList_[y])) push(activeList_[x], activeList_[y]);
-        return;
-    }
-    // Fast particles against everything (each fast pair once).
-    for (int i : fastList_)
-        for (int j : activeList_)
-            if (j != i && (!fast_[Idx(j)] || j > i) && near(i, j)) push(i, j);
-    // Slow ones through the grid: each cell against itself and the 13 cells
-    // ahead of it, reading the cell-sorted copies so the inner loop runs over
-    // contiguous memory.
-    const int skip = def_.selfCollisionSkip;
-    auto scan = [&](int k, int b, int e) {
-        const Vec3 p = gridPos_[Idx(k)];
-        const float rk = gridReachOf_[Idx(k)];
-        const std::int32_t key = gridKey_[Idx(k)];
-        for (int l = b; l < e; ++l) {
-            // Neighbours along the same rope are most of what a cell holds:
-            // same rope (high bits) and close along it (low bits).
-            const std::int32_t other = gridKey_[Idx(l)];
-            if ((other >> 16) == (key >> 16) && std::abs((other & 0xFFFF) - (key & 0xFFFF)) <= skip) continue;
-            const Vec3 d = p - gridPos_[Idx(l)];
-            const float reach = rk + gridReachOf_[Idx(l)];
-            if (d.SqrLength() < reach * reach) push(gridItems_[Idx(k)], gridItems_[Idx(l)]);
-        }
-    };
-    for (int z = 0; z < gz_; ++z)
-        for (int y = 0; y < gy_; ++y)
-            for (int x = 0; x < gx_; ++x) {
-                const int c = (z * gy_ + y) * gx_ + x;
-                const int s0 = gridStart_[Idx(c)], s1 = gridStart_[Idx(c) + 1];
-                if (s0 == s1) continue;
-                const int x0 = std::max(x - 1, 0), x1 = std::min(x + 1, gx_ - 1);
-                // Rows ahead: (y + 1, z) and (y - 1 … y + 1, z + 1), each three cells wide.
-                int rows[4][2];
-                int nrows = 0;
-                if (y + 1 < gy_) {
-                    const int r = (z * gy_ + y + 1) * gx_;
-                    rows[nrows][0] = gridStart_[Idx(r + x0)];
-                    rows[nrows++][1] = gridStart_[Idx(r + x1) + 1];
-                }
-                if (z + 1 < gz_)
-                    for (int yy = std::max(y - 1, 0); yy <= std::min(y + 1, gy_ - 1); ++yy) {
-                        const int r = ((z + 1) * gy_ + yy) * gx_;
-                        rows[nrows][0] = gridStart_[Idx(r + x0)];
-                        rows[nrows++][1] = gridStart_[Idx(r + x1) + 1];
-                    }
-                const int nextEnd = x + 1 < gx_ ? gridStart_[Idx(c) + 2] : s1;
-                for (int k = s0; k < s1; ++k) {
-                    scan(k, k + 1, nextEnd);  // the rest of this cell and the next one in x
-                    for (int r = 0; r < nrows; ++r) scan(k, rows[r][0], rows[r][1]);
-                }
-            }
-    // Fixed order for the solve and the reports: by (a, b).
-    std::sort(out.begin(), out.end(), [](const PairCandidate& u, const PairCandidate& v) {
-        return u.a != v.a ? u.a < v.a : u.b < v.b;
-    });
-}
-
-void Solver::FindColliderCandidates(float /*dt*/) {
-    colliderPairs_.clear();
-    scratch_.clear();  // (particle, collider) pairs, flattened
-    const int n = shapeStride_ - 1;
-    float rmax = 0.0f, mmax = 0.0f;
-    for (int s : activeList_) {
-        if (fast_[Idx(s)]) continue;
-        rmax = std::max(rmax, radius_[Idx(s)]);
-        mmax = std::max(mmax, margin_[Idx(s)]);
-    }
-    const float inv = 1.0f / cell_;
-    TargetId own = kNone;
-    tiedInside_.assign(ropes_.size() * colliders_.size(), 0);
-    auto consider = [&](int s, std::size_t c, Vec3 lo, Vec3 hi) {
-        const std::size_t i = Idx(s);
-        const float reach = radius_[i] + margin_[i];
-        const Vec3 p = pos_[i];
-        if (p.x + reach < lo.x || p.x - reach > hi.x || p.y + reach < lo.y || p.y - reach > hi.y ||
-            p.z + reach < lo.z || p.z - reach > hi.z)
-            return;
-        if (!FiltersCollide(filter_[i], colliders_[c].def.filter)) return;
-        if (own != kNone && HoldsTarget(s / kSlots, own)) return;
-        if (TiedInside(s / kSlots, c)) return;
-        scratch_.push_back(s);
-        scratch_.push_back(static_cast<std::int32_t>(c));
-    };
-    for (std::size_t c = 0; c < colliders_.size(); ++c) {
-        const ColliderSlot& cs = colliders_[c];
-        if (!cs.used || !cs.def.enabled) continue;
-        const LocalShape& b = shapes_[c * static_cast<std::size_t>(shapeStride_)];
-        const LocalShape& e = shapes_[c * static_cast<std::size_t>(shapeStride_) + Idx(n)];
-        own = cs.def.ownTarget;
-        if (cs.def.type == ShapeType::Plane) {
-            const Vec3 nb = b.ay, ne = e.ay;
-            for (int s : activeList_) {
-                const std::size_t i = Idx(s);
-                const float d = std::min(nb.Dot(pos_[i] - b.p), ne.Dot(pos_[i] - e.p));
-                if (d < radius_[i] + margin_[i] && FiltersCollide(filter_[i], cs.def.filter)) {
-                    scratch_.push_back(s);
-                    scratch_.push_back(static_cast<std::int32_t>(c));
-                }
-            }
-            continue;
-        }
-        const Vec3 xb = ShapeExtent(cs.def, b.q), xe = ShapeExtent(cs.def, e.q);
-        const Vec3 lo{std::min(b.p.x - xb.x, e.p.x - xe.x), std::min(b.p.y - xb.y, e.p.y - xe.y),
-                      std::min(b.p.z - xb.z, e.p.z - xe.z)};
-        const Vec3 hi{std::max(b.p.x + xb.x, e.p.x + xe.x), std::max(b.p.y + xb.y, e.p.y + xe.y),
-                      std::max(b.p.z + xb.z, e.p.z + xe.z)};
-        // Grid cells the box reaches, widened by the farthest a held particle can reach.
-        const float r = rmax + mmax;
-        // Clamped as floats first: a collider parked far away must not overflow the cast.
-        auto cellIndex = [inv](float v, float origin, int dim) {
-            const float c = std::floor((v - origin) * inv);
-            return static_cast<int>(std::clamp(c, 0.0f, static_cast<float>(dim - 1)));
-        };
-        if (!(std::isfinite(lo.x + lo.y + lo.z) && std::isfinite(hi.x + hi.y + hi.z))) continue;
-        const int x0 = cellIndex(lo.x - r, gridMin_.x, gx_), x1 = cellIndex(hi.x + r, gridMin_.x, gx_);
-        const int y0 = cellIndex(lo.y - r, gridMin_.y, gy_), y1 = cellIndex(hi.y + r, gridMin_.y, gy_);
-        const int z0 = cellIndex(lo.z - r, gridMin_.z, gz_), z1 = cellIndex(hi.z + r, gridMin_.z, gz_);
-        for (int z = z0; z <= z1; ++z)
-            for (int y = y0; y <= y1; ++y) {
-                const int row = (z * gy_ + y) * gx_;
-                for (int k = gridStart_[Idx(row + x0)]; k < gridStart_[Idx(row + x1) + 1]; ++k)
-                    consider(gridItems_[Idx(k)], c, lo, hi);
-            }
-        for (int s : fastList_) consider(s, c, lo, hi);
-    }
-    // Counting sort by particle; colliders stay in id order within a particle.
-    const std::size_t slots = Idx(SlotCount());
-    std::fill(scratchCount_.begin(), scratchCount_.begin() + static_cast<std::ptrdiff_t>(slots + 1), 0);
-    for (std::size_t k = 0; k < scratch_.size(); k += 2) ++scratchCount_[Idx(scratch_[k]) + 1];
-    for (std::size_t s = 0; s < slots; ++s) scratchCount_[s + 1] += scratchCount_[s];
-    colliderPairs_.resize(scratch_.size() / 2);
-    for (std::size_t k = 0; k < scratch_.size(); k += 2) {
-        const ColliderSlot& cs = colliders_[Idx(scratch_[k + 1])];
-        colliderPairs_[Idx(scratchCount_[Idx(scratch_[k])]++)] = {
-            scratch_[k], scratch_[k + 1], 1e30f, Vec3{}, cs.def.friction, cs.def.type, cs.moved};
-    }
-}
-
 void Solver::PrepareGrid(float dt) {
     ComputeMargins(dt);
     float rmax = 0.0f;
     for (int s : activeList_) rmax = std::max(rmax, radius_[Idx(s)]);
     // Particles that move farther than the grid reaches in one step are tested
-    // against everything instead; there are few (the dragged rope).
-    // The grid reaches as far as the particles move this step, within limits:
-    // too wide a cell makes every cell crowded.
-    float mmax = 0.0f;
-    for (int s : activeList_) mmax = std::max(mmax, margin_[Idx(s)]);
-    gridReach_ = std::clamp(mmax, std::max(2.0f * def_.contactMargin, 0.5f * rmax), std::max(2.0f * rmax, 1e-3f));
-    fastList_.clear();
+    // apart; there are few (the dragged rope). The cell is sized for the bulk
+    // of the particles, not for those few (a dragged rope would otherwise widen
+    // every cell): the smallest of a few reaches that leaves at most an eighth
+    // of them out.
+    const float lo = std::max(2.0f * def_.contactMargin, 0.5f * rmax), hi = std::max(2.0f * rmax, 1e-3f);
+    const float choices[3] = {lo, std::clamp(rmax, lo, hi), hi};
+    int beyond[3] = {0, 0, 0};
     for (int s : activeList_) {
-        const bool fast = margin_[Idx(s)] > gridReach_;
-        fast_[Idx(s)] = fast ? 1 : 0;
-        if (fast) fastList_.push_back(s);
+        const float m = margin_[Idx(s)];
+        for (int c = 0; c < 3; ++c) beyond[c] += m > choices[c] ? 1 : 0;
     }
-    BuildGrid(std::max(2.0f * (rmax + gridReach_), 1e-3f));
+    const int allowed = std::max(32, static_cast<int>(activeList_.size()) / 8);
+    gridReach_ = beyond[0] <= allowed ? choices[0] : beyond[1] <= allowed ? choices[1] : choices[2];
+    gridRadiusMax_ = rmax;
+    fastList_.clear();
+    slowList_.clear();
+    staticList_.clear();
+    for (int s : activeList_) {
+        const std::size_t i = Idx(s);
+        // A sleeping particle reaches only the contact margin, always within the grid's.
+        const bool fast = awake_[i] && margin_[i] > gridReach_;
+        fast_[i] = fast ? 1 : 0;
+        if (!awake_[i]) staticList_.push_back(s);
+        else if (fast) fastList_.push_back(s);
+        else slowList_.push_back(s);
+    }
+    // Both grids span every particle, so their cell counts stay steady while
+    // ropes wake and fall asleep.
+    Vec3 lo3{1e30f, 1e30f, 1e30f}, hi3{-1e30f, -1e30f, -1e30f};
+    for (int s : activeList_) {
+        if (fast_[Idx(s)]) continue;
+        const Vec3 p = pos_[Idx(s)];
+        lo3 = {std::min(lo3.x, p.x), std::min(lo3.y, p.y), std::min(lo3.z, p.z)};
+        hi3 = {std::max(hi3.x, p.x), std::max(hi3.y, p.y), std::max(hi3.z, p.z)};
+    }
+    if (lo3.x > hi3.x) lo3 = hi3 = Vec3{};
+    gridLo_ = lo3;
+    gridHi_ = hi3;
+    grid_.Build(slowList_, pos_.data(), radius_.data(), margin_.data(), chainIndex_.data(), kSlots,
+                std::max(2.0f * (rmax + gridReach_), 1e-3f), kMaxCells, lo3, hi3);
+    stats_.gridCells = grid_.Cells();
+    RefreshStaticCache();
+}
+
+void Solver::RefreshStaticCache() {
+    bool valid = !staticStale_ && staticRopes_.size() == ropes_.size() && staticColliders_.size() == colliders_.size();
+    for (std::size_t r = 0; valid && r < ropes_.size(); ++r) valid = staticRopes_[r] == (ropes_[r]->asleep_ ? 1 : 0);
+    for (std::size_t c = 0; valid && c < colliders_.size(); ++c) {
+        const ColliderSlot& cs = colliders_[c];
+        valid = staticColliders_[c] == ((cs.used && cs.def.enabled && !cs.moved) ? 1 : 0);
+    }
+    if (valid) return;
+    staticRopes_.resize(ropes_.size());
+    for (std::size_t r = 0; r < ropes_.size(); ++r) staticRopes_[r] = ropes_[r]->asleep_ ? 1 : 0;
+    staticColliders_.resize(colliders_.size());
+    for (std::size_t c = 0; c < colliders_.size(); ++c) {
+        const ColliderSlot& cs = colliders_[c];
+        staticColliders_[c] = (cs.used && cs.def.enabled && !cs.moved) ? 1 : 0;
+    }
+    staticStale_ = false;
+    float rmax = 0.0f, reach = 0.0f;
+    for (int s : staticList_) {
+        rmax = std::max(rmax, radius_[Idx(s)]);
+        reach = std::max(reach, radius_[Idx(s)] + margin_[Idx(s)]);
+    }
+    staticReach_ = reach;
+    staticGrid_.Build(staticList_, pos_.data(), radius_.data(), margin_.data(), chainIndex_.data(), kSlots,
+                      std::max(2.0f * reach, 1e-3f), kMaxCells, gridLo_, gridHi_);
+    staticPairs_.clear();
+    staticGrid_.ForEachNearPair(def_.selfCollisionSkip, [&](int i, int j) { PushPair(staticPairs_, i, j); });
+    SortPairs(staticPairs_);
+    // Sleeping particles against the colliders that stand still.
+    scratch_.clear();
+    tiedInside_.assign(ropes_.size() * colliders_.size(), 0);
+    const int n = shapeStride_ - 1;
+    for (std::size_t c = 0; c < colliders_.size(); ++c) {
+        if (!staticColliders_[c]) continue;
+        const ColliderSlot& cs = colliders_[c];
+        const LocalShape& e = shapes_[c * static_cast<std::size_t>(shapeStride_) + Idx(n)];
+        if (cs.def.type == ShapeType::Plane) {
+            for (int s : staticList_) ConsiderCollider(s, c, e.p, e.p, scratch_);
+            continue;
+        }
+        const Vec3 x = ShapeExtent(cs.def, e.q);
+        const Vec3 blo = e.p - x, bhi = e.p + x;
+        const Vec3 widen{reach, reach, reach};
+        staticGrid_.ForEachInBox(blo - widen, bhi + widen,
+                                 [&](int k) { ConsiderCollider(staticGrid_.Item(k), c, blo, bhi, scratch_); });
+    }
+    SortColliderCandidates(scratch_, staticColliderPairs_);
+}
+
+void Solver::PushPair(std::vector<PairCandidate>& out, int i, int j) {
+    if (i > j) std::swap(i, j);
+    if (!PairAllowed(i, j)) return;
+    const float f = 0.5f * (ropeFriction_[Idx(i / kSlots)] + ropeFriction_[Idx(j / kSlots)]);
+    out.push_back({i, j, radius_[Idx(i)] + radius_[Idx(j)], f, 1e30f, Vec3{}});
+}
+
+void Solver::SortPairs(std::vector<PairCandidate>& pairs) {
+    // Fixed order for the solve and the reports: by (a, b).
+    std::sort(pairs.begin(), pairs.end(), [](const PairCandidate& u, const PairCandidate& v) {
+        return u.a != v.a ? u.a < v.a : u.b < v.b;
+    });
+}
+
+bool Solver::Near(int i, int j) const {
+    const std::size_t a = Idx(i), b = Idx(j);
+    const float reach = radius_[a] + radius_[b] + margin_[a] + margin_[b];
+    return (pos_[a] - pos_[b]).SqrLength() < reach * reach;
+}
+
+void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
+    out.clear();
+    if (allPairs) {
+        for (std::size_t x = 0; x < activeList_.size(); ++x)
+            for (std::size_t y = x + 1; y < activeList_.size(); ++y)
+                if (Near(activeList_[x], activeList_[y])) PushPair(out, activeList_[x], activeList_[y]);
+        SortPairs(out);
+        return;
+    }
+    std::vector<PairCandidate>& found = stepPairs_;
+    found.clear();
+    auto push = [&](int i, int j) { PushPair(found, i, j); };
+    // Awake particles within the grid's reach, among themselves.
+    grid_.ForEachNearPair(def_.selfCollisionSkip, push);
+    // ... and against the sleeping ones (which reach at most staticReach_).
+    for (int i : slowList_) {
+        const std::size_t a = Idx(i);
+        const Vec3 p = pos_[a];
+        const float rk = radius_[a] + margin_[a];
+        const float r = rk + staticReach_;
+        staticGrid_.ForEachInBox(p - Vec3{r, r, r}, p + Vec3{r, r, r}, [&](int k) {
+            const Vec3 d = p - staticGrid_.Pos(k);
+            const float reach = rk + staticGrid_.Reach(k);
+            if (d.SqrLength() < reach * reach) push(i, staticGrid_.Item(k));
+        });
+    }
+    // Fast particles: against each other and against what both grids hold
+    // within their reach.
+    for (std::size_t x = 0; x < fastList_.size(); ++x)
+        for (std::size_t y = x + 1; y < fastList_.size(); ++y)
+            if (Near(fastList_[x], fastList_[y])) push(fastList_[x], fastList_[y]);
+    for (int i : fastList_) {
+        const std::size_t a = Idx(i);
+        const Vec3 p = pos_[a];
+        const float rk = radius_[a] + margin_[a];
+        if (!std::isfinite(p.x + p.y + p.z + rk)) continue;
+        const float r = rk + gridRadiusMax_ + gridReach_;
+        grid_.ForEachInBox(p - Vec3{r, r, r}, p + Vec3{r, r, r}, [&](int k) {
+            if (Near(i, grid_.Item(k))) push(i, grid_.Item(k));
+        });
+        const float rs = rk + staticReach_;
+        staticGrid_.ForEachInBox(p - Vec3{rs, rs, rs}, p + Vec3{rs, rs, rs}, [&](int k) {
+            if (Near(i, staticGrid_.Item(k))) push(i, staticGrid_.Item(k));
+        });
+    }
+    SortPairs(found);
+    out.resize(found.size() + staticPairs_.size());
+    std::merge(found.begin(), found.end(), staticPairs_.begin(), staticPairs_.end(), out.begin(),
+               [](const PairCandidate& u, const PairCandidate& v) { return u.a != v.a ? u.a < v.a : u.b < v.b; });
+}
+
+void Solver::ConsiderCollider(int s, std::size_t c, Vec3 lo, Vec3 hi, std::vector<std::int32_t>& out) {
+    const std::size_t i = Idx(s);
+    const ColliderSlot& cs = colliders_[c];
+    if (cs.def.type == ShapeType::Plane) {
+        const int n = shapeStride_ - 1;
+        const LocalShape& b = shapes_[c * static_cast<std::size_t>(shapeStride_)];
+        const LocalShape& e = shapes_[c * static_cast<std::size_t>(shapeStride_) + Idx(n)];
+        const float d = std::min(b.ay.Dot(pos_[i] - b.p), e.ay.Dot(pos_[i] - e.p));
+        if (d < radius_[i] + margin_[i] && FiltersCollide(filter_[i], cs.def.filter)) {
+            out.push_back(s);
+            out.push_back(static_cast<std::int32_t>(c));
+        }
+        return;
+    }
+    const float reach = radius_[i] + margin_[i];
+    const Vec3 p = pos_[i];
+    if (p.x + reach < lo.x || p.x - reach > hi.x || p.y + reach < lo.y || p.y - reach > hi.y || p.z + reach < lo.z ||
+        p.z - reach > hi.z)
+        return;
+    if (!FiltersCollide(filter_[i], cs.def.filter)) return;
+    if (cs.def.ownTarget != kNone && HoldsTarget(s / kSlots, cs.def.ownTarget)) return;
+    if (TiedInside(s / kSlots, c)) return;
+    out.push_back(s);
+    out.push_back(static_cast<std::int32_t>(c));
+}
+
+void Solver::SortColliderCandidates(std::vector<std::int32_t>& flat, std::vector<ColliderCandidate>& out) {
+    // Counting sort by particle; colliders stay in id order within a particle.
+    const std::size_t slots = Idx(SlotCount());
+    std::fill(scratchCount_.begin(), scratchCount_.begin() + static_cast<std::ptrdiff_t>(slots + 1), 0);
+    for (std::size_t k = 0; k < flat.size(); k += 2) ++scratchCount_[Idx(flat[k]) + 1];
+    for (std::size_t s = 0; s < slots; ++s) scratchCount_[s + 1] += scratchCount_[s];
+    out.resize(flat.size() / 2);
+    for (std::size_t k = 0; k < flat.size(); k += 2) {
+        const ColliderSlot& cs = colliders_[Idx(flat[k + 1])];
+        out[Idx(scratchCount_[Idx(flat[k])]++)] = {flat[k], flat[k + 1], 1e30f, Vec3{}, cs.def.friction, cs.def.type,
+                                                   cs.moved};
+    }
+}
+
+void Solver::FindColliderCandidates() {
+    scratch_.clear();  // (particle, collider) pairs, flattened
+    const int n = shapeStride_ - 1;
+    float mmax = 0.0f;
+    for (int s : slowList_) mmax = std::max(mmax, margin_[Idx(s)]);
+    // Grid cells a box reaches, widened by the farthest a grid particle can reach.
+    const float r = gridRadiusMax_ + mmax;
+    tiedInside_.assign(ropes_.size() * colliders_.size(), 0);
+    for (std::size_t c = 0; c < colliders_.size(); ++c) {
+        const ColliderSlot& cs = colliders_[c];
+        if (!cs.used || !cs.def.enabled) continue;
+        // What sleeps against a collider that stands still is in the cache.
+        const bool sweepStatic = cs.moved;
+        if (cs.def.type == ShapeType::Plane) {
+            for (int s : slowList_) ConsiderCollider(s, c, {}, {}, scratch_);
+            for (int s : fastList_) ConsiderCollider(s, c, {}, {}, scratch_);
+            if (sweepStatic)
+                for (int s : staticList_) ConsiderCollider(s, c, {}, {}, scratch_);
+            continue;
+        }
+        const LocalShape& b = shapes_[c * static_cast<std::size_t>(shapeStride_)];
+        const LocalShape& e = shapes_[c * static_cast<std::size_t>(shapeStride_) + Idx(n)];
+        const Vec3 xb = ShapeExtent(cs.def, b.q), xe = ShapeExtent(cs.def, e.q);
+        const Vec3 lo{std::min(b.p.x - xb.x, e.p.x - xe.x), std::min(b.p.y - xb.y, e.p.y - xe.y),
+                      std::min(b.p.z - xb.z, e.p.z - xe.z)};
+        const Vec3 hi{std::max(b.p.x + xb.x, e.p.x + xe.x), std::max(b.p.y + xb.y, e.p.y + xe.y),
+                      std::max(b.p.z + xb.z, e.p.z + xe.z)};
+        if (!(std::isfinite(lo.x + lo.y + lo.z) && std::isfinite(hi.x + hi.y + hi.z))) continue;
+        grid_.ForEachInBox(lo - Vec3{r, r, r}, hi + Vec3{r, r, r},
+                           [&](int k) { ConsiderCollider(grid_.Item(k), c, lo, hi, scratch_); });
+        for (int s : fastList_) ConsiderCollider(s, c, lo, hi, scratch_);
+        if (sweepStatic) {
+            const float rs = staticReach_;
+            staticGrid_.ForEachInBox(lo - Vec3{rs, rs, rs}, hi + Vec3{rs, rs, rs},
+                                     [&](int k) { ConsiderCollider(staticGrid_.Item(k), c, lo, hi, scratch_); });
+        }
+    }
+    SortColliderCandidates(scratch_, stepColliderPairs_);
+    colliderPairs_.resize(stepColliderPairs_.size() + staticColliderPairs_.size());
+    std::merge(stepColliderPairs_.begin(), stepColliderPairs_.end(), staticColliderPairs_.begin(),
+               staticColliderPairs_.end(), colliderPairs_.begin(), [](const ColliderCandidate& u, const ColliderCandidate& v) {
+                   return u.particle != v.particle ? u.particle < v.particle : u.collider < v.collider;
+               });
 }
 
 void Solver::BuildBroadphase(float dt) {
     PrepareGrid(dt);
     FindPairs(pairs_, false);
-    FindColliderCandidates(dt);
+    FindColliderCandidates();
     stats_.candidatePairs = static_cast<int>(pairs_.size());
     stats_.colliderCandidates = static_cast<int>(colliderPairs_.size());
 }

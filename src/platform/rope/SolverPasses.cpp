@@ -42,6 +42,12 @@ void Solver::BuildSolveOrder(float h) {
                 {c.a, c.b, c.rest, c.rest > 0.0f ? 1.0f / c.rest : 0.0f, def_.relaxation / denom, wa, wb, k});
         }
     }
+    livePairs_.clear();
+    for (std::size_t q = 0; q < pairs_.size(); ++q)
+        if (w_[Idx(pairs_[q].a)] + w_[Idx(pairs_[q].b)] > 0.0f) livePairs_.push_back(static_cast<std::int32_t>(q));
+    liveColliderPairs_.clear();
+    for (std::size_t q = 0; q < colliderPairs_.size(); ++q)
+        if (w_[Idx(colliderPairs_[q].particle)] > 0.0f) liveColliderPairs_.push_back(static_cast<std::int32_t>(q));
     for (int q = 0; q < longest; ++q) {
         for (int r : awakeRopes_) {
             const auto [b, e] = ropeBendRange_[Idx(r)];
@@ -121,11 +127,14 @@ void Solver::SolveSoftAttachments(int s, float h) {
 }
 
 void Solver::SolvePairs(bool last) {
-    for (PairCandidate& p : pairs_) {
+    // Before the last substep only the pairs with something free to move: a
+    // pair of two held or sleeping particles cannot change until then.
+    const std::size_t count = last ? pairs_.size() : livePairs_.size();
+    for (std::size_t q = 0; q < count; ++q) {
+        PairCandidate& p = pairs_[last ? q : Idx(livePairs_[q])];
         const std::size_t a = Idx(p.a), b = Idx(p.b);
         const float wa = w_[a], wb = w_[b];
         const float wsum = wa + wb;
-        if (wsum <= 0.0f && !last) continue;
         const Vec3 d = pos_[a] - pos_[b];
         const float d2 = d.SqrLength();
         const float rs = p.rsum;
@@ -162,10 +171,11 @@ void Solver::SolvePairs(bool last) {
 
 void Solver::SolveColliders(int s, bool last) {
     const std::size_t stride = static_cast<std::size_t>(shapeStride_);
-    for (ColliderCandidate& cc : colliderPairs_) {
+    const std::size_t count = last ? colliderPairs_.size() : liveColliderPairs_.size();
+    for (std::size_t q = 0; q < count; ++q) {
+        ColliderCandidate& cc = colliderPairs_[last ? q : Idx(liveColliderPairs_[q])];
         const std::size_t i = Idx(cc.particle);
         const float w = w_[i];
-        if (w <= 0.0f && !last) continue;
         const LocalShape& now = shapes_[Idx(cc.collider) * stride + Idx(s)];
         ShapeHit hit;
         if (cc.type == ShapeType::Plane) {
