@@ -12,6 +12,7 @@
 #include "game/GameplayController.h"
 #include "game/GlobalValues.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Time.h"
 #include "platform/ui/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -95,6 +96,9 @@ struct ProgressionScene::Ui {
         Node* x2Shadow = nullptr;
         Node* x2Loading = nullptr;
         Node* continueShadow = nullptr;
+        Node* adsNotReady = nullptr;  // a short notice each time the not-ready animation plays
+        int32_t adsNotReadySeen = 0;
+        float adsNotReadyAt = -1.0f;
         std::vector<Node*> coins;
     } win;
     struct TimeOutUi {
@@ -523,6 +527,10 @@ void ProgressionScene::Build() {
         AddImage(u.win.x2Shadow, "", {0, 0, 0, 0.35f}, false);
         u.win.x2Loading = Centered("Loading", x2, {180, 0}, {70, 70});
         AddImage(u.win.x2Loading, "loading", {1, 1, 1, 1}, false);
+        u.win.adsNotReady = AddText(panel, "WinPopup.adsNotReady", {0, -60}, {700, 60}, "No video available right now",
+                                    38.0f, {0.85f, 0.2f, 0.2f, 1})
+                                ->node();
+        u.win.adsNotReady->SetActive(false);
         for (int i = 0; i < WinPopup::kCoinImages; ++i) {
             Node* c = Centered("Coin", panel, {0, 0}, {70, 70});
             AddImage(c, "coin", {1, 0.85f, 0.2f, 1}, false);
@@ -867,6 +875,13 @@ void ProgressionScene::Sync() {
         Show(u.win.x2Shadow, w.x2ShadowShown);
         Show(u.win.x2Loading, w.x2LoadingShown);
         Show(u.win.continueShadow, w.continueShadowShown);
+        // The not-ready animation: the notice shows for a moment after each play.
+        const float now = engine::Time::unscaledTime();
+        if (w.adsNotReadyPlays != u.win.adsNotReadySeen) {
+            u.win.adsNotReadySeen = w.adsNotReadyPlays;
+            u.win.adsNotReadyAt = now;
+        }
+        Show(u.win.adsNotReady, w.IsOpen() && u.win.adsNotReadyAt >= 0.0f && now - u.win.adsNotReadyAt < 1.5f);
         for (size_t i = 0; i < u.win.coins.size(); ++i) {
             const WinPopup::CoinImage& c = w.coinEffects[i];
             Show(u.win.coins[i], c.shown);
@@ -950,9 +965,14 @@ std::map<std::string, std::map<std::string, std::string>> ProgressionScene::Popu
     std::map<std::string, std::map<std::string, std::string>> out;
     for (PopupType t : PopupManager::OpenPopups()) {
         auto& labels = out[std::string(PopupTypeName(t))];
-        auto it = PopupManager::popupDicts.find(t);
-        if (it == PopupManager::popupDicts.end() || !it->second->node()) continue;
-        for (ui::Text* text : it->second->node()->GetBehavioursInChildren<ui::Text>())
+        // The level picker is open by name only: it has no place in the registry.
+        const BasePopup* popup = t == PopupType::SelectLevel ? selectLevel : nullptr;
+        if (!popup) {
+            auto it = PopupManager::popupDicts.find(t);
+            if (it != PopupManager::popupDicts.end()) popup = it->second;
+        }
+        if (!popup || !popup->node()) continue;
+        for (ui::Text* text : popup->node()->GetBehavioursInChildren<ui::Text>())
             if (text->enabled() && text->node()->activeInHierarchy() && !text->PlainText().empty())
                 labels[text->node()->name] = text->PlainText();
     }

@@ -248,6 +248,20 @@ TEST_F(ProgressionSceneTest, TheMapMarkersTakeTheirSpritesSize) {
     EXPECT_EQ(icons[0].number, "4");
 }
 
+TEST_F(ProgressionSceneTest, TheWinPopupSaysBrieflyWhenNoVideoIsThere) {
+    LevelManager::currentLevel(3);
+    scene->winPopup->OpenPopup();
+    scene->Sync();
+    EXPECT_FALSE(Has("WinPopup.X2_Reward")) << "no video ready: the doubled reward takes no presses";
+    EXPECT_TRUE(Has("WinPopup.Continue"));
+    EXPECT_EQ(TextOf("WinPopup.adsNotReady"), "<hidden>");
+    scene->winPopup->OnNoAds();
+    scene->Sync();
+    EXPECT_EQ(TextOf("WinPopup.adsNotReady"), "No video available right now");
+    Run(2.0f);
+    EXPECT_EQ(TextOf("WinPopup.adsNotReady"), "<hidden>");
+}
+
 TEST_F(ProgressionSceneTest, EffectsReachTheAudioDeviceOnlyWithSoundOn) {
     std::vector<std::string> played;
     ui::AudioSource::device = [&](const std::string& clip) { played.push_back(clip); };
