@@ -114,14 +114,29 @@ std::string LabelsJson(const UiDraw& ui, int w) {
     return out + "]";
 }
 
+// Filled images (bars), in window pixels, with how much of each is filled and
+// its colour: a check finds the bar's colour up to there and not beyond.
+std::string FillsJson(const UiDraw& ui, int w) {
+    const float s = ui.canvasW > 0 ? float(w) / ui.canvasW : 1.0f;
+    std::string out = "[";
+    for (const UiItem& it : ui.items) {
+        if (it.fill != FillMethod::Horizontal || it.color.a < 0.5f) continue;
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "%s[%.1f,%.1f,%.1f,%.1f,%.4f,%.3f,%.3f,%.3f]", out.size() > 1 ? "," : "",
+                      it.x * s, it.y * s, it.w * s, it.h * s, it.fillAmount, it.color.r, it.color.g, it.color.b);
+        out += buf;
+    }
+    return out + "]";
+}
+
 bool SavePicture(const Renderer& r, const std::string& path, const FrameDraw& frame, const std::string& gameJson) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     r.ReadPixels(&rgba, &w, &h);
     if (FILE* f = std::fopen((path + ".json").c_str(), "w")) {
-        std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"cards\":%s,\"labels\":%s,\"game\":%s}\n", w, h,
+        std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"cards\":%s,\"labels\":%s,\"fills\":%s,\"game\":%s}\n", w, h,
                      RopesJson(frame.board, w, h).c_str(), CardsJson(frame.ui, w).c_str(),
-                     LabelsJson(frame.ui, w).c_str(), gameJson.c_str());
+                     LabelsJson(frame.ui, w).c_str(), FillsJson(frame.ui, w).c_str(), gameJson.c_str());
         std::fclose(f);
     }
     std::string error;

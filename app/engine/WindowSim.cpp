@@ -196,6 +196,9 @@ int RunSimScriptInWindow(const Options& o, int width, int height, Presenter pres
     so.dataDir = o.dataDir.empty() ? (std::filesystem::temp_directory_path() / "plexo-vora-script").string() : o.dataDir;
     so.screenWidth = width;
     so.screenHeight = height;
+    // A window run shows what a player sees from the start: the loading
+    // screen. Scripts begin with `await-loading` (nothing when already past it).
+    so.fromLoading = true;
     CurrentPresenter() = std::move(present);
     sim::Boot(so);
     int rc = sim::RunScript(in, o.script);

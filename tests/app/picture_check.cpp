@@ -10,6 +10,9 @@
 //   app_picture_check dialog PNG TITLE        the newest dialog card is drawn near the middle of the
 //                                             screen in its colour, over a dimmed screen, with the
 //                                             label TITLE in its upper part: that text's ink is there
+//   app_picture_check bar PNG_A PNG_B         the first bar (a filled image) shows its colour up to its
+//                                             fill and not beyond, in both pictures, and has grown from
+//                                             A to B by as much as its fill says
 #include <array>
 #include <algorithm>
 #include <cmath>
@@ -162,6 +165,63 @@ std::string StripTags(const std::string& s) {
     return out;
 }
 
+// How far the bar's colour reaches along the bar's middle row, in pixels from
+// its left end: the last run of the colour that starts at the left end.
+bool BarExtent(const Picture& p, const char* path, const std::array<float, 8>& b, float* extent) {
+    const plexo::app::Rgba colour{b[5], b[6], b[7], 1};
+    const int y = int(b[1] + b[3] / 2);
+    const int x0 = int(b[0]), x1 = int(b[0] + b[2]);
+    if (y < 0 || y >= p.h || x0 < 0 || x1 > p.w) {
+        std::fprintf(stderr, "%s: the bar lies off the picture\n", path);
+        return false;
+    }
+    // A rounded bar with a tiny fill is a dot: look from a little way in.
+    int last = -1;
+    int misses = 0;
+    for (int x = x0 + 2; x < x1; ++x) {
+        if (Distance(p.At(x, y), colour) < 0.12f) {
+            last = x;
+            misses = 0;
+        } else if (last >= 0 && ++misses > 3) {
+            break;
+        } else if (last < 0 && x > x0 + int(b[3])) {
+            break;  // nothing of the colour at the bar's left end
+        }
+    }
+    *extent = last < 0 ? 0.0f : float(last - x0 + 1);
+    return true;
+}
+
+// The loading bar as a player sees it: filled in its colour as far as the
+// loading has come, no further, and growing.
+bool Bars(const Picture& a, const char* pathA, const Picture& b, const char* pathB) {
+    auto barsA = SidecarList<8>(pathA, "fills"), barsB = SidecarList<8>(pathB, "fills");
+    if (barsA.empty() || barsB.empty()) {
+        std::fprintf(stderr, "%s / %s: no bar on screen\n", pathA, pathB);
+        return false;
+    }
+    const auto &ba = barsA.front(), &bb = barsB.front();
+    float ea = 0, eb = 0;
+    if (!BarExtent(a, pathA, ba, &ea) || !BarExtent(b, pathB, bb, &eb)) return false;
+    // Fills reach their amount of the width; a rounded end may round a
+    // little off either way.
+    auto near = [](float extent, const std::array<float, 8>& bar) {
+        const float want = bar[2] * bar[4];
+        return std::fabs(extent - want) <= std::max(bar[3] * 0.6f, bar[2] * 0.04f);
+    };
+    std::printf("%s: bar filled %.0f px of %.0f (fill %.3f); %s: %.0f px (fill %.3f)\n", pathA, ea, ba[2], ba[4], pathB,
+                eb, bb[4]);
+    if (!near(ea, ba) || !near(eb, bb)) {
+        std::fprintf(stderr, "the bar's colour does not reach as far as its fill says\n");
+        return false;
+    }
+    if (bb[4] < ba[4] + 0.1f || eb < ea + bb[2] * 0.08f) {
+        std::fprintf(stderr, "the bar did not grow from %s to %s\n", pathA, pathB);
+        return false;
+    }
+    return true;
+}
+
 // A popup as a player sees it: its card in the middle of the screen, in the
 // card's colour over most of its area, the screen beside it dimmed, and its
 // title's ink where the title label is, in the label's colour.
@@ -241,7 +301,7 @@ bool Dialog(const Picture& p, const char* path, const std::string& title) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|cleared|dialog PNG [MAPID ROPES | MIN | TITLE]\n");
+        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|cleared|dialog|bar PNG [MAPID ROPES | MIN | TITLE | PNG_B]\n");
         return 2;
     }
     std::string mode = argv[1];
@@ -307,6 +367,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: the screen under the popup is not dimmed\n", argv[2]);
             return 1;
         }
+    } else if (mode == "bar" && argc >= 4) {
+        Picture later;
+        if (!Load(argv[3], &later) || !Bars(p, argv[2], later, argv[3])) return 1;
     } else if (mode == "dialog" && argc >= 4) {
         if (!Dialog(p, argv[2], argv[3])) return 1;
     } else if (mode == "scene" || mode == "cleared") {

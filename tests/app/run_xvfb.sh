@@ -39,6 +39,25 @@ run_x "$app" --demo --frames 3 --screenshot "$out/demo.png" --data-dir "$out/dat
 
 # The game: home screen, level 1, played to its win popup.
 if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
+  # The window starts at the loading screen: its bar drawn, and growing.
+  echo "== the loading screen"
+  rc=0
+  (cd "$out" && run_x "$app" --script "$src/tests/app/loading.plexo" --data-dir "$out/data-loading" --mute) \
+    2>"$out/loading.err" || rc=$?
+  if grep -q "no game scene linked" "$out/loading.err"; then
+    echo "the game runs skipped: this build has no game scene linked in"
+    echo "window test passed"
+    exit 0
+  fi
+  [ $rc -eq 0 ] || { cat "$out/loading.err" >&2; exit $rc; }
+  "$check" shown "$out/loading_early.png"
+  "$check" bar "$out/loading_early.png" "$out/loading_later.png"
+  "$check" shown "$out/loading_home.png"
+  # The plain window (no script) starts there too.
+  run_x "$app" --frames 10 --screenshot "$out/plain_early.png" --data-dir "$out/data-plain" --mute 2>/dev/null
+  run_x "$app" --frames 40 --screenshot "$out/plain_later.png" --data-dir "$out/data-plain" --mute 2>/dev/null
+  "$check" bar "$out/plain_early.png" "$out/plain_later.png"
+
   echo "== level 1 played to its win popup"
   rc=0
   (cd "$out" && run_x "$app" --script "$src/tests/app/level1_win.plexo" --data-dir "$out/data-game" --mute) \
