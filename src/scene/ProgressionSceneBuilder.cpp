@@ -1,5 +1,6 @@
 #include "scene/ProgressionSceneBuilder.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/VeyAds.h"
@@ -371,7 +372,7 @@ void ProgressionScene::Build() {
     u.livesText = AddText(u.heartZone, "LifeProcess.livesText", {-80, 0}, {100, 100}, "5", 52.0f);
     ButtonBox("PlayButton", u.home, {0, -500}, {520, 180}, "button_play", "Play", "HomeManager.PlayButton",
               [this] { homeManager->PlayButton(); });
-    ButtonBox("SettingButton", u.home, {440, 860}, {130, 130}, "button_setting", "", "HomeManager.Setting",
+    ButtonBox("SettingButton", u.home, {440, 720}, {130, 130}, "button_setting", "", "HomeManager.Setting",
               [this] { homeManager->Setting(); });
 
     // Gameplay: the level bar on top, the boosters at the bottom.
@@ -552,7 +553,8 @@ void ProgressionScene::Build() {
         u.timeOut.bonusText = AddText(panel, "TimeOut.bonusText", {150, 100}, {200, 90}, "", 60.0f);
         u.timeOut.description = AddText(panel, "TimeOut.description", {0, -20}, {760, 120}, "", 42.0f);
         Node* coins = Centered("Coins", panel, {0, 330}, {300, 80});
-        u.timeOut.coinText = AddText(coins, "TimeOut.coinText", {0, 0}, {300, 80}, "", 44.0f);
+        AddImage(coins, "coin_frame", {1, 0.93f, 0.7f, 1}, false);
+        u.timeOut.coinText = AddText(coins, "TimeOut.coinText", {30, 0}, {240, 80}, "", 44.0f);
         Node* buy = ButtonBox("ContinueButton", panel, {0, -250}, {460, 150}, "button_green", "", "TimeOut.Continue",
                               [this] { timeOut->Continue(); });
         u.timeOut.priceText = AddText(buy, "TimeOut.priceText", {0, 0}, {420, 140}, "", 52.0f, {1, 1, 1, 1});
@@ -644,8 +646,9 @@ void ProgressionScene::Build() {
         Node* panel = Centered("bgRect", root, {0, 91}, {712.3f, 543});
         AddImage(panel, "popup_bg", kPanel);
         u.settings.bg = panel->GetBehaviour<ui::RectTransform>();
-        Rect("Title", panel, top, top, {0.5f, 0.5f}, {0, -10}, {600, 110});
-        AddText(panel->Find("Title"), "SettingPopup.title", {0, 0}, {600, 110}, "Settings", 64.0f);
+        // Rows from the top; title, toggles and privacy fit the shortest card (360 high).
+        Rect("Title", panel, top, top, {0.5f, 0.5f}, {0, -55}, {600, 90});
+        AddText(panel->Find("Title"), "SettingPopup.title", {0, 0}, {600, 90}, "Settings", 64.0f);
         ButtonBox("CloseButton", panel, {0, 0}, {100, 100}, "button_close", "X", "SettingPopup.CloseButton",
                   [this] { settingPopup->CloseButton(); });
         auto* closeRt = panel->Find("CloseButton")->GetBehaviour<ui::RectTransform>();
@@ -653,30 +656,30 @@ void ProgressionScene::Build() {
         closeRt->anchoredPosition = {-30, -30};
         auto toggle = [&](const char* name, float x, const char* method, std::function<void()> onClick, Node*& on,
                           Node*& off) {
-            Node* b = Rect(name, panel, top, top, {0.5f, 0.5f}, {x, -170}, {200, 150});
+            Node* b = Rect(name, panel, top, top, {0.5f, 0.5f}, {x, -170}, {200, 130});
             AddImage(b, "", {0, 0, 0, 0});
             AddButton(b, method, "", std::move(onClick));
-            on = Centered("On", b, {0, 0}, {200, 150});
+            on = Centered("On", b, {0, 0}, {200, 130});
             AddImage(on, "toggle_on", {0.35f, 0.75f, 0.35f, 1}, false);
-            AddText(on, "Label", {0, 0}, {200, 150}, name, 40.0f, {1, 1, 1, 1});
-            off = Centered("Off", b, {0, 0}, {200, 150});
+            AddText(on, "Label", {0, 0}, {200, 130}, name, 40.0f, {1, 1, 1, 1});
+            off = Centered("Off", b, {0, 0}, {200, 130});
             AddImage(off, "toggle_off", {0.6f, 0.6f, 0.6f, 1}, false);
-            AddText(off, "Label", {0, 0}, {200, 150}, name, 40.0f, {1, 1, 1, 1});
+            AddText(off, "Label", {0, 0}, {200, 130}, name, 40.0f, {1, 1, 1, 1});
         };
         toggle("Sound", -150, "SettingPopup.SoundButton", [this] { settingPopup->SoundButton(); }, u.settings.soundOn,
                u.settings.soundOff);
         toggle("Vibrate", 150, "SettingPopup.VibrateButton", [this] { settingPopup->VibrateButton(); },
                u.settings.vibrateOn, u.settings.vibrateOff);
-        Node* privacy = ButtonBox("PrivacyButton", panel, {0, 0}, {420, 90}, "button_blue", "Privacy policy",
+        Node* privacy = ButtonBox("PrivacyButton", panel, {0, 0}, {420, 80}, "button_blue", "Privacy policy",
                                   "SettingPopup.PrivacyPolicy", [this] { settingPopup->PrivacyPolicy(); });
         auto* prt = privacy->GetBehaviour<ui::RectTransform>();
         prt->anchorMin = prt->anchorMax = {0.5f, 1};
-        prt->anchoredPosition = {0, -310};
-        u.settings.rate = ButtonBox("RateButton", panel, {0, 0}, {420, 120}, "button_orange", "Rate us",
+        prt->anchoredPosition = {0, -300};
+        u.settings.rate = ButtonBox("RateButton", panel, {0, 0}, {420, 110}, "button_orange", "Rate us",
                                    "SettingPopup.RateButton", [this] { settingPopup->RateButton(); });
         auto* rrt = u.settings.rate->GetBehaviour<ui::RectTransform>();
         rrt->anchorMin = rrt->anchorMax = {0.5f, 1};
-        rrt->anchoredPosition = {0, -440};
+        rrt->anchoredPosition = {0, -420};
         u.settings.home = ButtonBox("HomeButton", panel, {0, 0}, {420, 120}, "button_green", "Home",
                                    "SettingPopup.HomeButton", [this] { settingPopup->HomeButton(); });
         auto* hrt = u.settings.home->GetBehaviour<ui::RectTransform>();
@@ -711,12 +714,13 @@ void ProgressionScene::Build() {
         ui::Image::SetSpriteSize("level_marker_current", {200, 200});
         Node* zone = Centered("LevelZone", u.home, {0, 150}, {600, 1200});
         levelZone = zone->AddBehaviour<LevelZone>();
-        Node* voraParent = Centered("VoraParent", zone, {0, 0}, {600, 1200});
+        // One marker step up: the current level's marker sits above the Play button.
+        Node* voraParent = Centered("VoraParent", zone, {0, 300}, {600, 1200});
         for (int i = 0; i < LevelZone::kVoraPieces; ++i) {
             Node* piece = Centered("Vora", voraParent, {0, i * LevelZone::dis_vora - 600.0f}, {40, 80});
             AddImage(piece, "vora_piece", {0.95f, 0.55f, 0.3f, 1}, false);
         }
-        Node* levelParent = Centered("LevelParent", zone, {0, 0}, {600, 1200});
+        Node* levelParent = Centered("LevelParent", zone, {0, 300}, {600, 1200});
         for (int i = 0; i < LevelZone::kMarkers; ++i) {
             Node* m = Centered("LevelUnit", levelParent, {0, i * 300.0f - 700.0f}, {170, 170});
             u.markers.push_back(m);
@@ -724,7 +728,7 @@ void ProgressionScene::Build() {
             u.markerNumbers.push_back(AddText(m, ("LevelUnit.number." + std::to_string(i)).c_str(), {0, 0},
                                               {170, 170}, "", 60.0f, {1, 1, 1, 1}));
         }
-        ButtonBox("SelectLevelButton", u.home, {-440, 860}, {130, 130}, "button_levels", "#", "SelectLevel.OpenPopup",
+        ButtonBox("SelectLevelButton", u.home, {-440, 720}, {130, 130}, "button_levels", "#", "SelectLevel.OpenPopup",
                   [this] { selectLevel->OpenPopup(); });
         // The play button stays above the map.
         if (Node* play = u.home->Find("PlayButton")) play->SetAsLastSibling();
@@ -818,12 +822,29 @@ void ProgressionScene::Sync() {
         SetText(b.numb, item.numbText);
         Show(b.levelUnlock, item.levelUnlockShown);
         if (item.levelUnlockShown) SetText(b.levelUnlockText, UnlockLevelText(item.itemType));
-        const ui::Rect r = ui::RectTransform::WorldRectOf(b.node);
-        itemUnlockEffect->targetPoints[i] = {r.center().x, r.center().y, 0.0f};
         switch (m.buttonHolder[ItemManager::Slot(item.itemType)]) {
             case ItemManager::Holder::Bar: Reparent(b.node, u.boosterBar); break;
             case ItemManager::Holder::Overlay: Reparent(b.node, u.overlays[i]); break;
             case ItemManager::Holder::Tutorial: Reparent(b.node, u.tutorial); break;
+        }
+    }
+    // The bar's boosters stand in a row, 240 apart; one lifted into its
+    // overlay or the tutorial keeps its place on screen.
+    {
+        const int shown = static_cast<int>(std::count(kindShown.begin(), kindShown.end(), true));
+        const ui::Rect barRect = ui::RectTransform::WorldRectOf(u.boosterBar);
+        int k = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            Ui::Booster& b = u.boosters[i];
+            if (kindShown[i]) {
+                const float x = (static_cast<float>(k++) - static_cast<float>(shown - 1) / 2.0f) * 240.0f;
+                const Vec2 onScreen{barRect.center().x + x, barRect.center().y};
+                auto* rt = b.node->GetBehaviour<ui::RectTransform>();
+                const ui::Rect holder = ui::RectTransform::WorldRectOf(b.node->parent());
+                rt->anchoredPosition = onScreen - holder.center();
+            }
+            const ui::Rect r = ui::RectTransform::WorldRectOf(b.node);
+            itemUnlockEffect->targetPoints[i] = {r.center().x, r.center().y, 0.0f};
         }
     }
     Show(u.overlays[0], m.hightlightCut);

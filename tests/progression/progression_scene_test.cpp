@@ -119,6 +119,56 @@ TEST_F(ProgressionSceneTest, AFreezeIsUsedThroughItsOverlay) {
     EXPECT_EQ(TextOf("ItemBase.numbText.Freeze"), "+");
 }
 
+TEST_F(ProgressionSceneTest, TheBoostersStandInARowAndALiftedOneKeepsItsPlace) {
+    DataManager::data.scissorItem = {1, false};
+    DataManager::data.freezeItem = {1, false};
+    DataManager::data.shuffleItem = {1, false};
+    for (ItemBase* b : scene->boosters) b->ConfigItem();
+    scene->Sync();
+    for (const char* key : {"ItemBase.OnClick Scissors", "ItemBase.OnClick Freeze", "ItemBase.OnClick Shuffle"})
+        EXPECT_TRUE(Has(key)) << key;
+    auto centerOf = [&](size_t i) { return ui::RectTransform::WorldRectOf(scene->boosters[i]->node()).center(); };
+    const float barMiddle = ui::RectTransform::WorldRectOf(scene->boosterBar()).center().x;
+    EXPECT_FLOAT_EQ(centerOf(0).x, barMiddle - 240.0f);
+    EXPECT_FLOAT_EQ(centerOf(1).x, barMiddle);
+    EXPECT_FLOAT_EQ(centerOf(2).x, barMiddle + 240.0f);
+    const engine::Vec2 before = centerOf(1);
+    ASSERT_TRUE(Click("ItemBase.OnClick Freeze"));
+    ASSERT_NE(scene->boosters[1]->node()->parent(), scene->boosterBar()) << "lifted above its overlay";
+    EXPECT_FLOAT_EQ(centerOf(1).x, before.x);
+    EXPECT_FLOAT_EQ(centerOf(1).y, before.y);
+}
+
+TEST_F(ProgressionSceneTest, EverySettingsLayoutKeepsItsButtonsOnTheCardAndApart) {
+    auto inside = [](const ui::Rect& a, const ui::Rect& card) {
+        return a.x >= card.x && a.y >= card.y && a.x + a.width <= card.x + card.width &&
+               a.y + a.height <= card.y + card.height;
+    };
+    auto apart = [](const ui::Rect& a, const ui::Rect& b) {
+        return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+    };
+    for (GameState state : {GameState::Idle, GameState::Home})
+        for (bool rated : {true, false}) {
+            GameManager::state = state;
+            DataManager::data.highStarRate = rated;
+            scene->settingPopup->OpenPopup();
+            scene->Sync();
+            engine::Node* root = scene->settingPopup->node();
+            const ui::Rect card = ui::RectTransform::WorldRectOf(root->Find("bgRect"));
+            std::vector<ui::Rect> rects;
+            for (ui::Button* b : root->GetBehavioursInChildren<ui::Button>()) {
+                const ui::Rect r = ui::RectTransform::WorldRectOf(b->node());
+                if (b->sceneName != "SettingPopup.CloseButton") {
+                    EXPECT_TRUE(inside(r, card)) << b->Key() << " rated " << rated;
+                }
+                for (const ui::Rect& o : rects) EXPECT_TRUE(apart(r, o)) << b->Key() << " rated " << rated;
+                rects.push_back(r);
+            }
+            EXPECT_GE(rects.size(), 4u);
+            scene->settingPopup->ClosePopup();
+        }
+}
+
 TEST_F(ProgressionSceneTest, BuyingABoosterRunsThroughBothPopups) {
     GameManager::generalConfig.coin_config.shuffle_price = 300;
     DataManager::data.shuffleItem = {0, false};
@@ -246,6 +296,12 @@ TEST_F(ProgressionSceneTest, TheMapMarkersTakeTheirSpritesSize) {
     EXPECT_FLOAT_EQ(ui::RectTransform::WorldRectOf(markers[0]).width, 200.0f) << "the current level";
     EXPECT_FLOAT_EQ(ui::RectTransform::WorldRectOf(markers[1]).width, 150.0f);
     EXPECT_EQ(icons[0].number, "4");
+    // The current level's marker stands clear of the Play button.
+    const ui::Rect current = ui::RectTransform::VisibleRectOf(markers[0]);
+    const ui::Rect play = ui::RectTransform::VisibleRectOf(scene->homeManager->node()->Find("PlayButton"));
+    EXPECT_GE(current.y, play.y + play.height);
+    EXPECT_TRUE(Has("SelectLevel.OpenPopup"));
+    EXPECT_TRUE(Has("HomeManager.Setting"));
 }
 
 TEST_F(ProgressionSceneTest, TheWinPopupSaysBrieflyWhenNoVideoIsThere) {
