@@ -169,6 +169,56 @@ TEST_F(ProgressionSceneTest, EverySettingsLayoutKeepsItsButtonsOnTheCardAndApart
         }
 }
 
+TEST_F(ProgressionSceneTest, EveryPopupsButtonsLieOnScreenAndApart) {
+    const ui::Rect screen{0, 0, 1080, 1920};
+    auto inside = [](const ui::Rect& a, const ui::Rect& b) {
+        return a.x >= b.x && a.y >= b.y && a.x + a.width <= b.x + b.width && a.y + a.height <= b.y + b.height;
+    };
+    auto apart = [](const ui::Rect& a, const ui::Rect& b) {
+        return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+    };
+    auto check = [&](BasePopup* popup, const char* what) {
+        scene->Sync();
+        std::vector<std::pair<std::string, ui::Rect>> seen;
+        for (ui::Button* b : popup->node()->GetBehavioursInChildren<ui::Button>()) {
+            const ui::Rect r = ui::RectTransform::VisibleRectOf(b->node());
+            EXPECT_TRUE(inside(r, screen)) << what << ": " << b->Key();
+            for (const auto& [key, o] : seen) EXPECT_TRUE(apart(r, o)) << what << ": " << b->Key() << " over " << key;
+            seen.emplace_back(b->Key(), r);
+        }
+        EXPECT_FALSE(seen.empty()) << what;
+        popup->ClosePopup();
+    };
+    GameManager::state = GameState::Play;
+    scene->winPopup->OpenPopup();
+    check(scene->winPopup, "win");
+    GameManager::state = GameState::Play;
+    scene->timeOut->OpenPopup();
+    check(scene->timeOut, "time out");
+    LifeSystem::totalLives(3);
+    GameManager::state = GameState::Idle;
+    scene->retryPopup->OpenPopup();
+    check(scene->retryPopup, "retry");
+    scene->giveupPopup->OpenPopup();
+    check(scene->giveupPopup, "give up");
+    for (bool refill : {false, true}) {
+        NoHeartLeft::isRefill = refill;
+        scene->noHeartLeft->OpenPopup();
+        check(scene->noHeartLeft, refill ? "top up" : "no lives");
+    }
+    scene->purchaseItemPopup->OpenPopup();
+    check(scene->purchaseItemPopup, "purchase");
+    scene->unlockItemPopup->OpenPopup();
+    check(scene->unlockItemPopup, "unlock");
+    scene->rate->OpenPopup();
+    check(scene->rate, "rate");
+    scene->selectLevel->OpenPopup();
+    check(scene->selectLevel, "level picker");
+    GameManager::state = GameState::Home;
+    scene->mainMenu->OpenPopup();
+    check(scene->mainMenu, "main menu");
+}
+
 TEST_F(ProgressionSceneTest, BuyingABoosterRunsThroughBothPopups) {
     GameManager::generalConfig.coin_config.shuffle_price = 300;
     DataManager::data.shuffleItem = {0, false};
