@@ -143,18 +143,72 @@ void AppendRopeShadow(const std::vector<glm::vec3>& path, float radius, float pl
     const float lift = 0.002f;
     // Each path point gives three vertices across the ribbon: faded edge,
     // dark centre, faded edge. Blending then gives the soft penumbra.
+    // The ribbon follows the shadow's own centre line on the board (which
+    // leans away from the light as the rope rises), so its sides stay across
+    // that line even where the rope climbs over another.
+    // Heights are smoothed and may change only slowly along the rope: where
+    // a rope climbs steeply (over another rope or a pin) the leaning centre
+    // line would otherwise double back on itself and fold the ribbon into
+    // dark slivers.
+    const size_t n = path.size();
+    std::vector<float> height(n);
+    for (size_t i = 0; i < n; ++i) height[i] = std::max(0.0f, path[i].y - planeY);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<float> h = height;
+        for (size_t i = 0; i < n; ++i) {
+            float sum = 0;
+            int count = 0;
+            for (size_t j = i >= 3 ? i - 3 : 0; j <= std::min(n - 1, i + 3); ++j, ++count) sum += h[j];
+            height[i] = sum / float(count);
+        }
+    }
+    const float lean = std::max(glm::length(s.slant), 1e-6f);
+    for (int dir = 0; dir < 2; ++dir) {
+        for (size_t k = 1; k < n; ++k) {
+            const size_t i = dir == 0 ? k : n - 1 - k, prev = dir == 0 ? k - 1 : n - k;
+            const float step = glm::length(glm::vec2(path[i].x - path[prev].x, path[i].z - path[prev].z));
+            const float most = 0.5f * step / lean;
+            height[i] = std::clamp(height[i], height[prev] - most, height[prev] + most);
+        }
+    }
+    std::vector<glm::vec2> centre(n);
+    for (size_t i = 0; i < n; ++i) centre[i] = glm::vec2(path[i].x, path[i].z) + s.slant * height[i];
+    // On the inside of a bend the ribbon's edge must not reach past the bend's
+    // centre, or its triangles fold over and darken in slivers: that side is
+    // held to the bend's radius (the tightest of each point and its neighbours).
+    std::vector<float> bend(n, 0.0f);  // signed curvature: > 0 turns left
+    for (size_t i = 1; i + 1 < n; ++i) {
+        const glm::vec2 e1 = centre[i] - centre[i - 1], e2 = centre[i + 1] - centre[i];
+        const float l = 0.5f * (glm::length(e1) + glm::length(e2));
+        if (l < 1e-6f) continue;
+        const float angle = std::atan2(e1.x * e2.y - e1.y * e2.x, glm::dot(e1, e2));
+        bend[i] = angle / l;
+    }
+    auto innerLimit = [&](size_t i, float sign) {
+        float k = 0;
+        for (size_t j = i > 0 ? i - 1 : 0; j <= std::min(n - 1, i + 1); ++j) k = std::max(k, sign * bend[j]);
+        return k > 1e-6f ? 0.8f / k : 1e9f;
+    };
     const uint32_t base = uint32_t(vertices.size());
+    glm::vec2 lastSide{1, 0};
     for (size_t i = 0; i < path.size(); ++i) {
-        glm::vec3 p = path[i];
-        float h = std::max(0.0f, p.y - planeY);
-        glm::vec2 c = glm::vec2(p.x, p.z) + s.slant * h;
-        glm::vec2 d = glm::vec2(path[std::min(i + 1, path.size() - 1)].x, path[std::min(i + 1, path.size() - 1)].z) -
-                      glm::vec2(path[i > 0 ? i - 1 : 0].x, path[i > 0 ? i - 1 : 0].z);
+        const float h = height[i];
+        const glm::vec2 c = centre[i];
+        glm::vec2 d = centre[std::min(i + 1, path.size() - 1)] - centre[i > 0 ? i - 1 : 0];
         float dl = glm::length(d);
-        glm::vec2 side = dl > 1e-6f ? glm::vec2(-d.y, d.x) / dl : glm::vec2(1, 0);
+        glm::vec2 side = dl > 1e-6f ? glm::vec2(-d.y, d.x) / dl : lastSide;
+        // A side that flips from one point to the next folds the ribbon into
+        // a dark sliver; keep it turning the same way.
+        bool flipped = false;
+        if (i > 0 && glm::dot(side, lastSide) < 0) side = -side, flipped = true;
+        lastSide = side;
         float half = radius * 1.8f + s.spreadPerUnit * h;
         float alpha = std::max(0.0f, s.baseAlpha - s.fadePerUnit * h) * glm::clamp(radius / (half * 0.6f), 0.0f, 1.0f);
-        glm::vec2 l = c + side * half, r = c - side * half;
+        // side points left of the centre line's direction unless flipped.
+        const float leftSign = flipped ? -1.0f : 1.0f;
+        const float halfLeft = std::min(half, innerLimit(i, leftSign));
+        const float halfRight = std::min(half, innerLimit(i, -leftSign));
+        glm::vec2 l = c + side * halfLeft, r = c - side * halfRight;
         vertices.push_back({{l.x, planeY + lift, l.y}, {0, 0, 0, 0}});
         vertices.push_back({{c.x, planeY + lift, c.y}, {0, 0, 0, alpha}});
         vertices.push_back({{r.x, planeY + lift, r.y}, {0, 0, 0, 0}});

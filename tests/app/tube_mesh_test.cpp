@@ -113,6 +113,34 @@ TEST(Shadows, FallOnThePlaneAndFadeWithHeight) {
     EXPECT_EQ(ridx.size(), 2u * 12u);
 }
 
+// A rope bending tighter than its shadow is wide, and one climbing steeply
+// (over another rope): no triangle of the ribbon may turn over, or the
+// overlaps darken into slivers beside the rope.
+TEST(Shadows, RopeShadowNeverFoldsOnTightBendsOrSteepClimbs) {
+    ShadowSettings s;
+    std::vector<std::vector<glm::vec3>> paths;
+    std::vector<glm::vec3> hairpin, climb;
+    for (int i = 0; i <= 24; ++i) {
+        float a = float(i) / 24.0f * 3.1f;
+        hairpin.push_back({std::cos(a) * 0.15f, 0.3f, std::sin(a) * 0.15f});
+        climb.push_back({float(i) * 0.05f, i >= 10 && i <= 14 ? 0.35f : 0.0f, 0.0f});
+    }
+    for (const auto& path : {hairpin, climb, SmoothPath(Arc(9), 2)}) {
+        std::vector<FlatVertex> v;
+        std::vector<uint32_t> idx;
+        AppendRopeShadow(path, 0.09f, -0.1f, s, v, idx);
+        ASSERT_FALSE(idx.empty());
+        int positive = 0, negative = 0;
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            glm::vec3 a = v[idx[t]].pos, b = v[idx[t + 1]].pos, c = v[idx[t + 2]].pos;
+            float area = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+            if (area > 1e-7f) ++positive;
+            if (area < -1e-7f) ++negative;
+        }
+        EXPECT_TRUE(positive == 0 || negative == 0) << positive << " triangles one way, " << negative << " the other";
+    }
+}
+
 TEST(Meshes, FixWindingTurnsEveryPrimitiveTheSameWay) {
     MeshData m;
     AddCylinder(m, glm::mat4(1), 0.3f, 1.0f, 12, {1, 1, 1, 1});
