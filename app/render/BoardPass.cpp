@@ -205,10 +205,20 @@ struct BoardPass::Impl {
         AddTorus(m, Tr(-0.16f, 0.1f, 0.1f), 0.1f, 0.035f, 6.2832f, 20, {0.95f, 0.30f, 0.35f, 1});
         AddTorus(m, Tr(-0.16f, 0.12f, -0.1f), 0.1f, 0.035f, 6.2832f, 20, {0.95f, 0.30f, 0.35f, 1});
         take(scissors);
-        // Tutorial hand: a palm with a pointing finger, tip at the origin.
-        AddSphere(m, Tr(0.05f, 0.3f, -0.45f) * Sc(1, 0.5f, 1.2f), 0.22f, 20, {1.0f, 0.86f, 0.74f, 1});
-        AddCylinder(m, Tr(0, 0.3f, -0.2f) * RotX(90), 0.07f, 0.32f, 14, {1.0f, 0.86f, 0.74f, 1});
-        AddSphere(m, Tr(0, 0.3f, 0.12f), 0.07f, 14, {1.0f, 0.86f, 0.74f, 1});
+        // Tutorial hand, seen from above: a palm with three curled fingers and
+        // a thumb, the index finger pointing forward with its tip at the
+        // origin, and a cuff so it reads as a hand at a glance.
+        {
+            const glm::mat4 k = Sc(1.35f, 1.35f, 1.35f);
+            const glm::vec4 skin{1.0f, 0.84f, 0.72f, 1}, cuff{0.40f, 0.62f, 0.98f, 1};
+            AddSphere(m, k * Tr(0.08f, 0.3f, -0.62f) * Sc(1.25f, 0.45f, 1.1f), 0.24f, 20, skin);
+            AddCylinder(m, k * Tr(0, 0.32f, -0.45f) * RotX(90), 0.075f, 0.45f, 14, skin);
+            AddSphere(m, k * Tr(0, 0.32f, 0.0f), 0.075f, 14, skin);
+            for (int f = 0; f < 3; ++f)
+                AddSphere(m, k * Tr(0.13f + 0.11f * float(f), 0.33f, -0.44f), 0.082f, 14, skin);
+            AddCylinder(m, k * Tr(-0.16f, 0.3f, -0.66f) * RotY(-35) * RotX(90), 0.065f, 0.24f, 12, skin);
+            AddCylinder(m, k * Tr(0.08f, 0.3f, -1.04f) * RotX(90), 0.22f, 0.2f, 20, cuff);
+        }
         take(hand);
     }
 };
