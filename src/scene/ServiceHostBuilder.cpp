@@ -1,10 +1,13 @@
 #include "scene/ServiceHostBuilder.h"
 
+#include <vector>
+
 #include "ads/VeyAds.h"
 #include "ads/VeyLevelManager.h"
 #include "analytics/VeyAdjust.h"
 #include "analytics/VeyAnalytics.h"
 #include "game/GameManager.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/ResetRegistry.h"
 #include "platform/engine/Resources.h"
@@ -35,8 +38,12 @@ AdjustEventTokenDB g_iosTokens;
 void LoadTokens(AdjustEventTokenDB& db, const char* asset) {
     db = AdjustEventTokenDB{};
     if (auto text = engine::Resources::LoadText(asset)) {
-        if (!AdjustEventTokenDB::TryFromJsonText(*text, db))
-            LogManager::LogError(std::string("Attribution token table unreadable: ") + asset);
+        std::string error;
+        std::vector<std::string> skipped;
+        if (!AdjustEventTokenDB::TryFromJsonText(*text, db, &error, &skipped))
+            LogManager::LogError(std::string("Attribution token table unreadable: ") + asset + ": " + error);
+        for (const std::string& why : skipped)
+            engine::Log::Warning(std::string("Attribution token table ") + asset + ": entry skipped: " + why);
     }
     db.OnLoaded();
 }
