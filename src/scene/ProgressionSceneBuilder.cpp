@@ -514,6 +514,8 @@ void ProgressionScene::Build() {
         AddImage(counter, "coin_frame", {1, 0.93f, 0.7f, 1}, false);
         u.win.coinText = AddText(counter, "WinPopup.coinText", {30, 0}, {220, 90}, "0", 50.0f);
         Node* rewardBox = Centered("Reward", panel, {120, 240}, {260, 100});
+        Node* trophy = Centered("Trophy", panel, {0, 50}, {240, 240});
+        AddImage(trophy, "trophy", {1, 1, 1, 1}, false);
         u.win.priceText.push_back(AddText(rewardBox, "WinPopup.priceText", {0, 0}, {260, 90}, "", 56.0f));
         Node* cont = ButtonBox("ContinueButton", panel, {0, -330}, {460, 150}, "button_green", "Continue",
                                "WinPopup.Continue", [this] { winPopup->Continue(); });
@@ -522,8 +524,8 @@ void ProgressionScene::Build() {
         Node* x2 = ButtonBox("X2Button", panel, {0, -160}, {460, 150}, "button_orange", "", "WinPopup.X2_Reward",
                              [this] { winPopup->X2_Reward(); });
         u.win.x2Group = x2->AddBehaviour<ui::CanvasGroup>();
-        u.win.priceText.push_back(AddText(x2, "WinPopup.priceText.x2", {-40, 0}, {300, 140}, "", 50.0f, {1, 1, 1, 1}));
-        AddText(x2, "Ad", {150, 0}, {120, 140}, "AD", 40.0f, {1, 1, 1, 1});
+        u.win.priceText.push_back(AddText(x2, "WinPopup.priceText.x2", {0, 0}, {240, 140}, "", 50.0f, {1, 1, 1, 1}));
+        AddText(x2, "Ad", {-170, 0}, {90, 140}, "AD", 40.0f, {1, 1, 1, 1});
         u.win.x2Shadow = Centered("Shadow", x2, {0, 0}, {460, 150});
         AddImage(u.win.x2Shadow, "", {0, 0, 0, 0.35f}, false);
         u.win.x2Loading = Centered("Loading", x2, {180, 0}, {70, 70});
@@ -557,7 +559,8 @@ void ProgressionScene::Build() {
         u.timeOut.coinText = AddText(coins, "TimeOut.coinText", {30, 0}, {240, 80}, "", 44.0f);
         Node* buy = ButtonBox("ContinueButton", panel, {0, -250}, {460, 150}, "button_green", "", "TimeOut.Continue",
                               [this] { timeOut->Continue(); });
-        u.timeOut.priceText = AddText(buy, "TimeOut.priceText", {0, 0}, {420, 140}, "", 52.0f, {1, 1, 1, 1});
+        AddImage(Centered("Coin", buy, {-120, 0}, {70, 70}), "coin", {1, 1, 1, 1}, false);
+        u.timeOut.priceText = AddText(buy, "TimeOut.priceText", {30, 0}, {300, 140}, "", 52.0f, {1, 1, 1, 1});
         (void)root;
     }
     // Retry: a life already taken, or the replay button's question.
@@ -607,13 +610,16 @@ void ProgressionScene::Build() {
         u.noHeart.timeText = AddText(panel, "LifeProcess.time_NoHeartLeft_text", {0, -10}, {400, 80}, "", 46.0f);
         u.noHeart.noHeartButton = ButtonBox("RefillCoinButton", panel, {0, -200}, {460, 150}, "button_green", "",
                                             "NoHeartLeft.RefillWithCoin", [this] { noHeartLeft->RefillWithCoin(); });
-        AddText(u.noHeart.noHeartButton, "Price", {0, 0}, {420, 140}, std::to_string(GlobalValues::refillPrice), 52.0f,
+        AddImage(Centered("Coin", u.noHeart.noHeartButton, {-120, 0}, {70, 70}), "coin", {1, 1, 1, 1}, false);
+        AddText(u.noHeart.noHeartButton, "Price", {30, 0}, {300, 140}, std::to_string(GlobalValues::refillPrice), 52.0f,
                 {1, 1, 1, 1});
         u.noHeart.refillButton = Centered("Refill", panel, {0, -200}, {760, 150});
         ButtonBox("RefillCoinButton", u.noHeart.refillButton, {-190, 0}, {360, 150}, "button_green", "",
                   "NoHeartLeft.RefillWithCoin", [this] { noHeartLeft->RefillWithCoin(); }, "TopUp");
-        AddText(u.noHeart.refillButton->Find("RefillCoinButton"), "Price", {0, 0}, {340, 140},
-                std::to_string(GlobalValues::refillPrice), 52.0f, {1, 1, 1, 1});
+        Node* coinButton = u.noHeart.refillButton->Find("RefillCoinButton");
+        AddImage(Centered("Coin", coinButton, {-110, 0}, {64, 64}), "coin", {1, 1, 1, 1}, false);
+        AddText(coinButton, "Price", {30, 0}, {240, 140}, std::to_string(GlobalValues::refillPrice), 52.0f,
+                {1, 1, 1, 1});
         Node* ad = ButtonBox("RefillAdsButton", u.noHeart.refillButton, {190, 0}, {360, 150}, "button_orange",
                              "Free", "NoHeartLeft.RefillWithAds", [this] { noHeartLeft->RefillWithAds(); });
         u.noHeart.refillGroup = ad->AddBehaviour<ui::CanvasGroup>();
@@ -633,7 +639,7 @@ void ProgressionScene::Build() {
         AddImage(banner, "", {0.1f, 0.1f, 0.12f, 1.0f}, false);
         u.bannerRect = banner->GetBehaviour<ui::RectTransform>();
         u.mainMenuBar = Rect("BotHome", root, {0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 0}, {0, 200});
-        AddImage(u.mainMenuBar, "bot_home", kPanel, false);
+        AddImage(u.mainMenuBar, "menu_panel", kPanel, false);
         u.addLives = ButtonBox("AddLivesButton", u.mainMenuBar, {0, 100}, {160, 160}, "button_add_heart", "+",
                                "MainMenu.AddHeartButton", [this] { mainMenu->AddHeartButton(); });
         root->SetActive(false);
