@@ -466,29 +466,34 @@ void ProgressionScene::Build() {
         return panel;
     };
     // Popups skinned by the level state: background, title and close images.
-    auto skinned = [&](PopupStateChange* p, Node* panel) {
+    // The ribbon's caption, when its picture carries no words of its own.
+    auto skinned = [&](PopupStateChange* p, Node* panel, const char* caption = "") {
         auto* bg = panel->GetBehaviour<ui::Image>();
         Node* title = Centered("TitleImg", panel, {0, 470}, {620, 130});
         auto* titleImg = AddImage(title, "", {1, 1, 1, 1}, false);
+        if (*caption) AddText(title, "Caption", {0, 0}, {600, 120}, caption, 60.0f, {1, 1, 1, 1});
         title->SetSiblingIndex(0);
         auto* x = panel->Find("CloseButton") ? panel->Find("CloseButton")->GetBehaviour<ui::Image>() : nullptr;
         u.skins.push_back({p, {bg, titleImg, x}});
     };
 
-    Node* purchasePanel = popup("PurchaseItemPopup", "Booster");
+    Node* purchasePanel = popup("PurchaseItemPopup", "");
     purchaseItemPopup = purchasePanel->parent()->AddBehaviour<PurchaseItemPopup>();
     u.purchaseTitle = AddText(purchasePanel, "PurchaseItemPopup.titleTextImg", {0, 300}, {700, 80}, "", 48.0f);
     u.purchaseDescription = AddText(purchasePanel, "PurchaseItemPopup.description", {0, -10}, {760, 160}, "", 42.0f);
-    u.purchaseCoins = AddText(purchasePanel, "PurchaseItemPopup.totalCoinText", {0, -130}, {500, 70}, "", 42.0f);
+    Node* purchaseWallet = Centered("Coins", purchasePanel, {0, -130}, {300, 80});
+    AddImage(purchaseWallet, "coin_frame", {1, 0.93f, 0.7f, 1}, false);
+    u.purchaseCoins = AddText(purchaseWallet, "PurchaseItemPopup.totalCoinText", {30, 0}, {240, 80}, "", 42.0f);
     ButtonBox("BuyButton", purchasePanel, {0, -280}, {420, 150}, "button_green", "", "PurchaseItemPopup.BuyItem",
               [this] { purchaseItemPopup->BuyItem(); });
-    u.purchasePrice = AddText(purchasePanel->Find("BuyButton"), "PurchaseItemPopup.coinText", {0, 0}, {400, 140}, "",
+    AddImage(Centered("Coin", purchasePanel->Find("BuyButton"), {-110, 0}, {70, 70}), "coin", {1, 1, 1, 1}, false);
+    u.purchasePrice = AddText(purchasePanel->Find("BuyButton"), "PurchaseItemPopup.coinText", {30, 0}, {280, 140}, "",
                               52.0f, {1, 1, 1, 1});
     ButtonBox("CloseButton", purchasePanel, {380, 400}, {100, 100}, "button_close", "X", "PurchaseItemPopup.ClosePopup",
               [this] { purchaseItemPopup->ClosePopup(); });
-    skinned(purchaseItemPopup, purchasePanel);
+    skinned(purchaseItemPopup, purchasePanel, "Booster");
     u.purchaseIcon = AddImage(Centered("IconImg", purchasePanel, {0, 160}, {180, 180}), "", {1, 1, 1, 1}, false);
-    Node* unlockPanel = popup("UnlockItemPopup", "New booster!");
+    Node* unlockPanel = popup("UnlockItemPopup", "");
     unlockItemPopup = unlockPanel->parent()->AddBehaviour<UnlockItemPopup>();
     u.unlockName = AddText(unlockPanel, "UnlockItemPopup.itemNameText", {0, 300}, {700, 80}, "", 56.0f);
     u.unlockDescription = AddText(unlockPanel, "UnlockItemPopup.description", {0, -40}, {760, 160}, "", 42.0f);
@@ -496,7 +501,7 @@ void ProgressionScene::Build() {
               [this] { unlockItemPopup->Claim(); });
     ButtonBox("CloseButton", unlockPanel, {380, 400}, {100, 100}, "button_close", "X", "UnlockItemPopup.ClosePopup",
               [this] { unlockItemPopup->ClosePopup(); });
-    skinned(unlockItemPopup, unlockPanel);
+    skinned(unlockItemPopup, unlockPanel, "New booster!");
     u.unlockIcon = AddImage(Centered("IconImg", unlockPanel, {0, 150}, {220, 220}), "", {1, 1, 1, 1}, false);
 
     // Lives panel: its countdown runs on the node that stays active.
@@ -569,7 +574,7 @@ void ProgressionScene::Build() {
         retryPopup = panel->parent()->AddBehaviour<RetryPopup>();
         ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "RetryPopup.Close",
                   [this] { retryPopup->Close(); });
-        skinned(retryPopup, panel);
+        skinned(retryPopup, panel, "Retry");
         u.retry.topDes = AddText(panel, "RetryPopup.topDes", {0, 250}, {760, 100}, "", 56.0f);
         Node* heart = Centered("Heart", panel, {0, 60}, {200, 200});
         AddImage(heart, "heart_big", {0.95f, 0.3f, 0.35f, 1}, false);
@@ -589,7 +594,7 @@ void ProgressionScene::Build() {
         giveupPopup = panel->parent()->AddBehaviour<GiveupPopup>();
         ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "GiveupPopup.ClosePopup",
                   [this] { giveupPopup->ClosePopup(); });
-        skinned(giveupPopup, panel);
+        skinned(giveupPopup, panel, "Give up");
         AddText(panel, "GiveupPopup.text", {0, 150}, {760, 200}, "If you leave now you will lose one heart!", 46.0f);
         ButtonBox("GiveUpButton", panel, {0, -250}, {460, 150}, "button_red", "Give up", "GiveupPopup.GiveUp",
                   [this] { giveupPopup->GiveUp(); });
