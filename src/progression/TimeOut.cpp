@@ -3,7 +3,6 @@
 #include "game/GlobalValues.h"
 #include "game/LevelManager.h"
 #include "progression/CoinManager.h"
-#include "progression/DataManager.h"
 #include "progression/GameLinks.h"
 #include "progression/PopupManager.h"
 #include "progression/TopUI.h"
@@ -25,7 +24,7 @@ void TimeOut::OpenPopup() {
     coinText = std::to_string(CoinManager::totalCoin());
     priceText = std::to_string(CurrentPrice());
     const auto& cfg = GameLinks::Config();
-    const int32_t difficulty = DataManager::data.difficult_level;
+    const int32_t difficulty = cfg.difficult_level;
     const int32_t level = GameLinks::CurrentLevel();
     const auto seconds = [&] {
         description = "Get <color=#008EE0>" + std::to_string(cfg.freeze_config.time) + "</color> seconds to keep playing!";

@@ -281,7 +281,7 @@ TEST_F(ScreensTest, TimeOutTextsFollowTheDifficultyAndTheLevel) {
         {2, 20, "Get <color=#008EE0>15</color> seconds to keep playing!", "+15", "iconTimeOut"},
     };
     for (const auto& c : cases) {
-        DataManager::data.difficult_level = c.difficulty;
+        GameManager::generalConfig.difficult_level = c.difficulty;
         LevelManager::currentLevel(c.level);
         GameManager::state = GameState::Play;
         popup->OpenPopup();
