@@ -15,6 +15,7 @@ Solver::Solver(const SolverDef& def) : def_(def) {
     GrowArrays(std::max(def_.reserveRopes, 1) * kSlots);
     colliders_.reserve(static_cast<std::size_t>(std::max(def_.reserveColliders, 1)));
     ropes_.reserve(static_cast<std::size_t>(std::max(def_.reserveRopes, 1)));
+    ropeTouched_.reserve(static_cast<std::size_t>(std::max(def_.reserveRopes, 1)));
 }
 
 Solver::~Solver() = default;
@@ -67,7 +68,9 @@ void Solver::GrowArrays(int slots) {
     for (auto* v : {&pairs_, &stepPairs_, &staticPairs_}) v->reserve(2 * n);
     for (auto* v : {&colliderPairs_, &stepColliderPairs_, &staticColliderPairs_}) v->reserve(2 * n);
     for (auto* v : {&livePairs_, &liveColliderPairs_}) v->reserve(2 * n);
-    for (auto* v : {&activeList_, &fastList_, &slowList_, &staticList_, &stepActive_}) v->reserve(n);
+    for (auto* v : {&activeList_, &fastList_, &slowList_, &staticList_, &stepActive_, &stepFree_, &stepHeld_,
+                    &stepKinematic_})
+        v->reserve(n);
     scratch_.reserve(4 * n);
 }
 
@@ -419,6 +422,7 @@ void Solver::RebuildConstraintsIfDirty() {
     }
     rebuildAll_ = false;
     topologyDirty_ = false;
+    activeListStale_ = true;
     contactsStale_ = true;
 }
 
@@ -488,16 +492,30 @@ void Solver::UpdateSleepFlags() {
 
 void Solver::RefreshAwakeSets(bool rebuildActiveList) {
     awakeRopes_.clear();
-    if (rebuildActiveList) activeList_.clear();
+    // The list of active particles changes only with the topology.
+    if (rebuildActiveList && activeListStale_) {
+        activeList_.clear();
+        for (int s = 0; s < SlotCount(); ++s)
+            if (active_[Idx(s)]) activeList_.push_back(s);
+        activeListStale_ = false;
+        awakeShown_.assign(ropes_.size(), 2);
+    }
+    awakeShown_.resize(ropes_.size(), 2);
     for (std::size_t r = 0; r < ropes_.size(); ++r) {
         const bool awake = !ropes_[r]->asleep_;
         if (awake) awakeRopes_.push_back(static_cast<std::int32_t>(r));
+        // A rope that slept through the last refresh already reads as asleep.
+        if (!awake && awakeShown_[r] == 0) continue;
+        awakeShown_[r] = awake ? 1 : 0;
         const int base = static_cast<int>(r) * kSlots;
         for (int k = 0; k < kSlots; ++k) {
             const std::size_t s = Idx(base + k);
             awake_[s] = awake ? 1 : 0;
             w_[s] = awake ? invMass_[s] : 0.0f;
-            if (rebuildActiveList && active_[s]) activeList_.push_back(base + k);
+            if (!awake) {
+                margin_[s] = def_.contactMargin;  // a sleeping particle reaches only the margin
+                fast_[s] = 0;
+            }
         }
     }
 }
@@ -507,6 +525,12 @@ void Solver::BringBackLostParticles() {
         return !std::isfinite(p.x + p.y + p.z) || std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) > kFar;
     };
     for (int slot = 0; slot < SlotCount(); ++slot) {
+        // A rope that sleeps on has not moved since it was last looked at.
+        const Rope& rope = *ropes_[Idx(slot / kSlots)];
+        if (rope.asleep_ && !rope.wakeRequested_) {
+            slot = (slot / kSlots + 1) * kSlots - 1;
+            continue;
+        }
         const std::size_t s = Idx(slot);
         if (!active_[s] || (!lost(pos_[s]) && std::isfinite(vel_[s].x + vel_[s].y + vel_[s].z))) continue;
         // A particle thrown out of the world (a blow-up) goes back to where it
@@ -519,6 +543,24 @@ void Solver::BringBackLostParticles() {
 }
 
 void Solver::FinishStep(float /*dt*/) {
+    // Ropes pressed or rubbed by a moving particle of another rope (touching, and
+    // that particle restless): an awake one stays awake, a sleeping one wakes
+    // for the next step (until then it stands still like the board). Only the
+    // particle at the contact counts: a rope whose far end swings does not
+    // wake what lies quietly under its other end.
+    ropeTouched_.assign(ropes_.size(), 0);
+    for (const PairCandidate& p : pairs_) {
+        if (p.lastDistance >= 1e-4f) continue;
+        const std::size_t ra = Idx(p.a / kSlots), rb = Idx(p.b / kSlots);
+        if (ra == rb) continue;
+        if (!ropes_[rb]->asleep_ && 0.5f * vel_[Idx(p.b)].SqrLength() >= def_.sleepThreshold) ropeTouched_[ra] = 1;
+        if (!ropes_[ra]->asleep_ && 0.5f * vel_[Idx(p.a)].SqrLength() >= def_.sleepThreshold) ropeTouched_[rb] = 1;
+    }
+    // A moving collider that may reach a rope wakes it at the next step
+    // (PropagateWake); while that lasts the rope does not fall asleep either,
+    // instead of sleeping one step in ten.
+    for (const ColliderCandidate& c : colliderPairs_)
+        if (c.moved && !ropes_[Idx(c.particle / kSlots)]->asleep_) ropeTouched_[Idx(c.particle / kSlots)] = 1;
     for (int r : awakeRopes_) {
         Rope& rope = *ropes_[Idx(r)];
         const int base = r * kSlots;
@@ -531,19 +573,14 @@ void Solver::FinishStep(float /*dt*/) {
             e = std::max(e, 0.5f * vel_[i].SqrLength());
         }
         rope.restless_ = e >= def_.sleepThreshold;
-        rope.calmSteps_ = rope.restless_ ? 0 : rope.calmSteps_ + 1;
+        rope.calmSteps_ = rope.restless_ || ropeTouched_[Idx(r)] ? 0 : rope.calmSteps_ + 1;
         if (rope.calmSteps_ >= def_.sleepSteps) {
             rope.asleep_ = true;
             for (int k = 0; k < kSlots; ++k) vel_[Idx(base + k)] = Vec3{};
         }
     }
-    for (const PairCandidate& p : pairs_) {
-        if (p.lastDistance >= 1e-4f) continue;
-        Rope& ra = *ropes_[Idx(p.a / kSlots)];
-        Rope& rb = *ropes_[Idx(p.b / kSlots)];
-        if (ra.asleep_ && !rb.asleep_ && rb.restless_) ra.wakeRequested_ = true;
-        if (rb.asleep_ && !ra.asleep_ && ra.restless_) rb.wakeRequested_ = true;
-    }
+    for (std::size_t r = 0; r < ropes_.size(); ++r)
+        if (ropeTouched_[r] && ropes_[r]->asleep_) ropes_[r]->wakeRequested_ = true;
     prevPose_ = pose_;
     for (TargetSlot& t : targets_) t.prevPose = t.pose;
     for (ColliderSlot& c : colliders_) c.prevWorld = c.def.pose;

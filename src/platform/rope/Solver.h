@@ -212,6 +212,7 @@ private:
     void ComputeMargins(float dt);
     void PrepareGrid(float dt);
     void BuildBroadphase(float dt);
+    bool StaticCacheValid() const;
     void RefreshStaticCache();
     void FindPairs(std::vector<PairCandidate>& out, bool allPairs);
     void PushPair(std::vector<PairCandidate>& out, int i, int j);
@@ -256,6 +257,7 @@ private:
     std::vector<std::uint8_t> fast_;        // moves too far this step for the grid's reach
     std::vector<std::int32_t> activeList_, fastList_, awakeRopes_;
     std::vector<float> ropeFriction_, ropeReach_;
+    std::vector<std::uint8_t> ropeTouched_;  // per rope, this step: touched by a moving particle of another
     std::vector<std::int32_t> scratch_, scratchCount_;
     float gridReach_ = 0.05f;
     float gridRadiusMax_ = 0.0f;  // largest particle radius this step
@@ -267,6 +269,8 @@ private:
     // Built from the ropes when their topology changes.
     bool topologyDirty_ = true;  // some rope's constraints need rebuilding
     bool rebuildAll_ = true;     // every rope's (the rope list changed)
+    bool activeListStale_ = true;
+    std::vector<std::uint8_t> awakeShown_;  // per rope: what awake_ / w_ show (0 asleep, 1 awake, 2 not yet)
     std::vector<DistanceConstraint> distances_;
     std::vector<float> carried_;  // per distance constraint: last substep's correction
     std::vector<BendConstraint> bends_;
@@ -276,6 +280,8 @@ private:
     std::vector<StepDistance> stepDistances_;
     std::vector<StepBend> stepBends_;
     std::vector<std::int32_t> stepActive_;  // active slots of awake ropes
+    std::vector<std::int32_t> stepFree_, stepHeld_;  // the same, free to move / held or weightless
+    std::vector<std::int32_t> stepKinematic_;        // kinematic_ entries of awake ropes
     struct SoftAttachment {
         std::int32_t slot;
         std::int32_t target;
@@ -299,6 +305,8 @@ private:
     std::vector<ColliderCandidate> staticColliderPairs_, stepColliderPairs_;
     std::vector<std::uint8_t> staticRopes_, staticColliders_;  // the sets the cache was made for
     float staticReach_ = 0.0f;  // largest radius + margin in staticGrid_
+    float staticRadius_ = 0.0f;  // largest radius among the sleeping particles
+    Vec3 staticLo_{}, staticHi_{};  // their bounds
     Vec3 gridLo_{}, gridHi_{};  // bounds of the particles both grids hold, this step
     bool staticStale_ = true;
     std::vector<ColliderCandidate> colliderPairs_;

@@ -25,12 +25,14 @@ void Solver::ComputeMargins(float dt) {
         float& reach = ropeReach_[Idx(k.slot / kSlots)];
         reach = std::max(reach, Distance(Place(e, k.offset), pos_[i]));
     }
-    for (int s : activeList_) {
-        const std::size_t i = Idx(s);
-        margin_[i] = awake_[i] ? kReachFactor * std::max(vel_[i].Length() * dt + g * dt * dt, ropeReach_[Idx(s / kSlots)]) +
-                                     def_.contactMargin
-                               : def_.contactMargin;
-    }
+    // (Sleeping particles keep the contact margin, set when they fell asleep.)
+    for (int r : awakeRopes_)
+        for (int s = r * kSlots; s < (r + 1) * kSlots; ++s) {
+            const std::size_t i = Idx(s);
+            if (!active_[i]) continue;
+            margin_[i] = kReachFactor * std::max(vel_[i].Length() * dt + g * dt * dt, ropeReach_[Idx(r)]) +
+                         def_.contactMargin;
+        }
 }
 
 bool Solver::HoldsTarget(int rope, TargetId t) const {
@@ -73,61 +75,87 @@ bool Solver::PairAllowed(int i, int j) const {
 
 void Solver::PrepareGrid(float dt) {
     ComputeMargins(dt);
-    float rmax = 0.0f;
-    for (int s : activeList_) rmax = std::max(rmax, radius_[Idx(s)]);
+    const bool staticValid = StaticCacheValid();
+    if (!staticValid) {
+        staticList_.clear();
+        staticRadius_ = 0.0f;
+        staticLo_ = {1e30f, 1e30f, 1e30f};
+        staticHi_ = {-1e30f, -1e30f, -1e30f};
+        for (std::size_t r = 0; r < ropes_.size(); ++r) {
+            if (!ropes_[r]->asleep_) continue;
+            for (int s = static_cast<int>(r) * kSlots; s < static_cast<int>(r + 1) * kSlots; ++s) {
+                const std::size_t i = Idx(s);
+                if (!active_[i]) continue;
+                staticList_.push_back(s);
+                staticRadius_ = std::max(staticRadius_, radius_[i]);
+                const Vec3 p = pos_[i];
+                staticLo_ = {std::min(staticLo_.x, p.x), std::min(staticLo_.y, p.y), std::min(staticLo_.z, p.z)};
+                staticHi_ = {std::max(staticHi_.x, p.x), std::max(staticHi_.y, p.y), std::max(staticHi_.z, p.z)};
+            }
+        }
+    }
+    float rmax = staticRadius_;
+    for (int r : awakeRopes_)
+        for (int s = r * kSlots; s < (r + 1) * kSlots; ++s)
+            if (active_[Idx(s)]) rmax = std::max(rmax, radius_[Idx(s)]);
     // Particles that move farther than the grid reaches in one step are tested
     // apart; there are few (the dragged rope). The cell is sized for the bulk
     // of the particles, not for those few (a dragged rope would otherwise widen
     // every cell): the smallest of a few reaches that leaves at most an eighth
-    // of them out.
+    // of them out. (Sleeping particles reach only the contact margin, within
+    // every choice.)
     const float lo = std::max(2.0f * def_.contactMargin, 0.5f * rmax), hi = std::max(2.0f * rmax, 1e-3f);
     const float choices[3] = {lo, std::clamp(rmax, lo, hi), hi};
     int beyond[3] = {0, 0, 0};
-    for (int s : activeList_) {
-        const float m = margin_[Idx(s)];
-        for (int c = 0; c < 3; ++c) beyond[c] += m > choices[c] ? 1 : 0;
-    }
+    for (int r : awakeRopes_)
+        for (int s = r * kSlots; s < (r + 1) * kSlots; ++s) {
+            if (!active_[Idx(s)]) continue;
+            const float m = margin_[Idx(s)];
+            for (int c = 0; c < 3; ++c) beyond[c] += m > choices[c] ? 1 : 0;
+        }
     const int allowed = std::max(32, static_cast<int>(activeList_.size()) / 8);
     gridReach_ = beyond[0] <= allowed ? choices[0] : beyond[1] <= allowed ? choices[1] : choices[2];
     gridRadiusMax_ = rmax;
     fastList_.clear();
     slowList_.clear();
-    staticList_.clear();
-    for (int s : activeList_) {
-        const std::size_t i = Idx(s);
-        // A sleeping particle reaches only the contact margin, always within the grid's.
-        const bool fast = awake_[i] && margin_[i] > gridReach_;
-        fast_[i] = fast ? 1 : 0;
-        if (!awake_[i]) staticList_.push_back(s);
-        else if (fast) fastList_.push_back(s);
-        else slowList_.push_back(s);
-    }
-    // Both grids span every particle, so their cell counts stay steady while
-    // ropes wake and fall asleep.
-    Vec3 lo3{1e30f, 1e30f, 1e30f}, hi3{-1e30f, -1e30f, -1e30f};
-    for (int s : activeList_) {
-        if (fast_[Idx(s)]) continue;
-        const Vec3 p = pos_[Idx(s)];
-        lo3 = {std::min(lo3.x, p.x), std::min(lo3.y, p.y), std::min(lo3.z, p.z)};
-        hi3 = {std::max(hi3.x, p.x), std::max(hi3.y, p.y), std::max(hi3.z, p.z)};
-    }
+    // Both grids span every particle but the fast ones, so their cell counts
+    // stay steady while ropes wake and fall asleep.
+    Vec3 lo3 = staticLo_, hi3 = staticHi_;
+    for (int r : awakeRopes_)
+        for (int s = r * kSlots; s < (r + 1) * kSlots; ++s) {
+            const std::size_t i = Idx(s);
+            if (!active_[i]) continue;
+            const bool fast = margin_[i] > gridReach_;
+            fast_[i] = fast ? 1 : 0;
+            if (fast) {
+                fastList_.push_back(s);
+                continue;
+            }
+            slowList_.push_back(s);
+            const Vec3 p = pos_[i];
+            lo3 = {std::min(lo3.x, p.x), std::min(lo3.y, p.y), std::min(lo3.z, p.z)};
+            hi3 = {std::max(hi3.x, p.x), std::max(hi3.y, p.y), std::max(hi3.z, p.z)};
+        }
     if (lo3.x > hi3.x) lo3 = hi3 = Vec3{};
     gridLo_ = lo3;
     gridHi_ = hi3;
     grid_.Build(slowList_, pos_.data(), radius_.data(), margin_.data(), chainIndex_.data(), kSlots,
                 std::max(2.0f * (rmax + gridReach_), 1e-3f), kMaxCells, lo3, hi3);
     stats_.gridCells = grid_.Cells();
-    RefreshStaticCache();
+    if (!staticValid) RefreshStaticCache();
 }
 
-void Solver::RefreshStaticCache() {
+bool Solver::StaticCacheValid() const {
     bool valid = !staticStale_ && staticRopes_.size() == ropes_.size() && staticColliders_.size() == colliders_.size();
     for (std::size_t r = 0; valid && r < ropes_.size(); ++r) valid = staticRopes_[r] == (ropes_[r]->asleep_ ? 1 : 0);
     for (std::size_t c = 0; valid && c < colliders_.size(); ++c) {
         const ColliderSlot& cs = colliders_[c];
         valid = staticColliders_[c] == ((cs.used && cs.def.enabled && !cs.moved) ? 1 : 0);
     }
-    if (valid) return;
+    return valid;
+}
+
+void Solver::RefreshStaticCache() {
     staticRopes_.resize(ropes_.size());
     for (std::size_t r = 0; r < ropes_.size(); ++r) staticRopes_[r] = ropes_[r]->asleep_ ? 1 : 0;
     staticColliders_.resize(colliders_.size());

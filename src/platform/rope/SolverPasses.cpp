@@ -26,6 +26,12 @@ void Solver::BuildSolveOrder(float h) {
         for (int k = 0; k < kSlots; ++k)
             if (active_[Idx(base + k)]) stepActive_.push_back(base + k);
     }
+    stepFree_.clear();
+    stepHeld_.clear();
+    for (int slot : stepActive_) (w_[Idx(slot)] > 0.0f ? stepFree_ : stepHeld_).push_back(slot);
+    stepKinematic_.clear();
+    for (std::size_t q = 0; q < kinematic_.size(); ++q)
+        if (awake_[Idx(kinematic_[q].slot)]) stepKinematic_.push_back(static_cast<std::int32_t>(q));
     for (int q = 0; q < longest; ++q) {
         for (int r : awakeRopes_) {
             const auto [b, e] = ropeDistanceRange_[Idx(r)];
@@ -80,7 +86,6 @@ void Solver::SolveDistances() {
     }
     for (const StepDistance& c : stepDistances_) {
         const std::size_t a = Idx(c.a), b = Idx(c.b);
-        float& carried = carried_[Idx(c.index)];
         const Vec3 d = pos_[b] - pos_[a];
         const float d2 = d.SqrLength();
         // Near its rest length (nearly always), 1/len comes from one Newton step
@@ -97,7 +102,7 @@ void Solver::SolveDistances() {
         const float dl = c.k * (1.0f - c.rest * inv);
         pos_[a] += d * (dl * c.wa);
         pos_[b] -= d * (dl * c.wb);
-        carried += dl;
+        if (warm > 0.0f) carried_[Idx(c.index)] += dl;  // only a warm start reads it
     }
 }
 
@@ -217,23 +222,28 @@ void Solver::Substep(int s, float h, bool last) {
     const float damp = std::max(0.0f, 1.0f - def_.damping * h);
     const float vmax2 = def_.maxSpeed * def_.maxSpeed;
     const float invH = 1.0f / h;
-    for (int slot : stepActive_) {
+    // Free particles: velocity from the last substep's outcome (or the step's
+    // start), gravity, damping, the speed clamp, then the move.
+    for (int slot : stepFree_) {
         const std::size_t i = Idx(slot);
-        if (s > 0) vel_[i] = (pos_[i] - prev_[i]) * invH;  // the last substep's outcome
-        prev_[i] = pos_[i];
-        if (w_[i] <= 0.0f) continue;
-        Vec3 v = (vel_[i] + gh) * damp;
+        const Vec3 p = pos_[i];
+        Vec3 v = ((s > 0 ? (p - prev_[i]) * invH : vel_[i]) + gh) * damp;
+        prev_[i] = p;
         const float v2 = v.SqrLength();
         if (v2 > vmax2) v *= def_.maxSpeed / std::sqrt(v2);
         vel_[i] = v;
-        pos_[i] += v * h;
+        pos_[i] = p + v * h;
+    }
+    for (int slot : stepHeld_) {
+        const std::size_t i = Idx(slot);
+        if (s > 0) vel_[i] = (pos_[i] - prev_[i]) * invH;
+        prev_[i] = pos_[i];
     }
     const int stage = s + 1;
-    for (const KinematicParticle& k : kinematic_) {
-        const std::size_t i = Idx(k.slot);
-        if (!awake_[i]) continue;
+    for (int q : stepKinematic_) {
+        const KinematicParticle& k = kinematic_[Idx(q)];
         const LocalShape& t = targetShapes_[Idx(k.target) * static_cast<std::size_t>(shapeStride_) + Idx(stage)];
-        pos_[i] = Place(t, k.offset);
+        pos_[Idx(k.slot)] = Place(t, k.offset);
     }
     SolveDistances();
     if (!stepBends_.empty()) SolveBending();
