@@ -268,14 +268,38 @@ bool Dialog(const Picture& p, const char* path, const std::string& title) {
         const auto& l = labels[i];
         if (StripTags(texts[i]) != title) continue;
         const float ly = l[1] + l[3] / 2;
-        if (l[0] < c[0] - 1 || l[0] + l[2] > c[0] + c[2] + 1 || ly < c[1] || ly > c[1] + c[3] * 0.35f) continue;
-        // Ink: pixels near the label's colour, far from the card's.
+        // In the card's upper part, or on a ribbon across its top edge.
+        if (l[0] < c[0] - 1 || l[0] + l[2] > c[0] + c[2] + 1 || ly < c[1] - l[3] || ly > c[1] + c[3] * 0.35f) continue;
+        // What the title is written on: the commonest colour in its rect.
+        const int x0 = std::max(0, int(l[0])), x1 = std::min(p.w, int(l[0] + l[2]));
+        const int y0 = std::max(0, int(l[1])), y1 = std::min(p.h, int(l[1] + l[3]));
+        std::vector<int> votes(4096);
+        int best = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* q = p.At(x, y);
+                const int key = (q[0] >> 4) << 8 | (q[1] >> 4) << 4 | (q[2] >> 4);
+                if (++votes[size_t(key)] > votes[size_t(best)]) best = key;
+            }
+        }
+        const plexo::app::Rgba under{((best >> 8) * 16 + 8) / 255.0f, (((best >> 4) & 15) * 16 + 8) / 255.0f,
+                                     ((best & 15) * 16 + 8) / 255.0f, 1};
+        // Ink: pixels near the label's colour, far from what it is written on
+        // (text in the colour of its ground is not readable, and fails here).
         const plexo::app::Rgba ink{l[4], l[5], l[6], 1};
         int count = 0, minX = p.w, maxX = -1;
-        for (int y = std::max(0, int(l[1])); y < std::min(p.h, int(l[1] + l[3])); ++y) {
-            for (int x = std::max(0, int(l[0])); x < std::min(p.w, int(l[0] + l[2])); ++x) {
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
                 const uint8_t* q = p.At(x, y);
-                if (Distance(q, ink) < 0.2f && Distance(q, cardColour) > 0.35f) {
+                // Strokes are thin: their ground shows within a few pixels.
+                auto groundNear = [&] {
+                    for (int dx = -4; dx <= 4; ++dx) {
+                        const int xx = std::clamp(x + dx, 0, p.w - 1);
+                        if (Distance(p.At(xx, y), under) < 0.12f) return true;
+                    }
+                    return false;
+                };
+                if (Distance(q, ink) < 0.2f && Distance(q, under) > 0.35f && groundNear()) {
                     ++count;
                     minX = std::min(minX, x), maxX = std::max(maxX, x);
                 }
