@@ -16,6 +16,7 @@ Solver::Solver(const SolverDef& def) : def_(def) {
     colliders_.reserve(static_cast<std::size_t>(std::max(def_.reserveColliders, 1)));
     ropes_.reserve(static_cast<std::size_t>(std::max(def_.reserveRopes, 1)));
     ropeTouched_.reserve(static_cast<std::size_t>(std::max(def_.reserveRopes, 1)));
+    solveOrderRopes_.reserve(static_cast<std::size_t>(std::max(def_.reserveRopes, 1)));
 }
 
 Solver::~Solver() = default;
@@ -423,6 +424,7 @@ void Solver::RebuildConstraintsIfDirty() {
     rebuildAll_ = false;
     topologyDirty_ = false;
     activeListStale_ = true;
+    solveOrderValid_ = false;
     contactsStale_ = true;
 }
 

@@ -282,6 +282,9 @@ private:
     std::vector<std::int32_t> stepActive_;  // active slots of awake ropes
     std::vector<std::int32_t> stepFree_, stepHeld_;  // the same, free to move / held or weightless
     std::vector<std::int32_t> stepKinematic_;        // kinematic_ entries of awake ropes
+    bool solveOrderValid_ = false;  // the lists above still hold (see BuildSolveOrder)
+    float solveOrderH_ = 0.0f;
+    std::vector<std::int32_t> solveOrderRopes_;
     struct SoftAttachment {
         std::int32_t slot;
         std::int32_t target;

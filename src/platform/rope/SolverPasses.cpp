@@ -10,6 +10,18 @@ namespace plexo::rope {
 using namespace detail;
 
 void Solver::BuildSolveOrder(float h) {
+    livePairs_.clear();
+    for (std::size_t q = 0; q < pairs_.size(); ++q)
+        if (w_[Idx(pairs_[q].a)] + w_[Idx(pairs_[q].b)] > 0.0f) livePairs_.push_back(static_cast<std::int32_t>(q));
+    liveColliderPairs_.clear();
+    for (std::size_t q = 0; q < colliderPairs_.size(); ++q)
+        if (w_[Idx(colliderPairs_[q].particle)] > 0.0f) liveColliderPairs_.push_back(static_cast<std::int32_t>(q));
+    // The order holds while the same ropes are awake, no constraint was rebuilt
+    // and the substep is the same.
+    if (solveOrderValid_ && h == solveOrderH_ && awakeRopes_ == solveOrderRopes_) return;
+    solveOrderValid_ = true;
+    solveOrderH_ = h;
+    solveOrderRopes_ = awakeRopes_;
     // The constraints of this step, ropes interleaved: constraint q of every
     // awake rope, then q + 1. Ropes are independent, so the CPU works on many
     // chains at once instead of waiting on one; the order stays fixed.
@@ -48,12 +60,6 @@ void Solver::BuildSolveOrder(float h) {
                 {c.a, c.b, c.rest, c.rest > 0.0f ? 1.0f / c.rest : 0.0f, def_.relaxation / denom, wa, wb, k});
         }
     }
-    livePairs_.clear();
-    for (std::size_t q = 0; q < pairs_.size(); ++q)
-        if (w_[Idx(pairs_[q].a)] + w_[Idx(pairs_[q].b)] > 0.0f) livePairs_.push_back(static_cast<std::int32_t>(q));
-    liveColliderPairs_.clear();
-    for (std::size_t q = 0; q < colliderPairs_.size(); ++q)
-        if (w_[Idx(colliderPairs_[q].particle)] > 0.0f) liveColliderPairs_.push_back(static_cast<std::int32_t>(q));
     for (int q = 0; q < longest; ++q) {
         for (int r : awakeRopes_) {
             const auto [b, e] = ropeBendRange_[Idx(r)];
@@ -223,7 +229,8 @@ void Solver::Substep(int s, float h, bool last) {
     const float vmax2 = def_.maxSpeed * def_.maxSpeed;
     const float invH = 1.0f / h;
     // Free particles: velocity from the last substep's outcome (or the step's
-    // start), gravity, damping, the speed clamp, then the move.
+    // start), gravity, damping, the speed clamp, then the move. Velocities
+    // are stored once, after the last substep.
     for (int slot : stepFree_) {
         const std::size_t i = Idx(slot);
         const Vec3 p = pos_[i];
@@ -231,14 +238,9 @@ void Solver::Substep(int s, float h, bool last) {
         prev_[i] = p;
         const float v2 = v.SqrLength();
         if (v2 > vmax2) v *= def_.maxSpeed / std::sqrt(v2);
-        vel_[i] = v;
         pos_[i] = p + v * h;
     }
-    for (int slot : stepHeld_) {
-        const std::size_t i = Idx(slot);
-        if (s > 0) vel_[i] = (pos_[i] - prev_[i]) * invH;
-        prev_[i] = pos_[i];
-    }
+    for (int slot : stepHeld_) prev_[Idx(slot)] = pos_[Idx(slot)];
     const int stage = s + 1;
     for (int q : stepKinematic_) {
         const KinematicParticle& k = kinematic_[Idx(q)];
