@@ -211,7 +211,9 @@ void VoraManager::CheckWin() {
         openRate();
     } else if (!rc.on) {
         openWin();
-    } else if (level > rc.level_show && rc.show_each != 0 && (level - rc.level_show) % rc.show_each == 0) {
+    } else if (level > rc.level_show && rc.show_each != 0 &&
+               // In 64 bits: remote values at the ends of the range must not overflow.
+               (std::int64_t{level} - rc.level_show) % std::int64_t{rc.show_each} == 0) {
         openRate();
     } else {
         openWin();
