@@ -129,6 +129,8 @@ SpriteLook LookUpSprite(const std::string& name) {
     if (has("_board")) return Make(SpriteShape::Panel, 0.5f, kWhite);
     if (has("bar_fill") || has("bar_frame") || has("_bar")) return Make(SpriteShape::Panel, 0.5f, kWhite);
     if (has("badge") || has("dot")) return Make(SpriteShape::Panel, 0.5f, kWhite);
+    // A menu bar is a panel of the screen, not a dialog: no card border.
+    if (has("menu")) return Make(SpriteShape::Panel, 0.15f, kWhite);
     if (has("popup") || has("panel") || has("dialog")) {
         SpriteLook l = Make(SpriteShape::Panel, 0.08f, kWhite);
         l.outline = true;

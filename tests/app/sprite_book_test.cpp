@@ -31,6 +31,16 @@ TEST(SpriteBook, TheScreensSpritesGetTheirLooks) {
         {"hand", SpriteShape::Icon, icons::kHandPointer},
         {"freeze_frame", SpriteShape::Frame, 0},
         {"Star", SpriteShape::Icon, icons::kStar},
+        {"iconTimeOut", SpriteShape::Icon, icons::kClock},
+        {"iconOutofMove", SpriteShape::Icon, icons::kArrows},
+        {"loading", SpriteShape::Icon, icons::kSpinner},
+        {"popup_bg_hard", SpriteShape::Panel, 0},
+        {"popup_title_normal", SpriteShape::Panel, 0},
+        {"popup_x_veryhard", SpriteShape::Panel, 0},
+        {"timeOutSprite", SpriteShape::Panel, 0},
+        {"retrySprite", SpriteShape::Panel, 0},
+        {"level_marker", SpriteShape::Panel, 0},
+        {"menu_panel", SpriteShape::Panel, 0},
     };
     for (const auto& c : cases) {
         SpriteLook l = LookUpSprite(c.name);
@@ -39,6 +49,18 @@ TEST(SpriteBook, TheScreensSpritesGetTheirLooks) {
             EXPECT_EQ(l.glyph, c.glyph) << c.name;
         }
     }
+    // Only dialogs are cards: the popup skins' backgrounds, not their ribbons,
+    // close buttons, the map's markers or the menu bar.
+    EXPECT_TRUE(LookUpSprite("popup_bg_normal").outline);
+    for (const char* name : {"popup_title_normal", "popup_x_normal", "level_marker_current", "menu_panel"})
+        EXPECT_FALSE(LookUpSprite(name).outline) << name;
+    // A harder level state shows in the card's border and the ribbon's colour.
+    EXPECT_GT(LookUpSprite("popup_bg_veryhard").outlineColor.r - LookUpSprite("popup_bg_veryhard").outlineColor.b, 0.3f);
+    EXPECT_GT(LookUpSprite("popup_title_hard").base.r - LookUpSprite("popup_title_hard").base.b, 0.3f);
+    // Pictures of words carry their words; a map marker is a round badge.
+    EXPECT_EQ(LookUpSprite("timeOutSprite").label, "Time out!");
+    EXPECT_EQ(LookUpSprite("outOfMoveSprite").label, "Out of moves!");
+    EXPECT_FLOAT_EQ(LookUpSprite("level_marker").cornerRadius, 0.5f);
     // A locked booster icon is grey, an unlocked one is not.
     EXPECT_LT(LookUpSprite("icon_scissors_locked").base.b - LookUpSprite("icon_scissors_locked").base.r, 0.1f);
     EXPECT_GT(LookUpSprite("icon_scissors_small").base.b - LookUpSprite("icon_scissors_small").base.r, 0.2f);
