@@ -14,6 +14,8 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
 #include "scene/GameScene.h"
 #include "scene/GameplayDriver.h"
@@ -121,6 +123,33 @@ sim::SimRegistration sdlMouseCmd(
         return sim::SimResult::Ok("mouse " + a[1]);
     },
     "sdl-mouse down|move|up X Y  (window only) mouse button 0 at screen point X Y");
+
+// A button pressed as a player presses it: down and up at its centre, by a
+// finger (sdl-tap) or the mouse (sdl-click).
+sim::SimResult PressButton(const sim::SimArgs& a, bool touch) {
+    if (a.size() < 2 || a.size() > 3) return sim::SimResult::Fail(std::string("usage: ") + a[0] + " NAME [ARG]");
+    if (!CurrentPresenter()) return NeedsWindow();
+    const std::string key = a.size() == 3 ? a[1] + " " + a[2] : a[1];
+    ui::Button* button = nullptr;
+    for (ui::Button* b : ui::EventSystem::PressableButtons())
+        if (b->Key() == key) button = b;
+    if (!button) return sim::SimResult::Fail(a[0] + ": no pressable button " + key + " now");
+    const engine::Vec2 at = ui::EventSystem::ScreenCenter(button);
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    for (InjectPhase phase : {InjectPhase::Down, InjectPhase::Up}) {
+        if (touch) InjectTouch(phase, at.x, at.y, 1, w, h);
+        else InjectMouse(phase, at.x, at.y, w, h);
+        sim::Sim::RunFrames(kEventFrames);
+    }
+    return sim::SimResult::Ok((touch ? "tapped " : "clicked ") + key);
+}
+
+sim::SimRegistration sdlTapCmd(
+    "sdl-tap", [](const sim::SimArgs& a) { return PressButton(a, true); },
+    "sdl-tap NAME [ARG]  (window only) a finger taps the button at its centre, through SDL's queue");
+sim::SimRegistration sdlClickCmd(
+    "sdl-click", [](const sim::SimArgs& a) { return PressButton(a, false); },
+    "sdl-click NAME [ARG]  (window only) the mouse clicks the button at its centre, through SDL's queue");
 
 // A pin dragged by a finger, as a player does it on the phone: down on the
 // pin's head, 30 moves to the slot, up. A second finger may tap elsewhere
