@@ -218,9 +218,11 @@ int RunApp(const Options& o) {
             // window's own event path.
             for (const AppEvent& e : events) {
                 if (e.type == AppEventType::Quit) {
-                    // The script drives the game; closing the window stops the run
-                    // (a script's data folder is a scratch one).
+                    // The script drives the game; closing the window saves as a
+                    // player's close does, then stops the run.
+                    FeedEngineEvent(e, ch);
                     std::fprintf(stderr, "plexo-vora: window closed; the script stops here\n");
+                    std::fflush(stdout);
                     std::_Exit(130);
                 }
                 if (e.type == AppEventType::Paused) audio.SetPaused(true);

@@ -163,8 +163,10 @@ void FeedEngineEvent(const AppEvent& e, int height) {
         case AppEventType::Back: PressBack(); break;
         case AppEventType::Quit:
             // Closing the window is the phone going to the background for
-            // good: the game saves as it does when paused.
+            // good: the game saves as it does when paused, and the store is
+            // written out now, whatever ends the process after this.
             if (!engine::Application::isPaused()) engine::Application::SetPaused(true);
+            storage::Settings::Default().Flush();
             break;
         default: break;
     }

@@ -189,13 +189,15 @@ sim::SimRegistration sdlTouchPinCmd(
 sim::SimRegistration sdlWindowCmd(
     "sdl-window",
     [](const sim::SimArgs& a) {
-        if (a.size() != 2) return sim::SimResult::Fail("usage: sdl-window focus-lost|focus-gained|minimize|restore|hide|show");
+        if (a.size() != 2)
+            return sim::SimResult::Fail("usage: sdl-window focus-lost|focus-gained|minimize|restore|hide|show|close");
         if (!CurrentPresenter()) return NeedsWindow();
         if (!InjectWindowEvent(a[1])) return sim::SimResult::Fail("sdl-window: no window event " + a[1]);
         sim::Sim::RunFrames(kEventFrames);
         return sim::SimResult::Ok("window " + a[1]);
     },
-    "sdl-window focus-lost|focus-gained|minimize|restore|hide|show  (window only) a window event through SDL's queue");
+    "sdl-window focus-lost|focus-gained|minimize|restore|hide|show|close  (window only) a window event through SDL's "
+    "queue; close saves as a player's close does and ends the run (exit code 130)");
 
 // What the game was fed through the window, and the application state it ended in.
 sim::SimFieldRegistration windowField("window", []() -> nlohmann::json {

@@ -107,6 +107,12 @@ void InjectMouse(InjectPhase phase, float x, float y, int dw, int dh) {
 }
 
 bool InjectWindowEvent(const std::string& name) {
+    if (name == "close") {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        return true;
+    }
     Uint8 what;
     if (name == "focus-lost") what = SDL_WINDOWEVENT_FOCUS_LOST;
     else if (name == "focus-gained") what = SDL_WINDOWEVENT_FOCUS_GAINED;

@@ -18,7 +18,8 @@ void InjectText(const std::string& text);
 void InjectTouch(InjectPhase phase, float x, float y, long long finger, int drawableW, int drawableH);
 // The real mouse, button 0.
 void InjectMouse(InjectPhase phase, float x, float y, int drawableW, int drawableH);
-// focus-lost, focus-gained, minimize, restore, hide, show; false for another name.
+// focus-lost, focus-gained, minimize, restore, hide, show, close (the
+// window's close button: SDL_QUIT); false for another name.
 bool InjectWindowEvent(const std::string& name);
 
 }  // namespace plexo::app

@@ -87,6 +87,16 @@ if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
       2>"$out/events.err" || { cat "$out/events.err" >&2; exit 1; }
     "$check" scene "$out/events_level1.png" 2
     "$check" dialog "$out/events_win.png" "Level Complete!"
+
+    # Closing the window (SDL_QUIT) saves the record: the next run finds it.
+    echo "== closing the window saves"
+    rm -rf "$out/data-close"
+    rc=0
+    (cd "$out" && run_x "$app" --script "$src/tests/app/window_close.plexo" --data-dir "$out/data-close" --mute) \
+      2>"$out/close.err" || rc=$?
+    [ $rc -eq 130 ] || { cat "$out/close.err" >&2; echo "closing the window ended the run with $rc, not 130"; exit 1; }
+    (cd "$out" && run_x "$app" --script "$src/tests/app/window_close_check.plexo" --data-dir "$out/data-close" --mute) \
+      2>"$out/close_check.err" || { cat "$out/close_check.err" >&2; exit 1; }
   fi
 fi
 echo "window test passed"
