@@ -34,6 +34,16 @@ struct ShapeHit {
     Vec3 normal;     // solver space, from the collider to the point
 };
 
+// A vertical capsule (its axis along the shape's y): the pins and columns.
+template <class Shape>
+[[gnu::always_inline]] inline ShapeHit QueryCapsule(const ColliderDef& c, const Shape& sh, Vec3 x) {
+    const Vec3 d = x - sh.p;
+    const float cy = std::clamp(d.Dot(sh.ay), -c.halfHeight, c.halfHeight);
+    const Vec3 r = d - sh.ay * cy;
+    const float len = r.Length();
+    return {len - c.radius, len > 1e-9f ? r / len : sh.ax};
+}
+
 // Closest-feature query of point x (solver space) against a collider placed at sh.
 template <class Shape>
 inline ShapeHit QueryShape(const ColliderDef& c, const Shape& sh, Vec3 x) {
@@ -41,12 +51,8 @@ inline ShapeHit QueryShape(const ColliderDef& c, const Shape& sh, Vec3 x) {
     switch (c.type) {
         case ShapeType::Plane:
             return {d.Dot(sh.ay), sh.ay};
-        case ShapeType::Capsule: {
-            const float cy = std::clamp(d.Dot(sh.ay), -c.halfHeight, c.halfHeight);
-            const Vec3 r = d - sh.ay * cy;
-            const float len = r.Length();
-            return {len - c.radius, len > 1e-9f ? r / len : sh.ax};
-        }
+        case ShapeType::Capsule:
+            return QueryCapsule(c, sh, x);
         case ShapeType::Box: {
             const Vec3 h = c.halfExtents;
             const Vec3 local{d.Dot(sh.ax), d.Dot(sh.ay), d.Dot(sh.az)};

@@ -191,6 +191,8 @@ void Solver::SolveColliders(int s, bool last) {
         ShapeHit hit;
         if (cc.type == ShapeType::Plane) {
             hit = {(pos_[i] - now.p).Dot(now.ay), now.ay};  // the board: most of the list
+        } else if (cc.type == ShapeType::Capsule) {
+            hit = QueryCapsule(colliders_[Idx(cc.collider)].def, now, pos_[i]);  // pins, columns
         } else {
             hit = QueryShape(colliders_[Idx(cc.collider)].def, now, pos_[i]);
         }
