@@ -701,6 +701,11 @@ void ProgressionScene::Build() {
     // Rating prompt: five stars and OK.
     {
         Node* panel = popup("Rate", "Enjoying Plexo Vora?");
+        // The question is the longest title: smaller, and clear of the close button.
+        if (Node* title = panel->Find("Title")) {
+            title->GetBehaviour<ui::RectTransform>()->sizeDelta = {600, 100};
+            title->GetBehaviour<ui::Text>()->fontSize = 52.0f;
+        }
         rate = panel->parent()->AddBehaviour<Rate>();
         AddText(panel, "Rate.description", {0, 230}, {760, 120}, "Tap a star to rate us!", 44.0f);
         for (int i = 0; i < 5; ++i) {
