@@ -233,6 +233,10 @@ private:
     void SolveSoftAttachments(int s, float h);
     void SolvePairs(bool last);
     void SolveColliders(int s, bool last);
+    template <bool kLast>
+    void SolvePairsPass();
+    template <bool kLast>
+    void SolveCollidersPass(int s);
     void FinishStep(float dt);
     void Report();
     void RaiseHandlers();

@@ -137,12 +137,13 @@ void Solver::SolveSoftAttachments(int s, float h) {
     }
 }
 
-void Solver::SolvePairs(bool last) {
+template <bool kLast>
+void Solver::SolvePairsPass() {
     // Before the last substep only the pairs with something free to move: a
     // pair of two held or sleeping particles cannot change until then.
-    const std::size_t count = last ? pairs_.size() : livePairs_.size();
+    const std::size_t count = kLast ? pairs_.size() : livePairs_.size();
     for (std::size_t q = 0; q < count; ++q) {
-        PairCandidate& p = pairs_[last ? q : Idx(livePairs_[q])];
+        PairCandidate& p = pairs_[kLast ? q : Idx(livePairs_[q])];
         const std::size_t a = Idx(p.a), b = Idx(p.b);
         const float wa = w_[a], wb = w_[b];
         const float wsum = wa + wb;
@@ -150,7 +151,7 @@ void Solver::SolvePairs(bool last) {
         const float d2 = d.SqrLength();
         const float rs = p.rsum;
         if (d2 >= rs * rs) {
-            if (last) {
+            if constexpr (kLast) {
                 const float len = std::sqrt(d2);
                 p.lastDistance = len - rs;
                 p.lastNormal = len > 1e-9f ? d / len : Vec3{0, 1, 0};
@@ -160,7 +161,7 @@ void Solver::SolvePairs(bool last) {
         const float len = std::sqrt(d2);
         const Vec3 n = len > 1e-9f ? d / len : Vec3{0, 1, 0};
         const float pen = rs - len;  // > 0
-        if (last) {
+        if constexpr (kLast) {
             p.lastDistance = -pen;
             p.lastNormal = n;
         }
@@ -180,11 +181,17 @@ void Solver::SolvePairs(bool last) {
     }
 }
 
-void Solver::SolveColliders(int s, bool last) {
+void Solver::SolvePairs(bool last) {
+    if (last) SolvePairsPass<true>();
+    else SolvePairsPass<false>();
+}
+
+template <bool kLast>
+void Solver::SolveCollidersPass(int s) {
     const std::size_t stride = static_cast<std::size_t>(shapeStride_);
-    const std::size_t count = last ? colliderPairs_.size() : liveColliderPairs_.size();
+    const std::size_t count = kLast ? colliderPairs_.size() : liveColliderPairs_.size();
     for (std::size_t q = 0; q < count; ++q) {
-        ColliderCandidate& cc = colliderPairs_[last ? q : Idx(liveColliderPairs_[q])];
+        ColliderCandidate& cc = colliderPairs_[kLast ? q : Idx(liveColliderPairs_[q])];
         const std::size_t i = Idx(cc.particle);
         const float w = w_[i];
         const LocalShape& now = shapes_[Idx(cc.collider) * stride + Idx(s)];
@@ -197,7 +204,7 @@ void Solver::SolveColliders(int s, bool last) {
             hit = QueryShape(colliders_[Idx(cc.collider)].def, now, pos_[i]);
         }
         const float sd = hit.distance - radius_[i];
-        if (last) {
+        if constexpr (kLast) {
             cc.lastDistance = sd;
             cc.lastNormal = hit.normal;
         }
@@ -225,6 +232,11 @@ void Solver::SolveColliders(int s, bool last) {
     }
 }
 
+void Solver::SolveColliders(int s, bool last) {
+    if (last) SolveCollidersPass<true>(s);
+    else SolveCollidersPass<false>(s);
+}
+
 void Solver::Substep(int s, float h, bool last) {
     const Vec3 gh = def_.gravity * h;
     const float damp = std::max(0.0f, 1.0f - def_.damping * h);
@@ -233,14 +245,20 @@ void Solver::Substep(int s, float h, bool last) {
     // Free particles: velocity from the last substep's outcome (or the step's
     // start), gravity, damping, the speed clamp, then the move. Velocities
     // are stored once, after the last substep.
-    for (int slot : stepFree_) {
-        const std::size_t i = Idx(slot);
-        const Vec3 p = pos_[i];
-        Vec3 v = ((s > 0 ? (p - prev_[i]) * invH : vel_[i]) + gh) * damp;
+    auto predict = [&](std::size_t i, Vec3 p, Vec3 v0) {
+        Vec3 v = (v0 + gh) * damp;
         prev_[i] = p;
         const float v2 = v.SqrLength();
         if (v2 > vmax2) v *= def_.maxSpeed / std::sqrt(v2);
         pos_[i] = p + v * h;
+    };
+    if (s == 0) {
+        for (int slot : stepFree_) predict(Idx(slot), pos_[Idx(slot)], vel_[Idx(slot)]);
+    } else {
+        for (int slot : stepFree_) {
+            const Vec3 p = pos_[Idx(slot)];
+            predict(Idx(slot), p, (p - prev_[Idx(slot)]) * invH);
+        }
     }
     for (int slot : stepHeld_) prev_[Idx(slot)] = pos_[Idx(slot)];
     const int stage = s + 1;
