@@ -196,9 +196,12 @@ struct BoardPass::Impl {
         AddBox(m, Tr(0.26f, 0, 0.07f), {0.06f, 0.06f, 0.12f}, {1.0f, 0.82f, 0.25f, 1});
         AddBox(m, Tr(0.16f, 0, 0.06f), {0.05f, 0.06f, 0.09f}, {1.0f, 0.82f, 0.25f, 1});
         take(key);
-        AddCylinder(m, Tr(0, -0.773f, 0), 0.28f, 1.2f, 28, {0.93f, 0.92f, 0.96f, 1});
-        AddCylinder(m, Tr(0, 0.427f, 0), 0.33f, 0.12f, 28, {0.85f, 0.84f, 0.90f, 1});
-        AddCylinder(m, Tr(0, -0.773f, 0), 0.33f, 0.12f, 28, {0.85f, 0.84f, 0.90f, 1});
+        // Column: a stone pillar in the board's violet greys, its capital
+        // ringed darker so it reads against the white board from above.
+        AddCylinder(m, Tr(0, -0.773f, 0), 0.28f, 1.2f, 28, {0.72f, 0.70f, 0.84f, 1});
+        AddCylinder(m, Tr(0, 0.427f, 0), 0.33f, 0.12f, 28, {0.60f, 0.58f, 0.74f, 1});
+        AddCylinder(m, Tr(0, -0.773f, 0), 0.33f, 0.12f, 28, {0.60f, 0.58f, 0.74f, 1});
+        AddTorus(m, Tr(0, 0.547f, 0), 0.30f, 0.035f, 6.2832f, 28, {0.46f, 0.44f, 0.60f, 1});
         take(column);
         AddBox(m, Tr(0.25f, 0.1f, 0.0f) * RotY(12), {0.6f, 0.04f, 0.08f}, {0.85f, 0.87f, 0.92f, 1});
         AddBox(m, Tr(0.25f, 0.12f, 0.0f) * RotY(-12), {0.6f, 0.04f, 0.08f}, {0.80f, 0.82f, 0.88f, 1});
