@@ -7,9 +7,13 @@
 namespace plexo {
 
 rope::Pose SolverBindings::PoseOf(const engine::Node* owner, engine::Vec3 offset) const {
+    return Offset({owner->rotation(), owner->position()}, offset);
+}
+
+rope::Pose SolverBindings::Offset(const WorldPose& w, engine::Vec3 offset) {
     rope::Pose p;
-    p.rotation = owner->rotation();
-    p.position = owner->position() + p.rotation * offset;
+    p.rotation = w.rotation;
+    p.position = w.position + p.rotation * offset;
     return p;
 }
 
@@ -19,6 +23,7 @@ rope::TargetId SolverBindings::TargetFor(const engine::Node* owner) {
     if (!solver_) return rope::kNone;
     rope::TargetId id = solver_->AddTarget(PoseOf(owner, {}));
     targets_.push_back({owner, id});
+    ++targetsVersion_;
     return id;
 }
 
@@ -39,6 +44,7 @@ void SolverBindings::Remove(const engine::Node* owner) {
     for (auto& c : colliders_)
         if (c.owner == owner && solver_) solver_->RemoveCollider(c.id);
     std::erase_if(targets_, [owner](const TargetBinding& t) { return t.owner == owner; });
+    ++targetsVersion_;
     std::erase_if(colliders_, [owner](const ColliderBinding& c) { return c.owner == owner; });
 }
 
@@ -49,18 +55,34 @@ void SolverBindings::Clear() {
     }
     targets_.clear();
     colliders_.clear();
+    ++targetsVersion_;
 }
 
 void SolverBindings::Sync(bool teleport) {
     if (!solver_) return;
-    for (const auto& t : targets_) solver_->SetTargetPose(t.id, PoseOf(t.owner, {}), teleport);
+    // A pin owns both a target and a collider: its world pose (a walk up the
+    // node tree) is read once for both.
+    targetPoses_.resize(targets_.size());
+    for (std::size_t k = 0; k < targets_.size(); ++k) {
+        const TargetBinding& t = targets_[k];
+        targetPoses_[k] = {t.owner->rotation(), t.owner->position()};
+        solver_->SetTargetPose(t.id, Offset(targetPoses_[k], {}), teleport);
+    }
     for (auto& c : colliders_) {
         bool on = c.owner->activeInHierarchy();
         if (on != c.enabled) {
             solver_->SetColliderEnabled(c.id, on);
             c.enabled = on;
         }
-        solver_->SetColliderPose(c.id, PoseOf(c.owner, c.offset), teleport);
+        if (c.targetsSeen != targetsVersion_) {
+            c.targetsSeen = targetsVersion_;
+            c.target = static_cast<std::size_t>(-1);
+            for (std::size_t k = 0; k < targets_.size(); ++k)
+                if (targets_[k].owner == c.owner) c.target = k;
+        }
+        const WorldPose w = c.target < targets_.size() ? targetPoses_[c.target]
+                                                       : WorldPose{c.owner->rotation(), c.owner->position()};
+        solver_->SetColliderPose(c.id, Offset(w, c.offset), teleport);
     }
 }
 

@@ -45,11 +45,20 @@ private:
         rope::ColliderId id;
         engine::Vec3 offset;
         bool enabled;
+        std::size_t target = static_cast<std::size_t>(-1);  // a target of the same owner, if any
+        unsigned targetsSeen = 0;                            // targetsVersion_ when it was looked up
+    };
+    struct WorldPose {  // an owner's world rotation and position, read once per Sync
+        engine::Quat rotation;
+        engine::Vec3 position;
     };
     rope::Pose PoseOf(const engine::Node* owner, engine::Vec3 offset) const;
+    static rope::Pose Offset(const WorldPose& w, engine::Vec3 offset);
     rope::Solver* solver_;
     std::vector<TargetBinding> targets_;
     std::vector<ColliderBinding> colliders_;
+    std::vector<WorldPose> targetPoses_;  // per target, this Sync
+    unsigned targetsVersion_ = 1;         // changes whenever targets_ does
 };
 
 }  // namespace plexo

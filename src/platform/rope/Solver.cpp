@@ -347,6 +347,7 @@ void Solver::RebuildConstraintsIfDirty() {
     const std::size_t block = static_cast<std::size_t>(kSlots);
     if (distances_.size() != count * block) rebuildAll_ = true;
     if (rebuildAll_) {
+        awakeShownStale_ = true;  // slots may have moved: every rope's flags are written again
         distances_.assign(count * block, {});
         bends_.assign(count * block, {});
         carried_.assign(count * block, 0.0f);
@@ -500,7 +501,10 @@ void Solver::RefreshAwakeSets(bool rebuildActiveList) {
         for (int s = 0; s < SlotCount(); ++s)
             if (active_[Idx(s)]) activeList_.push_back(s);
         activeListStale_ = false;
+    }
+    if (awakeShownStale_) {
         awakeShown_.assign(ropes_.size(), 2);
+        awakeShownStale_ = false;
     }
     awakeShown_.resize(ropes_.size(), 2);
     for (std::size_t r = 0; r < ropes_.size(); ++r) {

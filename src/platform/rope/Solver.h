@@ -274,6 +274,7 @@ private:
     bool topologyDirty_ = true;  // some rope's constraints need rebuilding
     bool rebuildAll_ = true;     // every rope's (the rope list changed)
     bool activeListStale_ = true;
+    bool awakeShownStale_ = true;
     std::vector<std::uint8_t> awakeShown_;  // per rope: what awake_ / w_ show (0 asleep, 1 awake, 2 not yet)
     std::vector<DistanceConstraint> distances_;
     std::vector<float> carried_;  // per distance constraint: last substep's correction
