@@ -230,6 +230,7 @@ int RunApp(const Options& o) {
                 FeedEngineEvent(e, ch);
             }
             window.StartTextInput(EngineWantsText());
+            HookEngineSounds(&audio);  // a script in the window is heard as the game is
             ReadEngineFrame(cw, ch, &frame);
             renderer.NewFrame(cw, ch);
             renderer.Render(frame);
@@ -238,6 +239,7 @@ int RunApp(const Options& o) {
             return ok;
         };
         int rc = RunSimScriptInWindow(o, w, h, present, &error);
+        HookEngineSounds(nullptr);
         if (rc == 2 && !error.empty()) std::fprintf(stderr, "plexo-vora: %s\n", error.c_str());
         if (!o.screenshot.empty() && !present(o.screenshot)) rc = rc ? rc : 1;
         ShutdownEngineGame();

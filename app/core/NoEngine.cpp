@@ -19,6 +19,7 @@ void ShutdownEngineGame() {}
 bool ApplyRemoteConfigOption(const Options&, std::string*) { return true; }
 void FeedEngineEvent(const AppEvent&, int) {}
 bool EngineWantsText() { return false; }
+void HookEngineSounds(AudioDevice*) {}
 const EngineInputCounts& EngineInputSeen() {
     static EngineInputCounts none;
     return none;

@@ -94,17 +94,14 @@ void EraseLastCharacter(std::string& s) {
 
 class EngineSource : public FrameSource {
 public:
-    EngineSource(AudioDevice* audio, int playLevel) : audio_(audio), playLevel_(playLevel) {
-        SoundManager::playHook = [this](SoundType, const std::string& clip) {
-            if (audio_) audio_->Play(clip);
-        };
-    }
+    EngineSource(AudioDevice* audio, int playLevel) : audio_(audio), playLevel_(playLevel) { HookEngineSounds(audio_); }
     ~EngineSource() override { SoundManager::playHook = nullptr; }
     std::string DescribeJson() const override { return DescribeEngineJson(); }
     bool WantsText() const override { return EngineWantsText(); }
 
     void Frame(const std::vector<AppEvent>& events, float dt, int width, int height, FrameDraw* out) override {
         engine::Screen::SetSize(width, height);
+        HookEngineSounds(audio_);
         for (const AppEvent& e : events) FeedEngineEvent(e, height);
         // The engine clamps a long frame itself (a third of a second).
         if (!engine::Application::isPaused()) engine::Engine::Tick(std::max(0.0f, dt));
@@ -173,6 +170,16 @@ void FeedEngineEvent(const AppEvent& e, int height) {
 }
 
 bool EngineWantsText() { return FocusedField() != nullptr; }
+
+void HookEngineSounds(AudioDevice* audio) {
+    if (!audio) {
+        SoundManager::playHook = nullptr;
+        return;
+    }
+    // A restart of the game clears the hook with the rest of its state.
+    if (!SoundManager::playHook)
+        SoundManager::playHook = [audio](SoundType, const std::string& clip) { audio->Play(clip); };
+}
 
 const EngineInputCounts& EngineInputSeen() { return g_counts; }
 

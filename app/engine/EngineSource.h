@@ -42,6 +42,9 @@ int RunSimScriptInWindow(const Options& options, int width, int height, Presente
 void FeedEngineEvent(const AppEvent& event, int height);
 // Whether a text field of the game is shown, so the window turns text input on.
 bool EngineWantsText();
+// The game's sounds play through this device (nullptr: none); called each
+// frame, as a restart of the game clears the hook.
+void HookEngineSounds(AudioDevice* audio);
 // What the game has been fed so far, for the window's own script checks.
 struct EngineInputCounts {
     int pointerDowns = 0, pointerMoves = 0, pointerUps = 0, backsClosed = 0;
