@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "platform/rope/TangledBoard.h"
@@ -116,6 +117,40 @@ TEST(BoardSettle, ColumnMovedIntoASleepingRopeWakesItAndPushesIt) {
     }
 }
 
+// The particle at the contact decides, not the rope: a rope whose far end
+// swings does not wake the rope lying quietly under its other end; moving the
+// part that lies on it does.
+TEST(BoardSettle, OnlyAMovingParticleAtTheContactWakesTheRopeUnderIt) {
+    Solver solver;
+    ColliderDef plane;
+    plane.type = ShapeType::Plane;
+    plane.pose.position = {0, -0.12f, 0};
+    solver.AddCollider(plane);
+    const TargetId x0 = solver.AddTarget({{-2, 0, 0}, {}}), x1 = solver.AddTarget({{2, 0, 0}, {}});
+    Rope& under = AddLevelRope(solver, DefaultRopeBlueprint(), RopePoints({-2, 0, 0}, {2, 0, 0}, 0.0f, 0.0f), x1, x0);
+    // The upper rope crosses it 0.45 from its near end and runs on 3.4 beyond.
+    const Vec3 nearEnd{0, 0, -0.45f}, farEnd{0, 0, 3.4f};
+    const TargetId y0 = solver.AddTarget({nearEnd, {}}), y1 = solver.AddTarget({farEnd, {}});
+    Rope& over = AddLevelRope(solver, DefaultRopeBlueprint(), RopePoints(nearEnd, farEnd, 0.0f, 0.25f), y1, y0);
+    for (int i = 0; i < 600 && !(under.IsAsleep() && over.IsAsleep()); ++i) solver.Step(0.02f);
+    ASSERT_TRUE(under.IsAsleep() && over.IsAsleep());
+    ASSERT_FALSE(solver.ParticleContacts().empty()) << "one lies on the other";
+
+    for (int k = 1; k <= 100; ++k) {
+        solver.SetTargetPose(y1, {farEnd + Vec3{0.25f * std::sin(0.04f * static_cast<float>(k)), 0, 0}, {}});
+        solver.Step(0.02f);
+        ASSERT_FALSE(over.IsAsleep());
+        ASSERT_TRUE(under.IsAsleep()) << "step " << k << ": woken by a swing far from the contact";
+    }
+    bool woke = false;
+    for (int k = 1; k <= 25 && !woke; ++k) {
+        solver.SetTargetPose(y0, {nearEnd + Vec3{0.02f * static_cast<float>(k), 0, 0}, {}});
+        solver.Step(0.02f);
+        woke = !under.IsAsleep();
+    }
+    EXPECT_TRUE(woke) << "dragging the part that lies on it wakes it";
+}
+
 TEST(RopeUnderPull, OverStretchedRopeStaysWholeAndRecovers) {
     Solver solver;
     ColliderDef plane;
@@ -174,6 +209,37 @@ TEST(Determinism, SameInputsGiveTheSameBitsAfterAThousandSteps) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(first, second);
     EXPECT_NE(a, RunScript(999, nullptr)) << "the hash sees the last step";
+}
+
+// What the sleeping particles find is kept from step to step; making the solver
+// find it again every step (a filter written with its own value) changes no bit.
+TEST(Determinism, KeptSleepingContactsGiveTheSameBitsAsFindingThemEveryStep) {
+    auto run = [](bool refind) {
+        Solver solver;
+        const TangledBoard board = BuildTangledBoard(solver);
+        for (int i = 0; i < 400; ++i) solver.Step(0.02f);  // most of the board asleep
+        std::vector<std::size_t> counts;
+        const std::size_t pin = static_cast<std::size_t>(board.ropePins[0].first);
+        const Vec3 home = board.pinPositions[pin];
+        for (int i = 0; i < 200; ++i) {
+            const float a = 0.05f * static_cast<float>(i);
+            const Vec3 p = home + Vec3{0.6f * std::sin(a), 0.6f, 0.6f * std::cos(a) - 0.6f};
+            solver.SetTargetPose(board.pinTargets[pin], {p, {}});
+            solver.SetColliderPose(board.pins[pin], {p + Vec3{0, 0.3f, 0}, {}});
+            if (refind) solver.SetFilter(19 * Rope::kSlots + 13, solver.Filter(19 * Rope::kSlots + 13));
+            solver.Step(0.02f);
+            counts.push_back(solver.ParticleContacts().size() * 1000 + solver.ColliderContacts().size());
+        }
+        int asleep = 0;
+        for (int r = 0; r < solver.RopeCount(); ++r) asleep += solver.GetRope(r).IsAsleep() ? 1 : 0;
+        return std::make_tuple(solver.StateHash(), counts, asleep);
+    };
+    const auto [kept, keptCounts, asleep] = run(false);
+    const auto [found, foundCounts, asleepToo] = run(true);
+    EXPECT_GT(asleep, 10) << "the scene must have sleeping ropes to mean anything";
+    EXPECT_EQ(kept, found);
+    EXPECT_EQ(keptCounts, foundCounts);
+    EXPECT_EQ(asleep, asleepToo);
 }
 
 TEST(Tearing, TornRopeFallsInTwoPieces) {
