@@ -3,11 +3,27 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace plexo::app {
 namespace {
 
 SDL_Window* Win(void* w) { return static_cast<SDL_Window*>(w); }
+
+bool HasDisplayVariable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+std::string NoDisplayDetail() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    std::string d;
+    if (x && *x) d += std::string("DISPLAY=") + x;
+    if (wl && *wl) d += std::string(d.empty() ? "" : ", ") + "WAYLAND_DISPLAY=" + wl;
+    return d.empty() ? "DISPLAY and WAYLAND_DISPLAY are empty" : d + " did not answer";
+}
 
 }  // namespace
 
@@ -17,6 +33,14 @@ bool SdlWindow::Init(const WindowSettings& s, std::string* error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches arrive once, as touches
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // No display at all, and no video driver asked for: say so plainly
+    // rather than let SDL probe every driver it has.
+    const char* videoDriver = std::getenv("SDL_VIDEODRIVER");
+    if (!HasDisplayVariable() && (!videoDriver || !*videoDriver)) {
+        *error = "there is no display here (DISPLAY and WAYLAND_DISPLAY are empty), so no window can open; "
+                 "plexo-sim plays the game without one (see docs/sim.md)";
+        return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         const char* x = std::getenv("DISPLAY");
         const char* wl = std::getenv("WAYLAND_DISPLAY");
@@ -26,6 +50,17 @@ bool SdlWindow::Init(const WindowSettings& s, std::string* error) {
         } else {
             *error = std::string("cannot start SDL video: ") + SDL_GetError();
         }
+        return false;
+    }
+    // Without a display SDL falls back to its offscreen driver, where a
+    // window opens that nobody can see or close. Only a run that asks for it
+    // (SDL_VIDEODRIVER=offscreen) gets one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && (!asked || !*asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        *error = std::string("no display could be opened (") + NoDisplayDetail() +
+                 "), so no window can open; plexo-sim plays the game without one (see docs/sim.md)";
         return false;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
