@@ -152,6 +152,12 @@ bool SavePicture(const Renderer& r, const std::string& path, const FrameDraw& fr
     return true;
 }
 
+bool IsSoftwareRenderer(const std::string& description) {
+    for (const char* name : {"llvmpipe", "softpipe", "swrast"})
+        if (description.find(name) != std::string::npos) return true;
+    return false;
+}
+
 std::vector<std::string> AssetFontDirs(const Options& o) {
     std::vector<std::string> dirs;
     if (!o.assetsDir.empty()) dirs.push_back(o.assetsDir + "/fonts");
@@ -189,6 +195,22 @@ int RunApp(const Options& o) {
         return 1;
     }
     std::fprintf(stderr, "plexo-vora: OpenGL %s\n", renderer.Description().c_str());
+    // A software renderer (no GPU, a virtual machine) pays for every sample
+    // on the CPU: without multisampling the default window keeps 60 frames a
+    // second there. --msaa N keeps what it asks for.
+    if (!o.msaaGiven && ws.samples > 0 && IsSoftwareRenderer(renderer.Description())) {
+        renderer.Shutdown();
+        window.Shutdown();
+        ws.samples = 0;
+        if (!window.Init(ws, &error) || !renderer.Init(fonts, &error)) {
+            std::fprintf(stderr, "plexo-vora: %s\n", error.c_str());
+            renderer.Shutdown();
+            window.Shutdown();
+            SDL_Quit();
+            return 1;
+        }
+        std::fprintf(stderr, "plexo-vora: a software renderer: multisampling off (--msaa 4 turns it on)\n");
+    }
     AudioDevice audio;
     std::string why;
     if (!audio.Init(o.mute, &why)) std::fprintf(stderr, "plexo-vora: %s; playing without sound\n", why.c_str());

@@ -29,7 +29,7 @@ const char* UsageText() {
            "  --play LEVEL            open that level at start, as the level picker does\n"
            "  --demo                  draw the built-in test board instead of the game\n"
            "  --bench N               measure N frames and print the frame cost\n"
-           "  --msaa N                multisampling samples: 0 (off), 2, 4 (default) or 8\n"
+           "  --msaa N                multisampling samples: 0 (off), 2, 4 (default; off on a software renderer) or 8\n"
            "  --no-vsync              do not wait for the display between frames\n"
            "  --mute                  no sound\n"
            "  --help                  this text\n"
@@ -89,6 +89,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             (a == "--frames" ? o.frames : o.bench) = n;
         } else if (a == "--msaa") {
             if (!value(&v)) return std::nullopt;
+            o.msaaGiven = true;
             if (!ParseInt(v, 0, 8, &o.msaa) || (o.msaa & (o.msaa - 1)) != 0 || o.msaa == 1) {
                 *error = "--msaa needs 0, 2, 4 or 8, not \"" + v + "\"";
                 return std::nullopt;

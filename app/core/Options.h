@@ -20,6 +20,7 @@ struct Options {
     int frames = 0;             // stop after this many frames (0: run until closed)
     int bench = 0;              // frames to measure for the frame-cost report
     int msaa = 4;               // multisampling samples (0, 2, 4 or 8)
+    bool msaaGiven = false;     // --msaa was on the command line (else a software renderer turns it off)
     bool vsync = true;
     bool mute = false;
     bool help = false;

@@ -11,5 +11,5 @@ cd "$here"
 # The script plays a timed level from tests/scenarios/Levels.
 export PLEXO_SOURCE_DIR="$here/../.."
 LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1200x2000x24" \
-  "$build/app/plexo-vora" --size 1080x1920 --script screenshots.plexo --data-dir "$data" --mute
+  "$build/app/plexo-vora" --size 1080x1920 --msaa 4 --script screenshots.plexo --data-dir "$data" --mute
 rm -f ./*.png.json

@@ -13,6 +13,12 @@ TEST(Options, DefaultsArePortraitWindowed) {
     EXPECT_EQ(o->height, 960);
     EXPECT_FALSE(o->fullscreen);
     EXPECT_TRUE(o->vsync);
+    // 4x multisampling unless asked otherwise (a software renderer then turns it off).
+    EXPECT_EQ(o->msaa, 4);
+    EXPECT_FALSE(o->msaaGiven);
+    auto m = ParseOptions({"--msaa", "4"}, &error);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m->msaaGiven);
 }
 
 TEST(Options, ReadsEveryValue) {
