@@ -99,16 +99,16 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
-// The labels on screen, in window pixels, with their colour and text: a check
-// of the picture looks for the text's ink where the window put it.
+// The labels on screen, in window pixels, with their colour, font size and
+// text: a check of the picture looks for the text's ink where the window put it.
 std::string LabelsJson(const UiDraw& ui, int w) {
     const float s = ui.canvasW > 0 ? float(w) / ui.canvasW : 1.0f;
     std::string out = "[";
     for (const UiItem& it : ui.items) {
         if (it.kind != UiKind::Text || it.color.a < 0.5f) continue;
         char buf[200];
-        std::snprintf(buf, sizeof buf, "%s[%.1f,%.1f,%.1f,%.1f,%.3f,%.3f,%.3f,", out.size() > 1 ? "," : "", it.x * s,
-                      it.y * s, it.w * s, it.h * s, it.color.r, it.color.g, it.color.b);
+        std::snprintf(buf, sizeof buf, "%s[%.1f,%.1f,%.1f,%.1f,%.3f,%.3f,%.3f,%.1f,", out.size() > 1 ? "," : "",
+                      it.x * s, it.y * s, it.w * s, it.h * s, it.color.r, it.color.g, it.color.b, it.fontSize * s);
         out += buf + JsonString(it.text) + "]";
     }
     return out + "]";

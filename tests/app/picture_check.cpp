@@ -10,6 +10,8 @@
 //   app_picture_check dialog PNG TITLE        the newest dialog card is drawn near the middle of the
 //                                             screen in its colour, over a dimmed screen, with the
 //                                             label TITLE in its upper part: that text's ink is there
+//   app_picture_check label PNG TEXT          a label TEXT on screen is readable: its ink stands out
+//                                             from what it is written on
 //   app_picture_check bar PNG_A PNG_B         the first bar (a filled image) shows its colour up to its
 //                                             fill and not beyond, in both pictures, and has grown from
 //                                             A to B by as much as its fill says
@@ -222,6 +224,60 @@ bool Bars(const Picture& a, const char* pathA, const Picture& b, const char* pat
     return true;
 }
 
+// A label's text as a player sees it: ink in the label's colour inside its
+// rect, standing out from what it is written on (the commonest colour there),
+// a word's worth of it about as wide as the text; centred when asked.
+bool LabelInked(const Picture& p, const char* path, const std::array<float, 8>& l, const std::string& title,
+                bool centred) {
+    // What the text is written on: the commonest colour in its rect.
+    const int x0 = std::max(0, int(l[0])), x1 = std::min(p.w, int(l[0] + l[2]));
+    const int y0 = std::max(0, int(l[1])), y1 = std::min(p.h, int(l[1] + l[3]));
+    std::vector<int> votes(4096);
+    int best = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* q = p.At(x, y);
+            const int key = (q[0] >> 4) << 8 | (q[1] >> 4) << 4 | (q[2] >> 4);
+            if (++votes[size_t(key)] > votes[size_t(best)]) best = key;
+        }
+    }
+    const plexo::app::Rgba under{((best >> 8) * 16 + 8) / 255.0f, (((best >> 4) & 15) * 16 + 8) / 255.0f,
+                                 ((best & 15) * 16 + 8) / 255.0f, 1};
+    // Ink: pixels near the label's colour, far from what it is written on
+    // (text in the colour of its ground is not readable, and fails here).
+    const plexo::app::Rgba ink{l[4], l[5], l[6], 1};
+    int count = 0, minX = p.w, maxX = -1;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* q = p.At(x, y);
+            // Strokes are thin: their ground shows within a few pixels.
+            auto groundNear = [&] {
+                for (int dx = -4; dx <= 4; ++dx) {
+                    const int xx = std::clamp(x + dx, 0, p.w - 1);
+                    if (Distance(p.At(xx, y), under) < 0.12f) return true;
+                }
+                return false;
+            };
+            if (Distance(q, ink) < 0.2f && Distance(q, under) > 0.35f && groundNear()) {
+                ++count;
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+            }
+        }
+    }
+    const float inkMiddle = (minX + maxX) / 2.0f, labelMiddle = l[0] + l[2] / 2;
+    std::printf("%s: \"%s\" at (%.0f, %.0f) %.0fx%.0f: %d ink pixels across %d px\n", path, title.c_str(), l[0],
+                l[1], l[2], l[3], count, maxX - minX + 1);
+    // A word's worth of ink, about as wide as the text (a glyph is at least
+    // 0.3 of the font size across), centred as the label is.
+    const int wantWidth = int(float(title.size()) * l[7] * 0.3f);
+    if (count < 20 * int(title.size()) || maxX - minX + 1 < wantWidth ||
+        (centred && std::fabs(inkMiddle - labelMiddle) > l[2] * 0.1f)) {
+        std::fprintf(stderr, "%s: the text \"%s\" is not drawn where its label is\n", path, title.c_str());
+        return false;
+    }
+    return true;
+}
+
 // A popup as a player sees it: its card in the middle of the screen, in the
 // card's colour over most of its area, the screen beside it dimmed, and its
 // title's ink where the title label is, in the label's colour.
@@ -263,59 +319,14 @@ bool Dialog(const Picture& p, const char* path, const std::string& title) {
     }
     // The title label, in the card's upper part.
     std::vector<std::string> texts;
-    auto labels = SidecarList<7>(path, "labels", &texts);
+    auto labels = SidecarList<8>(path, "labels", &texts);
     for (size_t i = 0; i < labels.size(); ++i) {
         const auto& l = labels[i];
         if (StripTags(texts[i]) != title) continue;
         const float ly = l[1] + l[3] / 2;
         // In the card's upper part, or on a ribbon across its top edge.
         if (l[0] < c[0] - 1 || l[0] + l[2] > c[0] + c[2] + 1 || ly < c[1] - l[3] || ly > c[1] + c[3] * 0.35f) continue;
-        // What the title is written on: the commonest colour in its rect.
-        const int x0 = std::max(0, int(l[0])), x1 = std::min(p.w, int(l[0] + l[2]));
-        const int y0 = std::max(0, int(l[1])), y1 = std::min(p.h, int(l[1] + l[3]));
-        std::vector<int> votes(4096);
-        int best = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const uint8_t* q = p.At(x, y);
-                const int key = (q[0] >> 4) << 8 | (q[1] >> 4) << 4 | (q[2] >> 4);
-                if (++votes[size_t(key)] > votes[size_t(best)]) best = key;
-            }
-        }
-        const plexo::app::Rgba under{((best >> 8) * 16 + 8) / 255.0f, (((best >> 4) & 15) * 16 + 8) / 255.0f,
-                                     ((best & 15) * 16 + 8) / 255.0f, 1};
-        // Ink: pixels near the label's colour, far from what it is written on
-        // (text in the colour of its ground is not readable, and fails here).
-        const plexo::app::Rgba ink{l[4], l[5], l[6], 1};
-        int count = 0, minX = p.w, maxX = -1;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
-                const uint8_t* q = p.At(x, y);
-                // Strokes are thin: their ground shows within a few pixels.
-                auto groundNear = [&] {
-                    for (int dx = -4; dx <= 4; ++dx) {
-                        const int xx = std::clamp(x + dx, 0, p.w - 1);
-                        if (Distance(p.At(xx, y), under) < 0.12f) return true;
-                    }
-                    return false;
-                };
-                if (Distance(q, ink) < 0.2f && Distance(q, under) > 0.35f && groundNear()) {
-                    ++count;
-                    minX = std::min(minX, x), maxX = std::max(maxX, x);
-                }
-            }
-        }
-        const float inkMiddle = (minX + maxX) / 2.0f, labelMiddle = l[0] + l[2] / 2;
-        std::printf("%s: title \"%s\" at (%.0f, %.0f) %.0fx%.0f: %d ink pixels across %d px\n", path, title.c_str(), l[0],
-                    l[1], l[2], l[3], count, maxX - minX + 1);
-        // A word's worth of ink, about as wide as the text, centred as the label is.
-        const int wantWidth = int(title.size()) * int(l[3]) / 8;
-        if (count < 20 * int(title.size()) || maxX - minX + 1 < wantWidth ||
-            std::fabs(inkMiddle - labelMiddle) > l[2] * 0.1f) {
-            std::fprintf(stderr, "%s: the title \"%s\" is not drawn where its label is\n", path, title.c_str());
-            return false;
-        }
-        return true;
+        return LabelInked(p, path, l, title, true);
     }
     std::fprintf(stderr, "%s: no label \"%s\" in the card's upper part\n", path, title.c_str());
     return false;
@@ -325,7 +336,7 @@ bool Dialog(const Picture& p, const char* path, const std::string& title) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|cleared|dialog|bar PNG [MAPID ROPES | MIN | TITLE | PNG_B]\n");
+        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|cleared|dialog|label|bar PNG [MAPID ROPES | MIN | TEXT | PNG_B]\n");
         return 2;
     }
     std::string mode = argv[1];
@@ -394,6 +405,17 @@ int main(int argc, char** argv) {
     } else if (mode == "bar" && argc >= 4) {
         Picture later;
         if (!Load(argv[3], &later) || !Bars(p, argv[2], later, argv[3])) return 1;
+    } else if (mode == "label" && argc >= 4) {
+        std::vector<std::string> texts;
+        auto labels = SidecarList<8>(argv[2], "labels", &texts);
+        bool seen = false, inked = false;
+        for (size_t i = 0; i < labels.size() && !inked; ++i) {
+            if (StripTags(texts[i]) != argv[3]) continue;
+            seen = true;
+            inked = LabelInked(p, argv[2], labels[i], argv[3], false);
+        }
+        if (!seen) std::fprintf(stderr, "%s: no label \"%s\" on screen\n", argv[2], argv[3]);
+        if (!inked) return 1;
     } else if (mode == "dialog" && argc >= 4) {
         if (!Dialog(p, argv[2], argv[3])) return 1;
     } else if (mode == "scene" || mode == "cleared") {

@@ -68,7 +68,11 @@ if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
   else
     [ $rc -eq 0 ] || exit $rc
     "$check" shown "$out/home.png"
+    # Readable text: the Play button's label and a home-map marker's number.
+    "$check" label "$out/home.png" "Play"
+    "$check" label "$out/home.png" "2"
     "$check" scene "$out/level1_board.png" 2
+    "$check" label "$out/level1_board.png" "Level 1"
     "$check" cleared "$out/level1_win.png"
     grep -q '"popups":\[[^]]*"Win"' "$out/level1_win.png.json" || { echo "the win popup is not open in level1_win.png"; exit 1; }
     # The win popup as a player sees it: its card in the middle, its title drawn.
