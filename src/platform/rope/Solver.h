@@ -183,7 +183,7 @@ private:
     };
     struct StepDistance {  // a distance constraint as this step solves it
         std::int32_t a, b;
-        float rest, invRest, k, wa, wb;
+        float rest, invRest2, k, halfK, wa, wb;
         std::int32_t index;  // into distances_ (and its carried correction)
     };
     struct StepBend {

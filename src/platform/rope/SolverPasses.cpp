@@ -56,8 +56,9 @@ void Solver::BuildSolveOrder(float h) {
             const float wa = w_[Idx(c.a)], wb = w_[Idx(c.b)];
             const float denom = wa + wb + c.compliance * invH2;
             if (denom <= 0.0f || wa + wb <= 0.0f) continue;
-            stepDistances_.push_back(
-                {c.a, c.b, c.rest, c.rest > 0.0f ? 1.0f / c.rest : 0.0f, def_.relaxation / denom, wa, wb, k});
+            const float invRest = c.rest > 0.0f ? 1.0f / c.rest : 0.0f;
+            const float kk = def_.relaxation / denom;
+            stepDistances_.push_back({c.a, c.b, c.rest, invRest * invRest, kk, 0.5f * kk, wa, wb, k});
         }
     }
     for (int q = 0; q < longest; ++q) {
@@ -97,15 +98,16 @@ void Solver::SolveDistances() {
         // Near its rest length (nearly always), 1/len comes from one Newton step
         // off 1/rest: no square root, no division, and exact at rest, so the
         // constraint still settles where it should. Far from it, the exact form.
-        const float q = d2 * c.invRest * c.invRest;
-        float inv;
+        // With 1/len ≈ (1/rest)(1.5 − q/2), q = len²/rest², the correction
+        // k(1 − rest/len) becomes k(q − 1)/2: two products on the way.
+        const float q = d2 * c.invRest2;
+        float dl;
         if (q > 0.8f && q < 1.25f) {
-            inv = c.invRest * (1.5f - 0.5f * q);
+            dl = c.halfK * (q - 1.0f);
         } else {
             if (d2 < 1e-18f) continue;
-            inv = 1.0f / std::sqrt(d2);
+            dl = c.k * (1.0f - c.rest / std::sqrt(d2));
         }
-        const float dl = c.k * (1.0f - c.rest * inv);
         pos_[a] += d * (dl * c.wa);
         pos_[b] -= d * (dl * c.wb);
         if (warm > 0.0f) carried_[Idx(c.index)] += dl;  // only a warm start reads it
