@@ -15,12 +15,12 @@
 #include "platform/engine/ResetRegistry.h"
 #include "platform/storage/Settings.h"
 #include "game/GameManager.h"
+#include "platform/ui/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
 #include "progression/DataManager.h"
 #include "progression/PopupManager.h"
-#include "progression/SoundManager.h"
 #if __has_include("scene/ServiceHostBuilder.h")
 #include "scene/ServiceHostBuilder.h"
 #define PLEXO_APP_HAS_SERVICE_OVERRIDES 1
@@ -95,7 +95,7 @@ void EraseLastCharacter(std::string& s) {
 class EngineSource : public FrameSource {
 public:
     EngineSource(AudioDevice* audio, int playLevel) : audio_(audio), playLevel_(playLevel) { HookEngineSounds(audio_); }
-    ~EngineSource() override { SoundManager::playHook = nullptr; }
+    ~EngineSource() override { HookEngineSounds(nullptr); }
     std::string DescribeJson() const override { return DescribeEngineJson(); }
     bool WantsText() const override { return EngineWantsText(); }
 
@@ -173,12 +173,12 @@ bool EngineWantsText() { return FocusedField() != nullptr; }
 
 void HookEngineSounds(AudioDevice* audio) {
     if (!audio) {
-        SoundManager::playHook = nullptr;
+        ui::AudioSource::device = nullptr;
         return;
     }
-    // A restart of the game clears the hook with the rest of its state.
-    if (!SoundManager::playHook)
-        SoundManager::playHook = [audio](SoundType, const std::string& clip) { audio->Play(clip); };
+    // The game's audio sources play through the mixer. A restart of the game
+    // clears the device with the rest of its state, so this runs each frame.
+    if (!ui::AudioSource::device) ui::AudioSource::device = [audio](const std::string& clip) { audio->Play(clip); };
 }
 
 const EngineInputCounts& EngineInputSeen() { return g_counts; }
