@@ -84,6 +84,9 @@ struct UiItem {
     int alignY = 1;             // 0 top, 1 middle, 2 bottom
     bool bold = false;
     bool wrap = true;
+    // A mask above the item (a scroll view's viewport) clips it to this
+    // rect, in the same units as x/y/w/h; clipW < 0: no clip.
+    float clipX = 0, clipY = 0, clipW = -1, clipH = -1;
 };
 
 struct UiDraw {

@@ -89,11 +89,17 @@ struct UiPass::Impl {
     GlyphAtlas atlas;
     GLuint vao = 0, vbo = 0;
     std::vector<UiVertex> verts;
+    struct Clip {
+        int x = 0, y = 0, w = -1, h = -1;  // window pixels, top-left origin; w < 0: none
+        bool operator==(const Clip&) const = default;
+    };
     struct Batch {
         size_t first, count;
         GLuint texture;
+        Clip clip;
     };
     std::vector<Batch> batches;
+    Clip clip;  // of the item being emitted
     GLuint whiteTex = 0;
 
     void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Rgba c, float mode,
@@ -107,7 +113,8 @@ struct UiPass::Impl {
             verts.push_back({x, y, u, v, c.r, c.g, c.b, c.a, x - cx, y - cy, hw, hh, radius, mode, border, 0,
                              outline.r, outline.g, outline.b, outline.a});
         };
-        if (batches.empty() || batches.back().texture != tex) batches.push_back({verts.size(), 0, tex});
+        if (batches.empty() || batches.back().texture != tex || !(batches.back().clip == clip))
+            batches.push_back({verts.size(), 0, tex, clip});
         vtx(qx0, qy0, u0, v0);
         vtx(qx1, qy0, u1, v0);
         vtx(qx1, qy1, u1, v1);
@@ -309,6 +316,12 @@ void UiPass::Render(const UiDraw& ui, int width, int height) {
     const float s = ui.canvasW > 0 ? float(width) / ui.canvasW : 1.0f;
     for (const UiItem& it : ui.items) {
         if (it.color.a <= 0.001f && it.outline.a <= 0.001f) continue;
+        d.clip = {};
+        if (it.clipW >= 0) {
+            if (it.clipW <= 0 || it.clipH <= 0) continue;  // masked away entirely
+            d.clip = {int(std::floor(it.clipX * s)), int(std::floor(it.clipY * s)), int(std::ceil(it.clipW * s)),
+                      int(std::ceil(it.clipH * s))};
+        }
         switch (it.kind) {
             case UiKind::Panel: d.Panel(it, s); break;
             case UiKind::Icon: d.Icon(it, s); break;
@@ -329,9 +342,17 @@ void UiPass::Render(const UiDraw& ui, int width, int height) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.verts.size() * sizeof(UiVertex)), d.verts.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     for (const auto& b : d.batches) {
+        if (b.clip.w >= 0) {
+            // GL counts scissor rows from the bottom.
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(b.clip.x, height - (b.clip.y + b.clip.h), b.clip.w, b.clip.h);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
     }
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

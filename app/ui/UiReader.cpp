@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -29,16 +30,36 @@ struct Walker {
 
     // The rect in canvas units (bottom-left origin) through the scale chain,
     // as a window rect (top-left origin) in pixels.
+    // The clip of the masks above the node being visited (clipW < 0: none).
+    UiItem clip;
+
     void Emit(const ui::Rect& r, const Affine& t, UiItem item) {
+        Place(r, t, &item);
+        item.clipX = clip.clipX, item.clipY = clip.clipY, item.clipW = clip.clipW, item.clipH = clip.clipH;
+        out->items.push_back(std::move(item));
+    }
+
+    void Place(const ui::Rect& r, const Affine& t, UiItem* item) const {
         float x0 = t.X(r.x), x1 = t.X(r.x + r.width);
         float y0 = t.Y(r.y), y1 = t.Y(r.y + r.height);
         if (x1 < x0) std::swap(x0, x1);
         if (y1 < y0) std::swap(y0, y1);
-        item.x = x0 * scale;
-        item.w = (x1 - x0) * scale;
-        item.h = (y1 - y0) * scale;
-        item.y = float(height) - y1 * scale;
-        out->items.push_back(std::move(item));
+        item->x = x0 * scale;
+        item->w = (x1 - x0) * scale;
+        item->h = (y1 - y0) * scale;
+        item->y = float(height) - y1 * scale;
+    }
+
+    // A mask clips its branch to its rect, inside any mask above it.
+    void EnterMask(const ui::Rect& r, const Affine& t) {
+        UiItem m;
+        Place(r, t, &m);
+        if (clip.clipW >= 0) {
+            const float x0 = std::max(m.x, clip.clipX), y0 = std::max(m.y, clip.clipY);
+            const float x1 = std::min(m.x + m.w, clip.clipX + clip.clipW), y1 = std::min(m.y + m.h, clip.clipY + clip.clipH);
+            m.x = x0, m.y = y0, m.w = std::max(0.0f, x1 - x0), m.h = std::max(0.0f, y1 - y0);
+        }
+        clip.clipX = m.x, clip.clipY = m.y, clip.clipW = m.w, clip.clipH = m.h;
     }
 
     // The rounded shape an image drew, for overlays of the same size inside it.
@@ -158,7 +179,10 @@ struct Walker {
                 Emit(r, t, std::move(it));
             }
         }
+        const UiItem outer = clip;
+        if (n->GetBehaviour<ui::RectMask>()) EnterMask(r, t);
         for (const engine::Node* c : n->children()) Visit(c, t, mine);
+        clip = outer;
     }
 };
 
@@ -183,7 +207,7 @@ void ReadUi(int width, int height, UiDraw* out) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const ui::Canvas* a, const ui::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (const ui::Canvas* c : canvases) {
-        Walker w{width, height, c->scaleFactor(), out};
+        Walker w{width, height, c->scaleFactor(), out, {}};
         w.Visit(c->node(), {}, Walker::Shape{});
     }
 }
