@@ -26,7 +26,6 @@ void SoundManager::PlaySound(SoundType type) {
     if (source && source->mute) return;
     if (played.size() < 10000) played.push_back(it->second);
     if (source) source->PlayOneShot(it->second);
-    if (playHook) playHook(type, it->second);
 }
 
 }  // namespace plexo

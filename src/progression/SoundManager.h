@@ -1,7 +1,6 @@
 #pragma once
 // Short sound effects over one audio source (the platform's ui::AudioSource,
 // whose device the front end installs).
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,9 +24,6 @@ public:
     // The manager's own audio source (taken at start).
     static inline engine::ObjectRef<ui::AudioSource> audioSource;
     static inline std::map<SoundType, std::string> soundDict;
-    // The front end's older seam to its mixer, called beside the audio
-    // source; new front ends install ui::AudioSource::device instead.
-    static inline std::function<void(SoundType, const std::string& clip)> playHook;
     // Clips played this run, oldest first (what plexo-sim shows as `sounds`).
     static inline std::vector<std::string> played;
 
@@ -45,7 +41,6 @@ public:
     static void Reset() {
         audioSource.Reset();
         soundDict.clear();
-        playHook = nullptr;
         played.clear();
     }
 };
