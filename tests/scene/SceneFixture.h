@@ -23,6 +23,7 @@
 #include "progression/TopUI.h"
 #include "scene/GameScene.h"
 #include "scene/GameplayDriver.h"
+#include "scene/GameplayWorld.h"
 
 #include "LoadRecord.h"
 
@@ -34,23 +35,17 @@ protected:
     void TearDown() override { Shutdown(); }
 
     void Boot() {
-        engine::ResetRegistry::ResetAll();
-        engine::Screen::SetSize(1080, 1920);
-        DataManager::data = DataModule::FirstRun();
-        DataManager::data.currentLevel = 3;
-        topUI = engine::Node::Create("TopUI")->AddBehaviour<TopUI>();
-        home = engine::Node::Create("Home")->AddBehaviour<HomeManager>();
-        GameSceneDef def;
-        def.topUI = topUI;
-        def.homeManager = home;
-        scene = std::make_unique<GameScene>(def);
-        driver = std::make_unique<GameplayDriver>(*scene);
-        driver->Frames(1);  // the game manager starts
+        world.reset();
+        world = std::make_unique<GameplayWorld>(3);
+        topUI = world->topUI;
+        home = world->home;
+        scene = world->scene.get();
+        driver = world->driver.get();
     }
     void Shutdown() {
-        driver.reset();
-        scene.reset();
-        engine::ResetRegistry::ResetAll();
+        world.reset();
+        scene = nullptr;
+        driver = nullptr;
     }
     // Builds a level from a record held by the test, as the level load does.
     void Load(const LevelCreatorSaveData& record) { LoadRecord(*scene, record); }
@@ -84,10 +79,11 @@ protected:
         return o.str();
     }
 
+    std::unique_ptr<GameplayWorld> world;
     TopUI* topUI = nullptr;
     HomeManager* home = nullptr;
-    std::unique_ptr<GameScene> scene;
-    std::unique_ptr<GameplayDriver> driver;
+    GameScene* scene = nullptr;
+    GameplayDriver* driver = nullptr;
 };
 
 }  // namespace plexo::test

@@ -23,31 +23,18 @@
 #include "progression/TopUI.h"
 #include "scene/GameScene.h"
 #include "scene/GameplayDriver.h"
+#include "scene/GameplayWorld.h"
 
 namespace plexo::levels {
 namespace {
 
 struct Session {
-    TopUI* topUI = nullptr;
-    HomeManager* home = nullptr;
-    std::unique_ptr<GameScene> scene;
-    std::unique_ptr<GameplayDriver> driver;
-    long long frames = 0;
+    GameplayWorld world;  // a fresh world, as plexo-sim starts one
+    GameScene* scene = world.scene.get();
+    GameplayDriver* driver = world.driver.get();
+    long long frames = 1;  // the game manager's first
 
     Session(const std::string& root, int level, int difficulty) {
-        // A fresh world, as plexo-sim starts one: the gameplay half of the
-        // Game scene with the level bar and the home screen.
-        ResetWorld();
-        engine::Screen::SetSize(1080, 1920);
-        DataManager::data = DataModule::FirstRun();
-        topUI = engine::Node::Create("TopUI")->AddBehaviour<TopUI>();
-        home = engine::Node::Create("Home")->AddBehaviour<HomeManager>();
-        GameSceneDef def;
-        def.topUI = topUI;
-        def.homeManager = home;
-        scene = std::make_unique<GameScene>(def);
-        driver = std::make_unique<GameplayDriver>(*scene);
-        Frames(1);  // the game manager starts
         LevelAssets::SetLevelRoot(root);
         // The file's own limits: no remote swaps or time overrides.
         GameManager::generalConfig.difficult_level = difficulty;
@@ -56,18 +43,6 @@ struct Session {
         DataManager::data.currentLevel = level;
         scene->gameController->node()->SetActive(true);
         GameplayController::LoadLevelSequence();
-    }
-    ~Session() {
-        driver.reset();
-        scene.reset();
-        ResetWorld();
-    }
-    static void ResetWorld() {
-        engine::ResetRegistry::ResetAll();
-        // The screens' reset is registered from a file of the progression
-        // library that this tool may not otherwise link; run it by name so a
-        // popup left open by the previous level cannot leak into the next.
-        ResetProgressionStatics();
     }
     void Frames(int n) {
         driver->Frames(n);
@@ -154,7 +129,7 @@ ReplayResult GameHarness::Replay(const std::string& root, const LevelFile& f, co
         return res;
     }
     res.loaded = true;
-    TopUI* top = s.topUI;
+    TopUI* top = s.world.topUI;
     const double t0 = s.Time();
     // Let the level settle as a player looks at it; nothing may go by itself.
     s.Frames(120);
