@@ -200,9 +200,8 @@ int RunApp(const Options& o) {
     // second there. --msaa N keeps what it asks for.
     if (!o.msaaGiven && ws.samples > 0 && IsSoftwareRenderer(renderer.Description())) {
         renderer.Shutdown();
-        window.Shutdown();
         ws.samples = 0;
-        if (!window.Init(ws, &error) || !renderer.Init(fonts, &error)) {
+        if (!window.Reopen(ws, &error) || !renderer.Init(fonts, &error)) {
             std::fprintf(stderr, "plexo-vora: %s\n", error.c_str());
             renderer.Shutdown();
             window.Shutdown();

@@ -63,6 +63,24 @@ bool SdlWindow::Init(const WindowSettings& s, std::string* error) {
                  "), so no window can open; plexo-sim plays the game without one (see docs/sim.md)";
         return false;
     }
+    if (!OpenGlWindow(s, error)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    return true;
+}
+
+bool SdlWindow::Reopen(const WindowSettings& s, std::string* error) {
+    if (!window_) return Init(s, error);
+    CloseGlWindow();
+    if (!OpenGlWindow(s, error)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    return true;
+}
+
+bool SdlWindow::OpenGlWindow(const WindowSettings& s, std::string* error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (s.hidden) flags |= SDL_WINDOW_HIDDEN;
@@ -101,7 +119,6 @@ bool SdlWindow::Init(const WindowSettings& s, std::string* error) {
     }
     if (!window_) {
         *error = "cannot open an OpenGL 3.3 window: " + reasons;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     SDL_SetWindowMinimumSize(Win(window_), 180, 320);
@@ -210,11 +227,16 @@ void SdlWindow::DrawableSize(int* w, int* h) const {
     if (window_) SDL_GL_GetDrawableSize(Win(window_), w, h);
 }
 
-void SdlWindow::Shutdown() {
+void SdlWindow::CloseGlWindow() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(Win(window_));
-    if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     context_ = window_ = nullptr;
+}
+
+void SdlWindow::Shutdown() {
+    const bool open = window_ != nullptr;
+    CloseGlWindow();
+    if (open) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 }  // namespace plexo::app

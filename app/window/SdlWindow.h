@@ -67,6 +67,10 @@ public:
     ~SdlWindow();
 
     bool Init(const WindowSettings& settings, std::string* error);
+    // A new window and context with other settings (multisampling is fixed at
+    // creation), keeping SDL's video running: starting it again can lose the
+    // display connection on a busy machine.
+    bool Reopen(const WindowSettings& settings, std::string* error);
     // Appends the events since the last call.
     void PollEvents(std::vector<AppEvent>& out);
     void Swap();
@@ -76,6 +80,9 @@ public:
     void Shutdown();
 
 private:
+    bool OpenGlWindow(const WindowSettings& settings, std::string* error);
+    void CloseGlWindow();
+
     void* window_ = nullptr;   // SDL_Window
     void* context_ = nullptr;  // SDL_GLContext
     bool vsync_ = false;

@@ -12,25 +12,33 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   exit 77
 fi
 mkdir -p "$out"
-rm -f "$out"/*.png
+# Every run starts from nothing: no pictures and no player records of an earlier run.
+rm -rf "$out"/*.png "$out"/data "$out"/data-*
 
-# xvfb-run -a when present; otherwise start Xvfb on a free display ourselves.
-run_x() {
-  if command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1; then
-    xvfb-run -a -s "-screen 0 1280x2048x24" "$@"
-  else
-    local d=99
-    while [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ]; do d=$((d + 1)); done
-    Xvfb :$d -screen 0 1280x2048x24 -nolisten tcp >/dev/null 2>&1 &
-    local xpid=$!
-    sleep 1
-    local rc=0
-    DISPLAY=:$d "$@" || rc=$?
+# One virtual X server for the whole test. Xvfb picks a free display itself
+# and says which once it accepts connections (-displayfd), so runs started
+# close together (or a server of an earlier run still going away) cannot race
+# for the same display number, as `xvfb-run -a` can.
+xpid=
+stop_x() {
+  if [ -n "$xpid" ]; then
     kill "$xpid" 2>/dev/null || true
     wait "$xpid" 2>/dev/null || true
-    return $rc
   fi
 }
+trap stop_x EXIT
+rm -f "$out/xvfb-display"
+Xvfb -displayfd 3 -screen 0 1280x2048x24 -nolisten tcp 3>"$out/xvfb-display" 2>"$out/xvfb.log" &
+xpid=$!
+for _ in $(seq 1 200); do
+  [ -s "$out/xvfb-display" ] && break
+  kill -0 "$xpid" 2>/dev/null || { echo "Xvfb did not start:" >&2; cat "$out/xvfb.log" >&2; exit 1; }
+  sleep 0.05
+done
+[ -s "$out/xvfb-display" ] || { echo "Xvfb did not say its display within 10 s" >&2; exit 1; }
+DISPLAY=":$(head -n 1 "$out/xvfb-display" | tr -d '[:space:]')"
+export DISPLAY
+run_x() { "$@"; }
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 
 echo "== test board, 540x960"
