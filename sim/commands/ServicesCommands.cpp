@@ -2,6 +2,7 @@
 // configuration "server", the network, the dependency check, test mode, and
 // what analytics, attribution and the ad policy have seen.
 #include <chrono>
+#include <optional>
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
@@ -156,13 +157,18 @@ const SimRegistration remoteConfigCmd(
     "remote-config URL|none  fetch remote values from URL (https, http, file) instead of the script; restarts "
     "the game");
 
+// The script's server answers only while no real address is in use.
+std::optional<SimResult> ScriptServerNotInUse() {
+    if (!FrontEndServiceOverrides().remoteConfigUrl) return std::nullopt;
+    return SimResult::Fail("remote values come from " + *FrontEndServiceOverrides().remoteConfigUrl +
+                           "; `remote-config none` first");
+}
+
 const SimRegistration remoteCmd(
     "remote",
     [](const SimArgs& a) {
         if (a.size() < 3) return SimResult::Fail("usage: remote KEY JSON");
-        if (FrontEndServiceOverrides().remoteConfigUrl)
-            return SimResult::Fail("remote values come from " + *FrontEndServiceOverrides().remoteConfigUrl +
-                                   "; `remote-config none` first");
+        if (auto busy = ScriptServerNotInUse()) return *busy;
         std::string value = a.Rest(2);
         // A JSON string is stored as its text; anything else (objects, numbers) as written.
         Json doc;
@@ -186,9 +192,7 @@ const SimRegistration remoteHoldCmd(
     "remote-hold",
     [](const SimArgs& a) {
         if (a.size() != 2 || (a[1] != "on" && a[1] != "off")) return SimResult::Fail("usage: remote-hold on|off");
-        if (FrontEndServiceOverrides().remoteConfigUrl)
-            return SimResult::Fail("remote values come from " + *FrontEndServiceOverrides().remoteConfigUrl +
-                                   "; `remote-config none` first");
+        if (auto busy = ScriptServerNotInUse()) return *busy;
         const std::size_t waiting = Server()->WaitingFetches();
         Server()->SetHeld(a[1] == "on");
         if (a[1] == "on") return SimResult::Ok("fetches wait for the server");

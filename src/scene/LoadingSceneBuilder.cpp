@@ -8,6 +8,7 @@
 #include "platform/ui/Text.h"
 #include "progression/LoadingScene.h"
 #include "progression/ScreenFit.h"
+#include "scene/UiNodes.h"
 #include "services/VeyGame.h"
 
 namespace plexo {
@@ -16,38 +17,15 @@ namespace {
 using engine::Node;
 using engine::Vec2;
 
-Node* Rect(const char* name, Node* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    Node* n = Node::Create(name, parent);
-    auto* rt = n->AddBehaviour<ui::RectTransform>();
-    rt->anchorMin = anchor;
-    rt->anchorMax = anchor;
-    rt->pivot = {0.5f, 0.5f};
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return n;
-}
+using uinodes::AddImage;
+using uinodes::AddText;
+using uinodes::Centered;
+using uinodes::Rect;
 
-ui::Image* Picture(Node* n, const char* sprite, ui::Color color) {
-    auto* img = n->AddBehaviour<ui::Image>();
-    img->sprite = sprite;
-    img->color = color;
-    img->raycastTarget = false;
-    return img;
-}
-
-ui::Text* Label(Node* parent, const char* name, Vec2 pos, Vec2 size, const char* text, float fontSize,
-                ui::Color color, bool bold) {
-    Node* n = Rect(name, parent, {0.5f, 0.5f}, pos, size);
-    auto* t = n->AddBehaviour<ui::Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->bold = bold;
-    return t;
-}
+// Pictures on the loading screen take no touches.
+ui::Image* Picture(Node* n, const char* sprite, ui::Color color) { return AddImage(n, sprite, color, false); }
 
 constexpr ui::Color kSky{0.55f, 0.78f, 0.95f, 1.0f};  // the home screen's sky
-constexpr ui::Color kInk{0.18f, 0.2f, 0.28f, 1.0f};
 constexpr ui::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 }  // namespace
@@ -65,32 +43,32 @@ LoadingSceneNodes BuildLoadingScene(engine::Scene& scene, ServiceHostDef host) {
     canvas->AddBehaviour<ScaleCanvas>();
     out.canvas = canvas;
 
-    Node* bg = Rect("Background", canvas, {0.5f, 0.5f}, {0, 0}, {1080.0f, 1920.0f});
+    Node* bg = Centered("Background", canvas, {0, 0}, {1080.0f, 1920.0f});
     Picture(bg, "loading_background", kSky);
     canvas->AddBehaviour<CanvasLoadingScale>()->bgRect = bg->GetBehaviour<ui::RectTransform>();
     out.background = bg;
 
     // The title card: the game's name over three short rope strokes in the
     // ropes' colours.
-    Node* card = Rect("TitleCard", canvas, {0.5f, 0.5f}, {0, 260.0f}, {860.0f, 420.0f});
+    Node* card = Centered("TitleCard", canvas, {0, 260.0f}, {860.0f, 420.0f});
     Picture(card, "loading_title_panel", {1.0f, 1.0f, 1.0f, 0.92f});
-    Label(card, "Title", {0, 50.0f}, {800.0f, 200.0f}, "Plexo Vora", 120.0f, kInk, true);
+    AddText(card, "Title", {0, 50.0f}, {800.0f, 200.0f}, "Plexo Vora", 120.0f)->bold = true;
     const ui::Color strokes[] = {{0.93f, 0.33f, 0.36f, 1.0f}, {0.96f, 0.70f, 0.15f, 1.0f}, {0.33f, 0.55f, 0.93f, 1.0f}};
     for (int i = 0; i < 3; ++i) {
-        Node* s = Rect("Rope", card, {0.5f, 0.5f}, {-200.0f + 200.0f * float(i), -110.0f}, {170.0f, 34.0f});
+        Node* s = Centered("Rope", card, {-200.0f + 200.0f * float(i), -110.0f}, {170.0f, 34.0f});
         Picture(s, "loading_rope_bar", strokes[i]);
     }
 
     // The bar near the bottom: a frame and the fill the loading screen drives.
-    Node* frame = Rect("BarFrame", canvas, {0.5f, 0.0f}, {0, 420.0f}, {760.0f, 64.0f});
+    Node* frame = Rect("BarFrame", canvas, {0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.5f}, {0, 420.0f}, {760.0f, 64.0f});
     Picture(frame, "loading_bar_frame", {0.18f, 0.2f, 0.28f, 0.35f});
-    Node* fillNode = Rect("BarFill", frame, {0.5f, 0.5f}, {0, 0}, {744.0f, 48.0f});
+    Node* fillNode = Centered("BarFill", frame, {0, 0}, {744.0f, 48.0f});
     ui::Image* fill = Picture(fillNode, "loading_bar_fill", {0.33f, 0.78f, 0.42f, 1.0f});
     fill->type = ui::Image::Type::Filled;
     fill->fillMethod = ui::Image::FillMethod::Horizontal;
     fill->fillAmount = 0.0f;
     out.bar = fill;
-    Label(canvas, "LoadingText", {0, -440.0f}, {760.0f, 80.0f}, "Loading...", 48.0f, kWhite, false);
+    AddText(canvas, "LoadingText", {0, -440.0f}, {760.0f, 80.0f}, "Loading...", 48.0f, kWhite);
 
     Node* loadingNode = scene.CreateNode("Loading");
     out.loading = loadingNode->AddBehaviour<LoadingScene>();

@@ -29,6 +29,7 @@
 #include "progression/LifeSystem.h"
 #include "progression/PopupManager.h"
 #include "progression/ProgressionStatics.h"
+#include "scene/UiNodes.h"
 #include "progression/ScreenFit.h"
 
 namespace plexo {
@@ -163,41 +164,14 @@ namespace {
 
 constexpr ui::Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr ui::Color kPanel{0.98f, 0.96f, 0.92f, 1.0f};
-constexpr ui::Color kDark{0.18f, 0.2f, 0.28f, 1.0f};
+constexpr ui::Color kDark = uinodes::kInk;
 
-Node* Rect(const char* name, Node* parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 pos, Vec2 size) {
-    Node* n = Node::Create(name, parent);
-    auto* rt = n->AddBehaviour<ui::RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->pivot = pivot;
-    rt->anchoredPosition = pos;
-    rt->sizeDelta = size;
-    return n;
-}
-Node* Centered(const char* name, Node* parent, Vec2 pos, Vec2 size) {
-    return Rect(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, pos, size);
-}
-Node* FullScreen(const char* name, Node* parent) {
-    Node* n = Rect(name, parent, {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
-    return n;
-}
-ui::Image* AddImage(Node* n, std::string sprite, ui::Color color, bool raycast = true) {
-    auto* img = n->AddBehaviour<ui::Image>();
-    img->sprite = std::move(sprite);
-    img->color = color;
-    img->raycastTarget = raycast;
-    return img;
-}
-ui::Text* AddText(Node* parent, const char* name, Vec2 pos, Vec2 size, std::string text, float fontSize,
-                  ui::Color color = kDark) {
-    Node* n = Centered(name, parent, pos, size);
-    auto* t = n->AddBehaviour<ui::Text>();
-    t->text = std::move(text);
-    t->fontSize = fontSize;
-    t->color = color;
-    return t;
-}
+using uinodes::AddImage;
+using uinodes::AddText;
+using uinodes::Centered;
+using uinodes::FullScreen;
+using uinodes::Rect;
+
 template <class F>
 ui::Button* AddButton(Node* n, const char* sceneName, std::string argument, F&& onClick) {
     auto* b = n->AddBehaviour<ui::Button>();
