@@ -164,7 +164,6 @@ namespace {
 
 constexpr ui::Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr ui::Color kPanel{0.98f, 0.96f, 0.92f, 1.0f};
-constexpr ui::Color kDark = uinodes::kInk;
 
 using uinodes::AddImage;
 using uinodes::AddText;
