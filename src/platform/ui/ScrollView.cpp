@@ -41,6 +41,17 @@ float Normalized(float x, float w, float vx, float vw) {
     return std::clamp((vx - x) / span, 0.0f, 1.0f);
 }
 
+// Moves the content's anchored coordinate so it sits at normalized position
+// value (0: its start at the viewport's start, 1: its end at the viewport's
+// end). False, and nothing moved, when the content is no longer than the
+// viewport.
+bool ShiftTo(float value, float x, float w, float vx, float vw, float& anchored) {
+    const float span = w - vw;
+    if (span <= 0.0f) return false;
+    anchored += vx - std::clamp(value, 0.0f, 1.0f) * span - x;
+    return true;
+}
+
 }  // namespace
 
 RectTransform* ScrollView::Viewport() const {
@@ -71,11 +82,7 @@ void ScrollView::horizontalNormalizedPosition(float value) {
     const RectTransform* vp = Viewport();
     if (!content || !vp) return;
     const Rect c = content->WorldRect(), v = vp->WorldRect();
-    const float span = c.width - v.width;
-    if (span <= 0.0f) return;
-    const float target = v.x - std::clamp(value, 0.0f, 1.0f) * span;
-    content->anchoredPosition.x += target - c.x;
-    velocity.x = 0.0f;
+    if (ShiftTo(value, c.x, c.width, v.x, v.width, content->anchoredPosition.x)) velocity.x = 0.0f;
 }
 
 float ScrollView::verticalNormalizedPosition() const {
@@ -89,11 +96,7 @@ void ScrollView::verticalNormalizedPosition(float value) {
     const RectTransform* vp = Viewport();
     if (!content || !vp) return;
     const Rect c = content->WorldRect(), v = vp->WorldRect();
-    const float span = c.height - v.height;
-    if (span <= 0.0f) return;
-    const float target = v.y - std::clamp(value, 0.0f, 1.0f) * span;
-    content->anchoredPosition.y += target - c.y;
-    velocity.y = 0.0f;
+    if (ShiftTo(value, c.y, c.height, v.y, v.height, content->anchoredPosition.y)) velocity.y = 0.0f;
 }
 
 void ScrollView::Clamp() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/rope/TangledBoard.h"
+#include "Ground.h"
 
 namespace plexo::rope {
 namespace {
@@ -18,12 +19,7 @@ bool AtEnd(int actor) { return actor == 0 || actor == 1 || actor == 25 || actor 
 
 class ContactTest : public ::testing::Test {
 protected:
-    ContactTest() {
-        ColliderDef plane;
-        plane.type = ShapeType::Plane;
-        plane.pose.position = {0.0f, -0.12f, 0.0f};
-        solver.AddCollider(plane);
-    }
+    ContactTest() { AddGround(solver); }
     TargetId Pin(Vec3 p) { return solver.AddTarget(Pose{p, {}}); }
     Rope& RopeBetween(Vec3 a, Vec3 b, float bulge, float lift) {
         const std::vector<Vec3> pts = RopePoints(a, b, bulge, lift);

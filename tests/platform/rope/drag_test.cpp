@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/rope/TangledBoard.h"
+#include "Ground.h"
 
 namespace plexo::rope {
 namespace {
@@ -168,10 +169,7 @@ bool CrossingHeights(const Solver& s, const Rope& a, const Rope& b, float& ya, f
 
 TEST_P(PinDragTest, DraggedRopeComesOverTheOtherNeverThrough) {
     Solver solver;
-    ColliderDef plane;
-    plane.type = ShapeType::Plane;
-    plane.pose.position = {0.0f, -0.12f, 0.0f};
-    solver.AddCollider(plane);
+    AddGround(solver);
     auto pin = [&](Vec3 p, TargetId& t) {
         t = solver.AddTarget({p, {}});
         ColliderDef c;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/rope/TangledBoard.h"
+#include "Ground.h"
 
 namespace plexo::rope {
 namespace {
@@ -122,10 +123,7 @@ TEST(BoardSettle, ColumnMovedIntoASleepingRopeWakesItAndPushesIt) {
 // part that lies on it does.
 TEST(BoardSettle, OnlyAMovingParticleAtTheContactWakesTheRopeUnderIt) {
     Solver solver;
-    ColliderDef plane;
-    plane.type = ShapeType::Plane;
-    plane.pose.position = {0, -0.12f, 0};
-    solver.AddCollider(plane);
+    AddGround(solver);
     const TargetId x0 = solver.AddTarget({{-2, 0, 0}, {}}), x1 = solver.AddTarget({{2, 0, 0}, {}});
     Rope& under = AddLevelRope(solver, DefaultRopeBlueprint(), RopePoints({-2, 0, 0}, {2, 0, 0}, 0.0f, 0.0f), x1, x0);
     // The upper rope crosses it 0.45 from its near end and runs on 3.4 beyond.
@@ -153,10 +151,7 @@ TEST(BoardSettle, OnlyAMovingParticleAtTheContactWakesTheRopeUnderIt) {
 
 TEST(RopeUnderPull, OverStretchedRopeStaysWholeAndRecovers) {
     Solver solver;
-    ColliderDef plane;
-    plane.type = ShapeType::Plane;
-    plane.pose.position = {0, -0.12f, 0};
-    solver.AddCollider(plane);
+    AddGround(solver);
     const TargetId a = solver.AddTarget({{0, 0, 0}, {}});
     const TargetId b = solver.AddTarget({{2, 0, 0}, {}});
     Rope& r = AddLevelRope(solver, DefaultRopeBlueprint(), RopePoints({0, 0, 0}, {2, 0, 0}, 0.5f, 0.0f), b, a);
