@@ -2,10 +2,12 @@
 
 #include "game/GameManager.h"
 #include "game/GlobalValues.h"
+#include "game/LevelAssets.h"
 #include "game/LevelManager.h"
 #include "game/NodeManager.h"
 #include "game/VoraManager.h"
 #include "progression/LifeSystem.h"
+#include "platform/engine/ResetRegistry.h"
 
 namespace plexo {
 
@@ -21,6 +23,7 @@ void GameplayController::OpenGameplay() {
 void GameplayController::LoadLevelSequence() {
     auto* gm = GameManager::Instance();
     LevelManager::LoadLevel();
+    levelFileRefused = !LevelAssets::LastError().empty();
     if (gm && gm->nodeManager) gm->nodeManager->CreateBoard();
     if (gm && gm->voraManager) gm->voraManager->LoadDataVora();
 }
@@ -29,6 +32,14 @@ void GameplayController::SetUIForLevelOne() {
     const bool show = LevelManager::currentLevel() > 1;
     for (engine::Node* o : {setting, replay, botUI, botText})
         if (o) o->SetActive(show);
+    // The tutorial hides the level bar, but an empty board left by a refused
+    // file has no move to teach and no rope to win: Settings is the way home.
+    if (levelFileRefused && setting) setting->SetActive(true);
 }
+
+namespace {
+const engine::ResetRegistry::Registration resetGameplayController("GameplayController",
+                                                                  [] { GameplayController::levelFileRefused = false; });
+}  // namespace
 
 }  // namespace plexo

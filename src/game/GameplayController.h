@@ -18,6 +18,9 @@ public:
     void SetUIForLevelOne();
     // The level load sequence: file choice, board, pins and ropes.
     static void LoadLevelSequence();
+    // The last load found its level file missing or broken: the board is
+    // empty and the player's only move is home.
+    static inline bool levelFileRefused = false;
 };
 
 }  // namespace plexo
