@@ -95,6 +95,14 @@ void VeyAnalytics::LogNamed(std::string_view eventName, const std::vector<Param>
     if (auto* adjust = VeyGame::Get<VeyAdjust>()) adjust->LogEvent(name, *revenue, "USD", *params);
 }
 
+void VeyAnalytics::LogGameEvent(std::string_view eventName) {
+    static const std::vector<Param> none;
+    if (auto known = EventNameFromString(eventName))
+        LogEvent(*known, none);
+    else
+        LogEvent(eventName, none);
+}
+
 void VeyAnalytics::LogEventLevelStart(int level, const std::string& level_mode) {
     if (!firebaseInitialized) return;
     sdk::Sdk::Analytics().LogEvent(sdk::analytics_names::EventLevelStart,

@@ -24,6 +24,12 @@ public:
     void LogEvent(std::string_view eventName);
     void LogEvent(std::string_view eventName, std::nullptr_t) { LogEvent(eventName); }
     void LogEvent(std::string_view eventName, const std::vector<Param>& params) { LogNamed(eventName, &params); }
+    // An event that code without the analytics types names by text (the
+    // game's tutorial and level milestones). A name of EventName takes the
+    // general entry with no parameters, so attribution hears it as it hears
+    // every general event; any other name goes out as a free name, also
+    // without parameters.
+    void LogGameEvent(std::string_view eventName);
     void LogEventLevelStart(int level, const std::string& level_mode);
     void LogEventLevelEnd(int level, const std::string& level_mode, bool isWin);
     void TrackPaidAdEvent(double value, const std::string& adFormat, int level);

@@ -13,7 +13,8 @@ struct GameHooks {
     static void Vibrate() {
         if (vibrate) vibrate();
     }
-    // Analytics: the level start and the one-time milestones.
+    // Analytics: the level start and the one-time milestones (named by their
+    // EventName member name, so they reach attribution too).
     static inline std::function<void(std::int32_t level, const std::string& mode)> logEventLevelStart;
     static inline std::function<void(const std::string& eventName)> logEvent;
     // The connectivity gate's noInternet switch.

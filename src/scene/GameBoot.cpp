@@ -44,7 +44,7 @@ void WireServices(GameManager* gm) {
         if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEventLevelStart(level, mode);
     };
     GameHooks::logEvent = [](const std::string& name) {
-        if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEvent(name);
+        if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogGameEvent(name);
     };
 }
 

@@ -284,7 +284,7 @@ void ProgressionScene::Start() {
         if (auto* ads = VeyGame::Get<VeyAds>()) ads->ShowBanner();
     };
     GameLinks::logEvent = [](const std::string& name) {
-        if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEvent(name);
+        if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogGameEvent(name);
     };
     GameLinks::logEventLevelEnd = [](int32_t level, const std::string& mode, bool isWin) {
         if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEventLevelEnd(level, mode, isWin);

@@ -107,6 +107,51 @@ TEST_F(VeyAnalyticsTest, FreeNamedEventsWithAndWithoutParameters) {
     EXPECT_TRUE(line);
 }
 
+// The game names its milestones by text; they must still reach attribution.
+TEST_F(VeyAnalyticsTest, GameEventsNamedByTextReachAttributionLikeGeneralEvents) {
+    struct Case {
+        const char* name;
+        const char* logLine;     // the analytics line the send writes
+        const char* forwarded;   // the attribution token it reaches, or null
+    };
+    const Case cases[] = {
+        {"Tuto_Completed", "Log firebase event : Tuto_Completed", "scene-tuto"},
+        // No token configured for it: handed over, and the attribution unit says so.
+        {"Level_Up_4", "Log firebase event : Level_Up_4", nullptr},
+        // Not an EventName member: a free name, still bare.
+        {"tuto_completed", "**********************************************  Log event tuto_completed", nullptr},
+    };
+    StartUnits(true, true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto eventsBefore = AnalyticsEvents().size();
+        const auto forwardedBefore = AttributionOf("event").size();
+        const auto linesBefore = LogManager::Lines().size();
+        analyticsPtr->LogGameEvent(c.name);
+        auto events = AnalyticsEvents();
+        ASSERT_EQ(events.size(), eventsBefore + 1);
+        EXPECT_EQ(events.back().name, c.name);
+        EXPECT_EQ(events.back().payload, "{}");
+        bool line = false, noToken = false;
+        auto lines = LogManager::Lines();
+        for (auto i = linesBefore; i < lines.size(); ++i) {
+            if (lines[i].text == c.logLine) line = true;
+            if (lines[i].text == std::string("Chưa set event token cho event name ") + c.name + " này") noToken = true;
+        }
+        EXPECT_TRUE(line);
+        auto forwarded = AttributionOf("event");
+        if (c.forwarded) {
+            ASSERT_EQ(forwarded.size(), forwardedBefore + 1);
+            auto e = Json::parse(forwarded.back().payload);
+            EXPECT_EQ(e["token"], c.forwarded);
+            EXPECT_FALSE(e.contains("revenue"));
+        } else {
+            EXPECT_EQ(forwarded.size(), forwardedBefore);
+            EXPECT_TRUE(noToken);
+        }
+    }
+}
+
 TEST(Param, ValuesTravelAsText) {
     EXPECT_EQ(Param(ParaName::Value, 0.25f).ValueText(), "0.25");
     EXPECT_EQ(Param(ParaName::Value, 0.1).ValueText(), "0.1");
