@@ -1,5 +1,7 @@
 #include "game/GameManager.h"
 
+#include <utility>
+
 #include "game/ColumnPool.h"
 #include "game/GameplayController.h"
 #include "game/NodeManager.h"
@@ -30,6 +32,10 @@ void GameManager::Start() {
     DataManager::data.difficult_level = generalConfig.difficult_level;
     if (homeManager) homeManager->SetupDifficultLevel(DataManager::data.difficult_level);
     if (isprocessWifiFailed && generalConfig.force_wifi.on && forceWifi) forceWifi();
+    // The first fetch nearly always ends while the loading screen is up, before
+    // this object could hear it: its outcome counts as heard now, so fetched
+    // values reach the record and an offline start arms the connectivity gate.
+    if (fetchOutcomeBeforeStart) OnRemoteFetchComplete(*std::exchange(fetchOutcomeBeforeStart, std::nullopt));
     if (generalConfig.notification_config.on && initNotification) initNotification();
 }
 

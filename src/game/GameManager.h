@@ -3,6 +3,7 @@
 // game state, the process-wide general configuration, the start-up order, and
 // the moves between home and a level.
 #include <functional>
+#include <optional>
 
 #include "game/GameState.h"
 #include "game/Singleton.h"
@@ -37,6 +38,9 @@ public:
     static inline General_Config generalConfig;
     static inline int targetFrameRate = 0;
     bool isprocessWifiFailed = false;
+    // This run's first fetch outcome when it was announced before the game
+    // manager subscribed (set by the scene as it subscribes); applied at Start.
+    std::optional<bool> fetchOutcomeBeforeStart;
 
     // Seams wired by the scene to the service units.
     std::function<General_Config()> readGeneralConfig;  // the remote "general_config" record

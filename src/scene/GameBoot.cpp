@@ -8,6 +8,7 @@
 #include "game/GameRandom.h"
 #include "services/VeyForceWifi.h"
 #include "services/VeyGame.h"
+#include "services/VeyRemoteConfig.h"
 #include "platform/engine/Boot.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/ResetRegistry.h"
@@ -39,6 +40,8 @@ Booted& B() {
 // lock through the host's builder; analytics and the no-internet switch here.
 void WireServices(GameManager* gm) {
     ConnectGameManagerToServices(*gm, gm);
+    // What the game manager could not hear because it ended before it subscribed.
+    if (auto* remote = VeyGame::Get<VeyRemoteConfig>()) gm->fetchOutcomeBeforeStart = remote->firstFetchOutcome;
     GameHooks::noInternet = [] { return VeyForceWifi::noInternet; };
     GameHooks::logEventLevelStart = [](std::int32_t level, const std::string& mode) {
         if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogEventLevelStart(level, mode);

@@ -169,6 +169,7 @@ void VeyRemoteConfig::FetchComplete(sdk::TaskStatus task) {
                 ExecuteInUpdate::ExecuteInNextFrame([this, self] {
                     if (!self.Get()) return;
                     DisplayAllKeys();
+                    if (!firstFetchOutcome) firstFetchOutcome = true;
                     OnFetchComplete.Invoke(true);
                     if (SetLoadingFetched) SetLoadingFetched();
                 });
@@ -181,6 +182,7 @@ void VeyRemoteConfig::FetchComplete(sdk::TaskStatus task) {
                 break;
             case sdk::LastFetchStatus::Pending: LogManager::Log("Latest Fetch call still pending."); break;
         }
+        if (!firstFetchOutcome) firstFetchOutcome = false;
         OnFetchComplete.Invoke(false);
         if (SetLoadingFetched) SetLoadingFetched();
     });

@@ -46,6 +46,10 @@ public:
     std::map<std::string, std::string> RemoteDict;
     bool initCompleted = false;
     bool fetchComplete = false;
+    // The outcome of this run's first fetch, once it has been announced: a
+    // subscriber that comes later (the game scene opens after the loading
+    // screen, which the first fetch nearly always beats) still learns it.
+    std::optional<bool> firstFetchOutcome;
 
     // Raised after every fetch or update outcome, on the main thread.
     static inline engine::Event<bool> OnFetchComplete;

@@ -73,6 +73,7 @@ TEST_F(VeyRemoteConfigTest, FirstRunOfflineServesDefaultsAndAnnouncesAFailedFetc
     net::Reachability::SetOverride(false);
     Wake();
     EXPECT_EQ(outcomes, std::vector<bool>{false});
+    EXPECT_EQ(unit->firstFetchOutcome, std::optional<bool>(false));
     EXPECT_EQ(loadingReleased, 1);
     EXPECT_EQ(unit->GetStringValue(RemoteConfigName::general_config), kDefaultGeneral);
     auto general = unit->GetJsonValueAsType<General_Config>(RemoteConfigName::general_config);
@@ -141,6 +142,7 @@ TEST_F(VeyRemoteConfigTest, WithoutDependenciesNothingIsFetchedOrAnnounced) {
     ASSERT_TRUE(RunUntil([this] { return Logged("Không có dependencies"); }));
     Frames(20);
     EXPECT_TRUE(outcomes.empty());
+    EXPECT_FALSE(unit->firstFetchOutcome.has_value());
     EXPECT_FALSE(unit->initCompleted);
     EXPECT_EQ(unit->GetJsonValueAsType<General_Config>("general_config").id, 1);
 }
@@ -152,6 +154,8 @@ TEST_F(VeyRemoteConfigTest, ThrottledFetchIsAnnouncedAsFailure) {
     unit->FetchDataAsync();
     ASSERT_TRUE(RunUntil([this] { return outcomes.size() == 2; }));
     EXPECT_FALSE(outcomes[1]);
+    // A later failure does not rewrite what the first fetch brought.
+    EXPECT_EQ(unit->firstFetchOutcome, std::optional<bool>(true));
     bool throttledLine = false;
     for (const auto& l : LogManager::Lines())
         if (l.text.rfind("Fetch throttled until ", 0) == 0) throttledLine = true;
