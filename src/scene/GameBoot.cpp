@@ -40,7 +40,7 @@ Booted& B() {
 // lock through the host's builder; analytics and the no-internet switch here.
 void WireServices(GameManager* gm) {
     ConnectGameManagerToServices(*gm, gm);
-    // What the game manager could not hear because it ended before it subscribed.
+    // A first fetch already over was announced before this subscription: hand its outcome over.
     if (auto* remote = VeyGame::Get<VeyRemoteConfig>()) gm->fetchOutcomeBeforeStart = remote->firstFetchOutcome;
     GameHooks::noInternet = [] { return VeyForceWifi::noInternet; };
     GameHooks::logEventLevelStart = [](std::int32_t level, const std::string& mode) {
