@@ -196,6 +196,8 @@ void VeyRemoteConfig::FetchComplete(sdk::TaskStatus task) {
 void VeyRemoteConfig::ConfigUpdateListenerEventHandler(const sdk::ConfigUpdateEventArgs& args) {
     if (!args.Error.empty()) {
         LogManager::Log("Error occurred while listening: " + args.Error);
+        // The service reports a lost connection once, not at every check.
+        LogManager::LogError("Remote config update check failed: " + args.Error);
         return;
     }
     std::string keys;

@@ -205,6 +205,20 @@ TEST_F(VeyRemoteConfigTest, FailedFetchWritesItsCauseOutsideTestMode) {
     Configure(std::make_shared<sdk::HttpRemoteConfigSource>(server.Url("/typo")));
     Wake(true);
     EXPECT_TRUE(Logged("Fetch failed for unknown reason"));
+
+    // A failed check for real-time updates says why as well, once per outage.
+    StartRun();
+    Configure(source);
+    Wake(true);
+    engine::Log::ClearLines();
+    source->SetFailing(true);
+    for (int i = 0; i < 3; ++i) sdk::Sdk::RemoteConfig().CheckForUpdate();
+    ASSERT_TRUE(RunUntil([this] { return Logged("Error occurred while listening: the remote configuration server did not answer"); }));
+    Frames(5);
+    int lines = 0;
+    for (const auto& l : LogManager::Lines())
+        if (l.error && l.text == "Remote config update check failed: the remote configuration server did not answer") ++lines;
+    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(VeyRemoteConfigTest, KeysOutsideTheSceneListAreAbsentUntilFetched) {
