@@ -3,6 +3,7 @@
 // a file on disk): parsing them must never crash, whatever the bytes.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -17,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plexo::sdk::ParseRemoteConfigDocument(text, values, error)) {
         // Every value handed on is itself text the game will parse again.
         for (const auto& [k, v] : values) (void)k.size(), (void)v.size();
+    } else if (error.empty() || error.find('\n') != std::string::npos) {
+        std::abort();  // a refused document always says why, in one line
     }
     plexo::sdk::RemoteConfigState state;
     if (plexo::sdk::ParseRemoteConfigState(text, state)) {

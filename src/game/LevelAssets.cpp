@@ -1,11 +1,10 @@
 #include "game/LevelAssets.h"
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "game/GameHooks.h"
 #include "game/LevelRecordJson.h"
+#include "platform/engine/FileRead.h"
 #include "platform/engine/ResetRegistry.h"
 #include "platform/engine/Resources.h"
 
@@ -13,6 +12,12 @@ namespace plexo {
 
 namespace VeyData::CreatorMode {
 bool ParseAsset(std::string_view text, LevelCreatorData& out, std::string& error) {
+    // The engine reads any asset up to its own cap; a level file has a smaller one.
+    if (text.size() > LevelRecordLimits::kMaxLevelFileBytes) {
+        error = "level record: " + engine::ByteCountText(text.size()) + ", more than the " +
+                engine::ByteCountText(LevelRecordLimits::kMaxLevelFileBytes) + " a level file may have";
+        return false;
+    }
     error = ParseLevelRecord(text, out.saveData);
     if (error.empty()) error = ValidateLevelRecord(out.saveData);
     return error.empty();
@@ -48,18 +53,19 @@ std::shared_ptr<LevelCreatorData> LevelAssets::Load(const std::string& path) {
         return nullptr;
     }
     const std::string file = levelRoot + "/" + path + ".json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        lastError = "level file \"" + path + "\": not found at " + file;
+    // The folder is whatever a script or a test names: only a regular file of
+    // a sane size is read (never a FIFO, a device or a sparse giant).
+    engine::FileReadResult read = engine::ReadRegularFile(file, LevelRecordLimits::kMaxLevelFileBytes);
+    if (!read.ok()) {
+        lastError = "level file \"" + path + "\": " +
+                    (read.status == engine::FileReadResult::Status::NotFound ? "not found at " + file : read.error);
         GameHooks::LogError(lastError);
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     auto data = std::make_shared<LevelCreatorData>();
     data->name = path;
     std::string err;
-    if (!VeyData::CreatorMode::ParseAsset(ss.str(), *data, err)) {
+    if (!VeyData::CreatorMode::ParseAsset(read.text, *data, err)) {
         lastError = "level file \"" + path + "\": " + err;
         GameHooks::LogError(lastError);
         return nullptr;

@@ -177,8 +177,15 @@ void VeyRemoteConfig::FetchComplete(sdk::TaskStatus task) {
             case sdk::LastFetchStatus::Failure:
                 if (info.LastFetchFailureReason == sdk::FetchFailureReason::Throttled)
                     LogManager::Log("Fetch throttled until " + LocalTimeText(info.ThrottledEndTime));
-                else
+                else {
                     LogManager::Log("Fetch failed for unknown reason");
+                    // The test-mode line above is all the original says; a
+                    // failed fetch is a fault worth one line in every build.
+                    LogManager::LogError("Remote config fetch failed: " +
+                                         (info.LastFetchError.empty() ? std::string("no reason given")
+                                                                      : info.LastFetchError) +
+                                         "; the values in use stay as they were");
+                }
                 break;
             case sdk::LastFetchStatus::Pending: LogManager::Log("Latest Fetch call still pending."); break;
         }
@@ -191,6 +198,8 @@ void VeyRemoteConfig::FetchComplete(sdk::TaskStatus task) {
 void VeyRemoteConfig::ConfigUpdateListenerEventHandler(const sdk::ConfigUpdateEventArgs& args) {
     if (!args.Error.empty()) {
         LogManager::Log("Error occurred while listening: " + args.Error);
+        // The service reports a lost connection once, not at every check.
+        LogManager::LogError("Remote config update check failed: " + args.Error);
         return;
     }
     std::string keys;

@@ -55,9 +55,9 @@ protected:
                             {RemoteConfigName::ads_config, R"({"id":2})"}};
         });
     }
-    void Wake() {
-        Make<VeyGame>("VeyGame", [this](VeyGame& h) {
-            h.isTestMode = true;
+    void Wake(bool testMode = true) {
+        Make<VeyGame>("VeyGame", [this, testMode](VeyGame& h) {
+            h.isTestMode = testMode;
             h.units = {unit};
         });
         ASSERT_TRUE(RunUntil([this] { return !outcomes.empty(); }));
@@ -160,6 +160,69 @@ TEST_F(VeyRemoteConfigTest, ThrottledFetchIsAnnouncedAsFailure) {
     for (const auto& l : LogManager::Lines())
         if (l.text.rfind("Fetch throttled until ", 0) == 0) throttledLine = true;
     EXPECT_TRUE(throttledLine);
+}
+
+// A failed fetch is a fault: besides the original's test-mode line it writes
+// one error line with its cause in every build, and the values stay.
+TEST_F(VeyRemoteConfigTest, FailedFetchWritesItsCauseOutsideTestMode) {
+    testing::LocalHttpServer server;
+    server.server.Get("/503", [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
+    server.server.Get("/typo", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"general_config": nope})", "application/json");
+    });
+    server.server.Get("/array", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("[1, 2]", "application/json");
+    });
+    server.server.Get("/huge", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"k\":\"" + std::string(2u << 20, 'x') + "\"}", "application/json");
+    });
+    server.Start();
+    struct Case {
+        const char* path;  // empty: offline
+        const char* cause;
+    } cases[] = {
+        {"/503", "HTTP status 503"},
+        {"/typo", "invalid JSON at byte 21: "},
+        {"/array", "the document is not a JSON object"},
+        {"/huge", "response larger than 1048576 bytes"},
+        {"", "no network connection"},
+    };
+    for (const auto& c : cases) {
+        StartRun();
+        engine::Log::ClearLines();
+        Configure(std::make_shared<sdk::HttpRemoteConfigSource>(server.Url(*c.path ? c.path : "/503")));
+        net::Reachability::SetOverride(*c.path != 0);
+        Wake(false);
+        EXPECT_EQ(outcomes, std::vector<bool>{false}) << c.path;
+        std::vector<std::string> errors;
+        for (const auto& l : LogManager::Lines()) {
+            if (l.error) errors.push_back(l.text);
+            EXPECT_FALSE(l.testMode) << "test mode is off: " << l.text;
+        }
+        ASSERT_EQ(errors.size(), 1u) << c.path;
+        EXPECT_EQ(errors[0].rfind(std::string("Remote config fetch failed: ") + c.cause, 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find("the values in use stay as they were"), std::string::npos);
+        EXPECT_EQ(unit->GetStringValue(RemoteConfigName::general_config), kDefaultGeneral);
+    }
+    // In test mode the original's own line comes too, word for word.
+    StartRun();
+    Configure(std::make_shared<sdk::HttpRemoteConfigSource>(server.Url("/typo")));
+    Wake(true);
+    EXPECT_TRUE(Logged("Fetch failed for unknown reason"));
+
+    // A failed check for real-time updates says why as well, once per outage.
+    StartRun();
+    Configure(source);
+    Wake(true);
+    engine::Log::ClearLines();
+    source->SetFailing(true);
+    for (int i = 0; i < 3; ++i) sdk::Sdk::RemoteConfig().CheckForUpdate();
+    ASSERT_TRUE(RunUntil([this] { return Logged("Error occurred while listening: the remote configuration server did not answer"); }));
+    Frames(5);
+    int lines = 0;
+    for (const auto& l : LogManager::Lines())
+        if (l.error && l.text == "Remote config update check failed: the remote configuration server did not answer") ++lines;
+    EXPECT_EQ(lines, 1);
 }
 
 TEST_F(VeyRemoteConfigTest, KeysOutsideTheSceneListAreAbsentUntilFetched) {

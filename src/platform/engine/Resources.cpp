@@ -5,10 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "platform/engine/FileRead.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/ResetRegistry.h"
 
@@ -68,15 +67,6 @@ bool SafePath(std::string_view p) {
     return true;
 }
 
-std::shared_ptr<const std::string> ReadFile(const fs::path& p) {
-    std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) return nullptr;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return std::make_shared<const std::string>(ss.str());
-}
 }  // namespace
 
 void Resources::SetRoot(std::string directory) {
@@ -90,20 +80,41 @@ const std::string& Resources::Root() {
     return R().root;
 }
 
-std::shared_ptr<const std::string> Resources::LoadText(std::string_view path) {
+namespace {
+// The text of an asset; none when there is no file (error left empty) or the
+// file was refused (error says why).
+std::shared_ptr<const std::string> ReadAssetText(std::string_view path, std::string& error) {
     auto& s = R();
     if (auto it = s.texts.find(path); it != s.texts.end()) return it->second;
     if (!SafePath(path)) {
-        Log::Error("Resources: refused asset path \"" + std::string(path) + "\"");
+        error = "Resources: refused asset path \"" + std::string(path) + "\"";
         return nullptr;
     }
-    fs::path base = fs::path(Root());
+    fs::path base = fs::path(Resources::Root());
     std::shared_ptr<const std::string> text;
     for (const char* ext : {"", ".json", ".txt"}) {
-        text = ReadFile(base / (std::string(path) + ext));
-        if (text) break;
+        const std::string file = (base / (std::string(path) + ext)).string();
+        FileReadResult read = ReadRegularFile(file, Resources::kMaxAssetBytes);
+        if (read.status == FileReadResult::Status::NotFound) continue;
+        // A folder of that name leaves the ".json" and ".txt" files to be looked at.
+        std::error_code ec;
+        if (read.status == FileReadResult::Status::NotRegular && fs::is_directory(file, ec)) continue;
+        if (!read.ok()) {
+            error = "Resources: asset \"" + std::string(path) + "\": " + read.error;
+            return nullptr;
+        }
+        text = std::make_shared<const std::string>(std::move(read.text));
+        break;
     }
     if (text) s.texts.emplace(std::string(path), text);
+    return text;
+}
+}  // namespace
+
+std::shared_ptr<const std::string> Resources::LoadText(std::string_view path) {
+    std::string error;
+    auto text = ReadAssetText(path, error);
+    if (!error.empty()) Log::Error(error);
     return text;
 }
 
@@ -120,12 +131,14 @@ std::shared_ptr<void> Resources::LoadErased(std::type_index type, std::string_vi
     // Failures are remembered too (as nullptr) so a missing asset is reported once.
     if (auto it = s.objects.find(key); it != s.objects.end()) return it->second;
     std::shared_ptr<void> out;
-    auto text = LoadText(path);
+    std::string readError;
+    auto text = ReadAssetText(path, readError);
     const ErasedParser* parser = nullptr;
     if (auto it = s.parsers.find(type); it != s.parsers.end()) parser = &it->second;
     if (!parser) parser = fallback;
     if (!text) {
-        Log::Error("Resources: no asset at \"" + std::string(path) + "\" under " + Root());
+        Log::Error(!readError.empty() ? readError
+                                      : "Resources: no asset at \"" + std::string(path) + "\" under " + Root());
     } else if (!parser) {
         Log::Error("Resources: no parser for " + TypeNameFromMangled(typeName) + " (asset \"" + std::string(path) + "\")");
     } else {

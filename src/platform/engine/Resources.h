@@ -9,6 +9,9 @@
 //     bool ParseAsset(std::string_view text, T& out, std::string& error);
 // (JsonAsset.h makes one from the JSON record mapping in one line.)
 // A missing or malformed asset logs one clear error line and yields nullptr.
+// Only regular files are read, at most kMaxAssetBytes each; anything else (a
+// FIFO, a device, a larger file) is refused with one error line.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +22,9 @@ namespace plexo::engine {
 
 class Resources {
 public:
+    // The largest data asset read (the game's own are a few KiB each).
+    static constexpr std::size_t kMaxAssetBytes = 4u << 20;
+
     static void SetRoot(std::string directory);
     // The root in use: SetRoot's, else $PLEXO_ASSETS, else <source dir>/assets or <install dir>/share/plexo-vora/assets.
     static const std::string& Root();

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include "platform/engine/Log.h"
+#include "platform/storage/MoveAside.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -33,42 +36,55 @@ struct EventStore::Db {
 
 namespace {
 
-bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+struct Opened {
+    sqlite3* db = nullptr;
+    std::string error;        // why it could not be used
+    bool unreadable = false;  // the file itself is damaged (not busy, not a full disk)
+};
 
-bool QuickCheckOk(sqlite3* db) {
+Opened OpenAndPrepare(const std::string& path) {
+    Opened out;
+    sqlite3* db = nullptr;
+    auto fail = [&](const char* step, int rc) {
+        out.error = std::string(step) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + " (code " +
+                    std::to_string(rc) + ")";
+        out.unreadable = storage::SqliteMeansUnreadable(rc);
+        if (db) sqlite3_close(db);
+        return out;
+    };
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) return fail("open", rc);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK) return false;
-    bool ok = false;
-    if (sqlite3_step(st) == SQLITE_ROW) {
+    if ((rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr)) != SQLITE_OK)
+        return fail("integrity check", rc);
+    std::string check;
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(st, 0);
-        ok = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
+        check = text ? reinterpret_cast<const char*>(text) : "";
     }
     sqlite3_finalize(st);
-    return ok;
-}
-
-sqlite3* OpenAndPrepare(const std::string& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        if (db) sqlite3_close(db);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(db, 2000);
-    if (!QuickCheckOk(db)) {
+    if (rc != SQLITE_ROW) return fail("integrity check", rc);
+    if (check != "ok") {
+        out.error = "integrity check: " + check;
+        out.unreadable = true;
         sqlite3_close(db);
-        return nullptr;
+        return out;
     }
-    bool ok = Exec(db, "PRAGMA journal_mode=WAL") && Exec(db, "PRAGMA synchronous=FULL") &&
-              Exec(db,
-                   "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, "
-                   "kind TEXT NOT NULL, name TEXT NOT NULL, payload TEXT NOT NULL)") &&
-              Exec(db, "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)");
-    if (!ok) {
-        sqlite3_close(db);
-        return nullptr;
-    }
-    return db;
+    const char* steps[] = {
+        "PRAGMA journal_mode=WAL",
+        "PRAGMA synchronous=FULL",
+        "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, "
+        "kind TEXT NOT NULL, name TEXT NOT NULL, payload TEXT NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    };
+    for (const char* sql : steps)
+        if ((rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(sql, rc);
+    out.db = db;
+    return out;
 }
 
 std::string Column(sqlite3_stmt* st, int i) {
@@ -82,14 +98,28 @@ EventStore::EventStore(std::string path) : path_(std::move(path)), db_(std::make
     std::error_code ec;
     auto parent = std::filesystem::path(path_).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    db_->handle = OpenAndPrepare(path_);
-    if (!db_->handle && std::filesystem::exists(path_, ec)) {
-        // Keep the damaged file for inspection rather than overwrite it.
-        std::filesystem::rename(path_, path_ + ".corrupt", ec);
-        std::filesystem::remove(path_ + "-wal", ec);
-        std::filesystem::remove(path_ + "-shm", ec);
-        db_->handle = OpenAndPrepare(path_);
+    Opened first = OpenAndPrepare(path_);
+    db_->handle = first.db;
+    if (db_->handle) return;
+    if (!first.unreadable || !std::filesystem::exists(path_, ec)) {
+        // Busy, a full disk, no folder: the file may be sound, so it stays.
+        engine::Log::Error("Event store: cannot open " + path_ + " (" + first.error +
+                           "); events of this run are not stored");
+        return;
     }
+    // Kept for inspection, never overwritten, with its journal alongside.
+    storage::MovedAside moved = storage::MoveAsideDamaged(path_);
+    if (!moved.ok) {
+        engine::Log::Error("Event store: " + path_ + " is not a readable database (" + first.error +
+                           ") and could not be moved aside: " + moved.error + "; events of this run are not stored");
+        return;
+    }
+    Opened fresh = OpenAndPrepare(path_);
+    db_->handle = fresh.db;
+    engine::Log::Error("Event store: " + path_ + " is not a readable database (" + first.error + "); kept as " +
+                       moved.target.string() +
+                       (db_->handle ? " and a fresh one started"
+                                    : ", but a fresh one cannot be opened either (" + fresh.error + ")"));
 }
 
 EventStore::~EventStore() = default;

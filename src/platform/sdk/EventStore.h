@@ -19,8 +19,12 @@ struct StoredEvent {
 
 class EventStore {
 public:
-    // Opens (creating when missing) the store at `path`. A file that fails its
-    // integrity check is moved aside as "<path>.corrupt" and a new one started.
+    // Opens (creating when missing) the store at `path`. A file that is not a
+    // readable database is kept as "<path>.corrupt-<UTC time>" (never over an
+    // earlier copy, its -wal and -shm alongside) and a new one started, with
+    // one error line naming the cause and the new name. A file that cannot be
+    // opened for another reason (busy, disk full) is left alone; the store then
+    // stays closed for the run, also with one error line.
     explicit EventStore(std::string path);
     ~EventStore();
     EventStore(const EventStore&) = delete;

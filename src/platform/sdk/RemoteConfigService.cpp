@@ -5,12 +5,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/engine/FileRead.h"
+#include "platform/engine/Log.h"
 #include "platform/sdk/MainThread.h"
 
 namespace plexo::sdk {
@@ -103,16 +103,21 @@ struct RemoteConfigService::Impl : std::enable_shared_from_this<RemoteConfigServ
 
     void Load() {
         if (options.statePath.empty()) return;
-        std::ifstream in(options.statePath, std::ios::binary);
-        if (!in) return;
-        std::stringstream ss;
-        ss << in.rdbuf();
-        RemoteConfigState loaded;
-        if (ParseRemoteConfigState(ss.str(), loaded)) {
-            state = std::move(loaded);
-            if (state.fetchTimeMs > 0)
-                info.FetchTime = std::chrono::system_clock::time_point(std::chrono::milliseconds(state.fetchTimeMs));
+        engine::FileReadResult read = engine::ReadRegularFile(options.statePath, kMaxStateBytes);
+        if (read.status == engine::FileReadResult::Status::NotFound) return;  // first run
+        if (!read.ok()) {
+            engine::Log::Error("Remote config: stored values not read, starting from the defaults: " + read.error);
+            return;
         }
+        RemoteConfigState loaded;
+        if (!ParseRemoteConfigState(read.text, loaded)) {
+            engine::Log::Error("Remote config: stored values in \"" + options.statePath +
+                               "\" do not parse; starting from the defaults (the next fetch replaces the file)");
+            return;
+        }
+        state = std::move(loaded);
+        if (state.fetchTimeMs > 0)
+            info.FetchTime = std::chrono::system_clock::time_point(std::chrono::milliseconds(state.fetchTimeMs));
     }
 
     // Write to a side file, sync, then rename over the old one: a crash
@@ -146,7 +151,9 @@ struct RemoteConfigService::Impl : std::enable_shared_from_this<RemoteConfigServ
             if (result.kind == SourceResult::Kind::Failed) {
                 info.LastFetchStatus = LastFetchStatus::Failure;
                 info.LastFetchFailureReason = FetchFailureReason::Error;
+                info.LastFetchError = result.error.empty() ? "the source gave no reason" : result.error;
             } else {
+                info.LastFetchError.clear();
                 if (result.kind == SourceResult::Kind::Ok) {
                     state.fetched = std::move(result.values);
                     state.etag = result.etag;
@@ -277,6 +284,7 @@ void RemoteConfigService::FetchAsync(std::chrono::seconds cacheExpiration, std::
         if (d.haveAttempt && now < d.lastAttempt + d.options.minimumFetchInterval) {
             d.info.LastFetchStatus = LastFetchStatus::Failure;
             d.info.LastFetchFailureReason = FetchFailureReason::Throttled;
+            d.info.LastFetchError.clear();
             d.info.ThrottledEndTime =
                 d.lastAttempt + std::chrono::duration_cast<std::chrono::system_clock::duration>(
                                     d.options.minimumFetchInterval);

@@ -4,6 +4,7 @@
 // last fetch, and real-time updates reported as the keys that changed.
 // Every completion is brought to the main thread through MainThread::Post.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,10 @@ struct ConfigInfo {
     sdk::FetchFailureReason LastFetchFailureReason = sdk::FetchFailureReason::Invalid;
     TimePoint FetchTime{};         // the last successful fetch
     TimePoint ThrottledEndTime{};  // when throttled: the first moment a fetch is allowed again
+    // Why the last fetch failed, in one line ("HTTP status 503", "invalid JSON
+    // at byte 12: ...", "response larger than 1048576 bytes", a network error);
+    // empty after a success and while throttled.
+    std::string LastFetchError;
 };
 
 struct ConfigUpdateEventArgs {
@@ -48,9 +53,14 @@ std::string WriteRemoteConfigState(const RemoteConfigState& state);
 
 class RemoteConfigService {
 public:
+    // Two documents (active and fetched) of the source's largest size, escaped.
+    static constexpr std::size_t kMaxStateBytes = 8u << 20;
     using Clock = std::function<std::chrono::system_clock::time_point()>;
     struct Options {
         // Where fetched and active values are kept between runs; empty: memory only.
+        // A file there that is not a regular file, is larger than kMaxStateBytes
+        // or does not parse is left alone and the service starts without it
+        // (with one error line).
         std::string statePath;
         // Fetches closer together than this are refused as throttled.
         std::chrono::milliseconds minimumFetchInterval{std::chrono::seconds(5)};

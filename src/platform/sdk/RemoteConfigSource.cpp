@@ -13,7 +13,21 @@ bool ParseRemoteConfigDocument(const std::string& text, std::map<std::string, st
     nlohmann::json doc;
     std::string why;
     if (!json::ParseDocument(text, doc, &why)) {
-        error = "the document is not JSON (" + why + ")";
+        error = "invalid JSON: " + why;
+        // Where it breaks, so a server-side typo can be found. The second pass
+        // keeps nothing it reads, and a too-deep document is not walked again.
+        try {
+            if (why.rfind("not JSON", 0) == 0) {
+                nlohmann::json discarded = nlohmann::json::parse(
+                    text, [](int, nlohmann::json::parse_event_t, nlohmann::json&) { return false; });
+            }
+        } catch (const nlohmann::json::parse_error& e) {
+            std::string what = e.what();
+            if (auto at = what.find("] "); what.rfind("[json.exception.", 0) == 0 && at != std::string::npos)
+                what.erase(0, at + 2);
+            error = "invalid JSON at byte " + std::to_string(e.byte) + ": " + what;
+        } catch (const std::exception&) {
+        }
         return false;
     }
     if (!doc.is_object()) {

@@ -1,5 +1,7 @@
 #include "platform/storage/Settings.h"
 
+#include "platform/storage/MoveAside.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -37,34 +39,6 @@ void WriteLine(std::string_view line) {
 std::string SqliteError(sqlite3* db, int rc) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     return text + " (code " + std::to_string(rc) + ")";
-}
-
-// Failures that say the file itself is not a usable database. Anything else
-// (busy, disk full, I/O trouble, read-only file) may pass, and the file must not
-// be pushed aside for it: it may hold the player's progress.
-bool MeansUnreadable(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-        case SQLITE_CANTOPEN:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-        case SQLITE_FORMAT:
-        case SQLITE_MISMATCH:
-        case SQLITE_ERROR:  // e.g. a "settings" table of another shape
-            return true;
-        default:
-            return false;
-    }
-}
-
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
 }
 
 // Runs one constant statement and returns the text of its first row's first
@@ -181,37 +155,23 @@ bool Settings::Open(const std::filesystem::path& file) {
 
     std::error_code ec;
     if (unreadable && std::filesystem::exists(file, ec)) {
-        Report("Settings: " + file.string() + " is not a readable settings database (" + error +
-               "); moving it aside and starting a fresh one");
-        MoveAside(file);
-        stored_.clear();
-        unreadable = false;
-        if (OpenFile(file, error, unreadable)) return true;
-        CloseHandles();
-        stored_.clear();
+        MovedAside moved = MoveAsideDamaged(file);
+        if (!moved.ok) {
+            Report("Settings: " + file.string() + " is not a readable settings database (" + error +
+                   ") and could not be moved aside: " + moved.error);
+        } else {
+            Report("Settings: " + file.string() + " is not a readable settings database (" + error + "); kept as " +
+                   moved.target.string() + " and a fresh one started");
+            stored_.clear();
+            unreadable = false;
+            if (OpenFile(file, error, unreadable)) return true;
+            CloseHandles();
+            stored_.clear();
+        }
     }
     Report("Settings: cannot use " + file.string() + " (" + error +
            "); settings are kept in memory only and will not be saved");
     return false;
-}
-
-void Settings::MoveAside(const std::filesystem::path& file) {
-    std::error_code ec;
-    std::string base = file.string() + ".corrupt-" + UtcStamp();
-    std::string target = base;
-    for (int n = 2; std::filesystem::exists(target, ec) && n < 1000; ++n) target = base + "-" + std::to_string(n);
-    std::filesystem::rename(file, target, ec);
-    if (ec) {
-        Report("Settings: could not move " + file.string() + " aside: " + ec.message());
-        return;
-    }
-    // The journal files belong to the old database; left behind they would be
-    // replayed into the fresh one.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        std::filesystem::path side = file.string() + suffix;
-        if (std::filesystem::exists(side, ec)) std::filesystem::rename(side, target + suffix, ec);
-    }
-    Report("Settings: the unreadable file was kept as " + target);
 }
 
 bool Settings::OpenFile(const std::filesystem::path& file, std::string& error, bool& unreadable) {
@@ -227,7 +187,7 @@ bool Settings::OpenFile(const std::filesystem::path& file, std::string& error, b
     int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto failed = [&](const char* step) {
         error = std::string(step) + ": " + SqliteError(db_, rc);
-        unreadable = MeansUnreadable(rc);
+        unreadable = SqliteMeansUnreadable(rc);
         return false;
     };
     // After the file has been read, failures keep its values in memory for this

@@ -46,7 +46,8 @@ public:
 
     // Flushes and closes any open file, then opens this one, creating it and its
     // folder if needed. A file that is not a readable database is renamed to
-    // "<name>.corrupt-<UTC time>" and a fresh one created. Returns false when no
+    // "<name>.corrupt-<UTC time>" (never over an earlier copy; its journal
+    // files alongside) and a fresh one created, with one error line. Returns false when no
     // file could be used at all; the store then keeps values in memory and every
     // Flush reports failure.
     bool Open(const std::filesystem::path& file);
@@ -101,7 +102,6 @@ private:
     // at once for a store kept in memory). Called with mutex_ held.
     void ApplyPending();
     void CloseHandles();
-    void MoveAside(const std::filesystem::path& file);
     void Report(std::string line);
 
     mutable std::mutex mutex_;

@@ -1,7 +1,11 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "EngineFixture.h"
+#include "platform/engine/FileRead.h"
 #include "platform/engine/Resources.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +92,78 @@ TEST_F(ResourcesTest, RegisteredParserServesTypesWithoutAHook) {
     EXPECT_EQ(w->text, "hello");
     // The same path as another type is another object.
     EXPECT_EQ(Resources::Load<Pair>("Plain"), nullptr);
+}
+
+// Paths that are not plain files must never be read: a symlink to
+// /dev/urandom once ate 23.6 GB, a FIFO hung the game.
+TEST_F(ResourcesTest, OnlyRegularFilesUpToTheCapAreRead) {
+    using Status = FileReadResult::Status;
+    ASSERT_EQ(::mkfifo((root / "fifo").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root / "zero");
+    fs::create_symlink("/dev/urandom", root / "urandom");
+    fs::create_symlink(root / "Plain", root / "link");
+    fs::create_directories(root / "folder");
+    {
+        std::ofstream(root / "sparse");
+        fs::resize_file(root / "sparse", 64ull << 30);  // 64 GiB, no blocks
+    }
+    Write("exact", std::string(100, 'x'));
+    Write("over", std::string(101, 'x'));
+    struct Case {
+        const char* name;
+        Status status;
+        const char* error;  // part of the line
+    } cases[] = {
+        {"Plain", Status::Ok, ""},
+        {"link", Status::Ok, ""},  // a link to a regular file is that file
+        {"exact", Status::Ok, ""},
+        {"missing", Status::NotFound, "does not exist"},
+        {"fifo", Status::NotRegular, "is a FIFO, not a regular file; not read"},
+        {"zero", Status::NotRegular, "is a character device, not a regular file"},
+        {"urandom", Status::NotRegular, "is a character device"},
+        {"folder", Status::NotRegular, "is a folder"},
+        {"sparse", Status::TooLarge, "is 64 GiB, more than the 100 bytes such a file may have; not read"},
+        {"over", Status::TooLarge, "is 101 bytes, more than the 100 bytes"},
+    };
+    for (const auto& c : cases) {
+        FileReadResult r = ReadRegularFile((root / c.name).string(), 100);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.error;
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
+        if (c.status != Status::Ok) {
+            EXPECT_TRUE(r.text.empty()) << c.name;
+            EXPECT_NE(r.error.find(c.name), std::string::npos) << "the line names the file: " << r.error;
+        }
+    }
+    EXPECT_EQ(ReadRegularFile((root / "link").string(), 100).text, "hello");
+    EXPECT_EQ(ReadRegularFile((root / "exact").string(), 100).text.size(), 100u);
+}
+
+TEST_F(ResourcesTest, AnAssetThatIsNotAFileOrTooLargeIsRefusedWithOneLine) {
+    ASSERT_EQ(::mkfifo((root / "GameData" / "ItemData.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/urandom", root / "GameData" / "PopupData.json");
+    {
+        std::ofstream(root / "VeyCheckData.json");
+        fs::resize_file(root / "VeyCheckData.json", Resources::kMaxAssetBytes + 1);
+    }
+    struct Case {
+        const char* path;
+        const char* error;
+    } cases[] = {
+        {"GameData/ItemData", "is a FIFO, not a regular file"},
+        {"GameData/PopupData", "is a character device, not a regular file"},
+        {"VeyCheckData", "more than the 4 MiB such a file may have"},
+    };
+    for (const auto& c : cases) {
+        Log::ClearLines();
+        EXPECT_EQ(Resources::Load<Pair>(c.path), nullptr) << c.path;
+        std::vector<std::string> errors;
+        for (auto& l : Log::Lines())
+            if (l.level == LogLevel::Error) errors.push_back(l.text);
+        ASSERT_EQ(errors.size(), 1u) << c.path;
+        EXPECT_NE(errors[0].find(std::string("Resources: asset \"") + c.path + "\""), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+        EXPECT_EQ(Resources::LoadText(c.path), nullptr);
+    }
 }
 
 }  // namespace

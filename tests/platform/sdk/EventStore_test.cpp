@@ -1,12 +1,16 @@
 #include "platform/sdk/EventStore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/engine/Log.h"
 #include "platform/sdk/MainThreadPump.h"
 
 namespace plexo::sdk {
@@ -52,15 +56,93 @@ TEST(EventStore, EventsWrittenBeforeACrashAreKept) {
     EXPECT_EQ(events[2].name, "e2");
 }
 
-TEST(EventStore, DamagedFileIsMovedAsideAndANewStoreStarts) {
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> ErrorLines() {
+    std::vector<std::string> out;
+    for (const auto& l : engine::Log::Lines())
+        if (l.level == engine::LogLevel::Error) out.push_back(l.text);
+    return out;
+}
+
+// Every damaged copy is kept under a name of its own, with its journal files,
+// and each move is told in one line with the cause and the new name.
+TEST(EventStore, EveryDamagedFileIsKeptWithItsJournalAndReported) {
     testing::TempDir dir("plexo_store_bad");
-    std::string path = dir.File("events.db");
-    std::ofstream(path, std::ios::binary) << std::string(4096, '\x5a');
-    EventStore store(path);
-    ASSERT_TRUE(store.IsOpen());
-    EXPECT_TRUE(std::filesystem::exists(path + ".corrupt"));
-    EXPECT_TRUE(store.Append("event", "fresh", "{}"));
-    EXPECT_EQ(store.List().size(), 1u);
+    const std::string path = dir.File("events.db");
+    std::vector<std::string> kept;
+    for (int round = 0; round < 3; ++round) {
+        const std::string damaged(4096, static_cast<char>('a' + round));
+        std::ofstream(path, std::ios::binary) << damaged;
+        std::ofstream(path + "-wal", std::ios::binary) << "wal " << round;
+        std::ofstream(path + "-shm", std::ios::binary) << "shm " << round;
+        engine::Log::ClearLines();
+        EventStore store(path);
+        ASSERT_TRUE(store.IsOpen());
+        EXPECT_TRUE(store.Append("event", "fresh", "{}"));
+        EXPECT_EQ(store.List().size(), 1u);
+
+        auto errors = ErrorLines();
+        ASSERT_EQ(errors.size(), 1u) << round;
+        const std::string& line = errors[0];
+        EXPECT_EQ(line.rfind("Event store: " + path + " is not a readable database (", 0), 0u) << line;
+        const std::string mark = "; kept as ";
+        auto at = line.find(mark);
+        ASSERT_NE(at, std::string::npos) << line;
+        auto end = line.find(" and a fresh one started", at);
+        ASSERT_NE(end, std::string::npos) << line;
+        const std::string target = line.substr(at + mark.size(), end - at - mark.size());
+        EXPECT_EQ(target.rfind(path + ".corrupt-", 0), 0u) << target;
+        EXPECT_EQ(Slurp(target), damaged) << "round " << round;
+        // SQLite itself drops journal files it finds nothing in when the failed
+        // connection closes; whatever is left goes with the copy, never stays
+        // beside the fresh store (the helper's own test has the moving).
+        for (const char* side : {"-wal", "-shm"}) {
+            const std::string old = std::string(side + 1) + " " + std::to_string(round);
+            EXPECT_NE(Slurp(path + side), old) << side;
+            if (std::filesystem::exists(target + side)) {
+                EXPECT_EQ(Slurp(target + side), old) << side;
+            }
+        }
+        kept.push_back(target);
+    }
+    // Three damaged files in the same second: three names, none overwritten.
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(std::unique(kept.begin(), kept.end()), kept.end());
+    for (const auto& k : kept) EXPECT_TRUE(std::filesystem::exists(k)) << k;
+}
+
+// A store another program holds locked may be sound: it stays where it is.
+TEST(EventStore, ALockedStoreIsLeftAloneWithALine) {
+    testing::TempDir dir("plexo_store_locked");
+    const std::string path = dir.File("events.db");
+    {
+        EventStore store(path);
+        ASSERT_TRUE(store.Append("event", "kept", "{}"));
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    engine::Log::ClearLines();
+    {
+        EventStore store(path);  // waits for the lock, then gives up
+        EXPECT_FALSE(store.IsOpen());
+        auto errors = ErrorLines();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("cannot open " + path), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("locked"), std::string::npos) << errors[0];
+    }
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        EXPECT_EQ(entry.path().filename().string().find("corrupt"), std::string::npos) << entry.path();
+    EventStore again(path);
+    ASSERT_EQ(again.List().size(), 1u);
+    EXPECT_EQ(again.List()[0].name, "kept");
 }
 
 }  // namespace

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+
+#include "platform/engine/Log.h"
 
 #include "platform/net/LocalHttpServer.h"
 #include "platform/net/Reachability.h"
@@ -91,6 +97,66 @@ TEST_F(RemoteConfigServiceTest, OfflineOrFailingSourceReportsAnError) {
 
     auto none = Make(std::make_shared<HttpRemoteConfigSource>(""));
     EXPECT_EQ(Fetch(*none), TaskStatus::Faulted);
+}
+
+TEST_F(RemoteConfigServiceTest, AFailedFetchKeepsItsCauseUntilTheNextSuccess) {
+    auto src = std::make_shared<ScriptedRemoteConfigSource>();
+    auto s = Make(src);
+    src->SetFailing(true);
+    EXPECT_EQ(Fetch(*s), TaskStatus::Faulted);
+    EXPECT_EQ(s->Info().LastFetchError, "the remote configuration server did not answer");
+    src->SetFailing(false);
+    clock.now += 10s;
+    EXPECT_EQ(Fetch(*s), TaskStatus::RanToCompletion);
+    EXPECT_EQ(s->Info().LastFetchError, "");
+    clock.now += 1s;  // throttled: its own status says why
+    EXPECT_EQ(Fetch(*s), TaskStatus::Faulted);
+    EXPECT_EQ(s->Info().LastFetchFailureReason, FetchFailureReason::Throttled);
+    EXPECT_EQ(s->Info().LastFetchError, "");
+}
+
+// The stored values are read like any other file of ours: never from a FIFO
+// or a device, never past the cap; a file that cannot be used is named in one
+// error line, left where it is, and the service starts from its defaults.
+TEST_F(RemoteConfigServiceTest, AStoredStateThatCannotBeUsedIsReportedAndSkipped) {
+    testing::TempDir dir("plexo_rc_bad_state");
+    struct Case {
+        const char* why;
+        void (*make)(const std::string& path);
+        const char* error;  // part of the line; empty: no line at all
+    } cases[] = {
+        {"missing (first run)", [](const std::string&) {}, ""},
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a FIFO, not a regular file"},
+        {"link to /dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "is a character device"},
+        {"sparse giant",
+         [](const std::string& p) {
+             std::ofstream{p};
+             std::filesystem::resize_file(p, 1ull << 36);
+         },
+         "is 64 GiB, more than the 8 MiB such a file may have"},
+        {"garbage", [](const std::string& p) { std::ofstream(p) << "{\"active\": 5}"; }, "do not parse"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = dir.File("state" + std::to_string(n++) + ".json");
+        c.make(path);
+        engine::Log::ClearLines();
+        auto s = Make(std::make_shared<HttpRemoteConfigSource>(""), path);
+        s->SetDefaultsAsync({{"k", "default"}}, nullptr);
+        EXPECT_EQ(s->GetValue("k"), "default") << c.why;
+        std::vector<std::string> errors;
+        for (const auto& l : engine::Log::Lines())
+            if (l.level == engine::LogLevel::Error) errors.push_back(l.text);
+        if (!*c.error) {
+            EXPECT_TRUE(errors.empty()) << c.why;
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u) << c.why;
+        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("state"), std::string::npos) << "names the file: " << errors[0];
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << "left alone: " << c.why;
+    }
 }
 
 TEST_F(RemoteConfigServiceTest, ActiveValuesSurviveARestart) {
@@ -196,6 +262,14 @@ TEST(RemoteConfigDocument, ParsesObjectsOfTextAndRejectsTheRest) {
         {"{\"a\":", false, {}},
         {"", false, {}},
     };
+    // The line says where the text breaks.
+    {
+        std::map<std::string, std::string> out;
+        std::string error;
+        EXPECT_FALSE(ParseRemoteConfigDocument(R"({"a": "1",, "b": "2"})", out, error));
+        EXPECT_EQ(error.rfind("invalid JSON at byte 11: ", 0), 0u) << error;
+        EXPECT_EQ(error.find("json.exception"), std::string::npos) << error;
+    }
     for (const auto& c : cases) {
         std::map<std::string, std::string> out;
         std::string error;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "platform/storage/MoveAside.h"
 #include "platform/storage/Settings.h"
 
 namespace plexo::storage::testing {
@@ -234,7 +235,11 @@ TEST_P(SettingsDamagedFile, IsMovedAsideAndAFreshStoreWorks) {
         Settings s(db);
         EXPECT_TRUE(s.IsOpen());
         EXPECT_FALSE(s.HasKey("key1"));
-        EXPECT_TRUE(log.Has("is not a readable settings database")) << (log.lines.empty() ? "" : log.lines[0]);
+        ASSERT_EQ(log.lines.size(), 1u) << "one line with the cause and the new name";
+        EXPECT_EQ(log.lines[0].rfind("Settings: " + db.string() + " is not a readable settings database (", 0), 0u)
+            << log.lines[0];
+        EXPECT_NE(log.lines[0].find("); kept as " + db.string() + ".corrupt-"), std::string::npos) << log.lines[0];
+        EXPECT_NE(log.lines[0].find(" and a fresh one started"), std::string::npos) << log.lines[0];
         EXPECT_FALSE(s.LastError().empty());
         s.SetInt("fresh", 1);
         EXPECT_TRUE(s.Flush());
@@ -251,6 +256,42 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SettingsDamagedFile,
                                            Damage{"TrashedPages", TrashedPages},
                                            Damage{"ForeignTable", ForeignTable}),
                          [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
+
+// Damaged files are evidence: each keeps a name of its own and its journal
+// files, however many turn up within one second.
+TEST(MoveAsideDamaged, NeverReplacesAnEarlierCopyAndTakesTheJournalAlong) {
+    TempDir dir;
+    const auto db = dir / "events.db";
+    std::vector<std::filesystem::path> targets;
+    for (int round = 0; round < 3; ++round) {
+        WriteFile(db, "db " + std::to_string(round));
+        WriteFile(db.string() + "-wal", "wal " + std::to_string(round));
+        WriteFile(db.string() + "-shm", "shm " + std::to_string(round));
+        if (round == 1) WriteFile(db.string() + "-journal", "journal 1");
+        storage::MovedAside moved = MoveAsideDamaged(db);
+        ASSERT_TRUE(moved.ok) << moved.error;
+        EXPECT_EQ(moved.target.string().rfind(db.string() + ".corrupt-", 0), 0u) << moved.target;
+        EXPECT_FALSE(std::filesystem::exists(db));
+        EXPECT_FALSE(std::filesystem::exists(db.string() + "-wal"));
+        EXPECT_FALSE(std::filesystem::exists(db.string() + "-shm"));
+        EXPECT_FALSE(std::filesystem::exists(db.string() + "-journal"));
+        EXPECT_EQ(ReadFile(moved.target), "db " + std::to_string(round));
+        EXPECT_EQ(ReadFile(moved.target.string() + "-wal"), "wal " + std::to_string(round));
+        EXPECT_EQ(ReadFile(moved.target.string() + "-shm"), "shm " + std::to_string(round));
+        if (round == 1) {
+            EXPECT_EQ(ReadFile(moved.target.string() + "-journal"), "journal 1");
+        }
+        targets.push_back(moved.target);
+    }
+    // Every earlier copy is still there, untouched.
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        EXPECT_EQ(ReadFile(targets[i]), "db " + std::to_string(i));
+        for (std::size_t j = i + 1; j < targets.size(); ++j) EXPECT_NE(targets[i], targets[j]);
+    }
+    storage::MovedAside missing = MoveAsideDamaged(dir / "no-such.db");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.error.find("no-such.db"), std::string::npos) << missing.error;
+}
 
 TEST(Settings, FileLockedByAnotherProgramIsLeftAlone) {
     TempDir dir;
