@@ -65,6 +65,10 @@ struct Ads_Config {
 
     static bool TryFromJsonText(std::string_view text, Ads_Config& out) { return json::TryFromJson(text, out); }
     std::string ToJsonText() const { return json::ToJson(*this); }
+    // Puts level thresholds and capping times below zero right (the table in
+    // Ads_Config.cpp), one log line each; the remote configuration unit
+    // applies it to every record it hands out.
+    int CheckRanges();
     bool operator==(const Ads_Config&) const = default;
 };
 

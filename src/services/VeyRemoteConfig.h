@@ -31,6 +31,17 @@ struct ConfigUpdateEventArgs;
 // `static constexpr bool kHeldByReference = true`.
 template <class T>
 concept HeldByReference = requires { requires T::kHeldByReference; };
+// A record whose numeric members have valid ranges puts them right with
+// `int CheckRanges()` (services/RecordRanges.h); every record handed out by
+// the unit has been through it, whether its text was fetched, cached or a default.
+template <class T>
+concept HasRanges = requires(T& r) { r.CheckRanges(); };
+template <class T>
+bool MapRecord(std::string_view text, T& out) {
+    if (!json::TryFromJson(text, out)) return false;
+    if constexpr (HasRanges<T>) out.CheckRanges();
+    return true;
+}
 
 // `patch` merged over `base` (both JSON objects; members of `patch` win, nested
 // objects merge, everything else is replaced). Nothing when either is not an object.
@@ -71,12 +82,12 @@ public:
         if constexpr (HeldByReference<T>) {
             std::shared_ptr<T> out;
             T record{};
-            if (it != RemoteDict.end() && json::TryFromJson(it->second, record))
+            if (it != RemoteDict.end() && MapRecord(it->second, record))
                 out = std::make_shared<T>(std::move(record));
             return out;
         } else {
             T record{};
-            if (it == RemoteDict.end() || !json::TryFromJson(it->second, record)) record = T{};
+            if (it == RemoteDict.end() || !MapRecord(it->second, record)) record = T{};
             return record;
         }
     }
@@ -96,7 +107,7 @@ public:
         }
         auto text = RemoteDict.find(ToString(name));
         auto record = std::make_shared<T>();
-        if (text == RemoteDict.end() || !json::TryFromJson(text->second, *record)) {
+        if (text == RemoteDict.end() || !MapRecord(text->second, *record)) {
             if constexpr (HeldByReference<T>) {
                 out = nullptr;
                 return false;
@@ -111,7 +122,7 @@ public:
             // Members absent from the new text keep the values the record holds now.
             auto merged = MergeJsonObjects(json::ToJson(*r), text);
             T fresh{};
-            if (!merged || !json::TryFromJson(*merged, fresh)) return false;
+            if (!merged || !MapRecord(*merged, fresh)) return false;
             *r = std::move(fresh);
             return true;
         };
