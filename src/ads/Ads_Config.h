@@ -90,3 +90,7 @@ PLEXO_JSON_DECLARE(plexo::Open_Ad_Config);
 PLEXO_JSON_DECLARE(plexo::Banner_Ad_Config);
 PLEXO_JSON_DECLARE(plexo::Rewarded_Inter_Ad_Config);
 PLEXO_JSON_DECLARE(plexo::Rewared_Ad_Config);
+// Also the two top-level records, so files that include the mapping itself
+// (JsonRecord.h) can use the inline helpers above.
+PLEXO_JSON_DECLARE(plexo::Ads_Config);
+PLEXO_JSON_DECLARE(plexo::Ads_Network_Config);

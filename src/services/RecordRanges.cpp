@@ -10,6 +10,8 @@ namespace {
 
 std::string NumberText(double v) {
     if (std::isnan(v)) return "NaN";
+    // Whole numbers as people write them (1000000, not 1e+06).
+    if (std::abs(v) < 1e15 && v == std::trunc(v)) return std::to_string(static_cast<std::int64_t>(v));
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, end) : std::to_string(v);

@@ -117,7 +117,7 @@ TEST(GeneralConfigRanges, ValuesOutsideTheirRangeArePutRightWithOneLineEach) {
     };
     const Case cases[] = {
         {R"({"loading_config": {"loading_time": 1e9}})", "/loading_config/loading_time", "10.0",
-         "loading_config.loading_time = 1e+09"},
+         "loading_config.loading_time = 1000000000"},
         {R"({"loading_config": {"loading_time": -2}})", "/loading_config/loading_time", "0.0",
          "loading_config.loading_time = -2"},
         {R"({"coin_config": {"coin_reward": -5000}})", "/coin_config/coin_reward", "0", "coin_config.coin_reward = -5000"},
