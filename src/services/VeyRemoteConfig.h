@@ -33,13 +33,19 @@ template <class T>
 concept HeldByReference = requires { requires T::kHeldByReference; };
 // A record whose numeric members have valid ranges puts them right with
 // `int CheckRanges()` (services/RecordRanges.h); every record handed out by
-// the unit has been through it, whether its text was fetched, cached or a default.
+// the unit has been through it, whether its text was fetched, cached or a
+// default, and also the empty record handed out when the text does not map
+// (its zero refill period would otherwise hand out a life every second).
 template <class T>
 concept HasRanges = requires(T& r) { r.CheckRanges(); };
 template <class T>
+void CheckRangesOf(T& record) {
+    if constexpr (HasRanges<T>) record.CheckRanges();
+}
+template <class T>
 bool MapRecord(std::string_view text, T& out) {
     if (!json::TryFromJson(text, out)) return false;
-    if constexpr (HasRanges<T>) out.CheckRanges();
+    CheckRangesOf(out);
     return true;
 }
 
@@ -87,7 +93,10 @@ public:
             return out;
         } else {
             T record{};
-            if (it == RemoteDict.end() || !MapRecord(it->second, record)) record = T{};
+            if (it == RemoteDict.end() || !MapRecord(it->second, record)) {
+                record = T{};
+                CheckRangesOf(record);
+            }
             return record;
         }
     }
@@ -113,6 +122,7 @@ public:
                 return false;
             }
             *record = T{};
+            CheckRangesOf(*record);
         }
         RealtimeEntry entry;
         entry.record = record;

@@ -240,7 +240,13 @@ TEST_F(VeyRemoteConfigTest, TypedGettersParseStrictlyAndNeverThrow) {
     EXPECT_EQ(unit->GetStringValue("absent"), "");
     EXPECT_EQ(unit->GetIntValue("absent"), 0);
     EXPECT_FALSE(unit->GetBoolValue("absent"));
-    EXPECT_EQ(unit->GetJsonValueAsType<General_Config>("absent"), General_Config{});
+    // The empty record, but through the range rules: every member zero except
+    // the refill period, whose 0 minutes would hand out a life every second.
+    General_Config empty;
+    empty.life_config = 30;
+    EXPECT_EQ(unit->GetJsonValueAsType<General_Config>("absent"), empty);
+    unit->RemoteDict["broken"] = R"({"id": "seven"})";
+    EXPECT_EQ(unit->GetJsonValueAsType<General_Config>("broken"), empty);
 }
 
 }  // namespace
