@@ -1,6 +1,7 @@
 #include "services/RecordRanges.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "platform/engine/DateTime.h"
 #include "platform/engine/Log.h"

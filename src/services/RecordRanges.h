@@ -6,7 +6,6 @@
 // after mapping, to fetched, cached and stored text alike, so a bad value that
 // was saved heals at the next start. Every value put right is written as one
 // warning line naming the record, the member and the value, test mode or not.
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
