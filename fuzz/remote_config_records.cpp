@@ -1,13 +1,15 @@
 // fuzz-deps: plexo_services plexo_ads plexo_analytics
 // Every remote-configuration value maps onto a record; a fetched value is
-// outside text. Mapping, writing back, in-place merging and the attribution
-// token entries must hold up against anything.
+// outside text. Mapping, writing back, in-place merging, the range rules and
+// the attribution token entries must hold up against anything.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "ads/Ads_Config.h"
 #include "ads/VeyAdsSaveData.h"
+#include "platform/engine/Log.h"
 #include "analytics/AdjustEventTokenDB.h"
 #include "analytics/AdjustEventsConfig.h"
 #include "services/General_Config.h"
@@ -21,12 +23,21 @@ void RoundTrip(const std::string& text) {
     if (plexo::json::TryFromJson(text, record)) {
         T again{};
         plexo::json::TryFromJson(plexo::json::ToJson(record), again);
+        if constexpr (plexo::HasRanges<T>) {
+            // Put right once, a record stays put; and it still writes text that maps.
+            record.CheckRanges();
+            if (record.CheckRanges() != 0) std::abort();
+            T checked{};
+            if (!plexo::json::TryFromJson(plexo::json::ToJson(record), checked)) std::abort();
+        }
     }
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
+    plexo::engine::Log::SetStderr(false);
+    plexo::engine::Log::ClearLines();
     RoundTrip<plexo::Ads_Config>(text);
     RoundTrip<plexo::Ads_Network_Config>(text);
     RoundTrip<plexo::AdjustEventsConfig>(text);
@@ -48,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     plexo::VeyRemoteConfig unit;
     unit.RemoteDict["k"] = text;
+    const plexo::General_Config general = unit.GetJsonValueAsType<plexo::General_Config>("k");
+    if (!(general.loading_config.loading_time >= 0 && general.loading_config.loading_time <= 10)) std::abort();
+    // Also for text that does not map: the empty record is checked too.
+    if (general.life_config < 1 || general.life_config > 1440 || general.coin_config.coin_reward < 0) std::abort();
     (void)unit.GetIntValue("k");
     (void)unit.GetFloatValue("k");
     (void)unit.GetBoolValue("k");

@@ -65,6 +65,10 @@ struct Ads_Config {
 
     static bool TryFromJsonText(std::string_view text, Ads_Config& out) { return json::TryFromJson(text, out); }
     std::string ToJsonText() const { return json::ToJson(*this); }
+    // Puts level thresholds and capping times below zero right (the table in
+    // Ads_Config.cpp), one log line each; the remote configuration unit
+    // applies it to every record it hands out.
+    int CheckRanges();
     bool operator==(const Ads_Config&) const = default;
 };
 
@@ -86,3 +90,7 @@ PLEXO_JSON_DECLARE(plexo::Open_Ad_Config);
 PLEXO_JSON_DECLARE(plexo::Banner_Ad_Config);
 PLEXO_JSON_DECLARE(plexo::Rewarded_Inter_Ad_Config);
 PLEXO_JSON_DECLARE(plexo::Rewared_Ad_Config);
+// Also the two top-level records, so files that include the mapping itself
+// (JsonRecord.h) can use the inline helpers above.
+PLEXO_JSON_DECLARE(plexo::Ads_Config);
+PLEXO_JSON_DECLARE(plexo::Ads_Network_Config);

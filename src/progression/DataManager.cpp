@@ -40,7 +40,7 @@ void DataManager::LoadData() {
             std::string what;
             for (const std::string& r : reset) what += (what.empty() ? "" : "; ") + r;
             LogError("DataManager: " + std::to_string(reset.size()) +
-                             " member(s) of the stored player record were reset (" + what +
+                             " member(s) of the stored player record were reset to their first-run values (" + what +
                              "); the stored text is kept under \"" + std::string(invalidDataKey) + "\"");
             data = loaded;
         } else {
@@ -54,6 +54,10 @@ void DataManager::LoadData() {
     } else {
         data = DataModule::FirstRun();
     }
+    // A value that maps but makes no sense (a loading time of 1e9 s, a refill
+    // period of 0) is put right here, each with a log line, before anything
+    // uses it; the next save stores the healed record.
+    data.CheckRanges();
     CoinManager::totalCoin(data.totalCoin);
     LifeSystem::totalLives(data.lives);
     SoundManager::sound(data.sound);

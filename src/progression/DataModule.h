@@ -42,9 +42,14 @@ struct DataModule {
     // not a JSON object of the record's shape (reason in *error); `out` is
     // then left untouched.
     static bool TryFromJsonText(std::string_view text, DataModule& out, std::string* error = nullptr);
-    // As above, but a member that does not map is left at zero/false and its
-    // reason added to `reset`; false only when the text is not a JSON object.
+    // As above, but a member that does not map gets its first-run value and
+    // its reason is added to `reset`; false only when the text is not a JSON
+    // object. (A member that is absent still stays zero/false.)
     static bool TryFromJsonTextLenient(std::string_view text, DataModule& out, std::vector<std::string>& reset);
+    // Puts every member that maps but is outside its range right (the table
+    // in DataModule.cpp) and logs one line for each; applied to the stored
+    // record at every load. Returns how many values were outside.
+    int CheckRanges();
     // The saved form: one JSON object, fields in declaration order.
     std::string ToJsonText() const;
 

@@ -6,6 +6,7 @@
 #include "progression/ItemStorage.h"
 #include "progression/PopupManager.h"
 #include "progression/PurchaseItemPopup.h"
+#include "services/RecordRanges.h"
 
 namespace plexo {
 
@@ -54,12 +55,12 @@ void ItemBase::Numb(int32_t value) {
 void ItemBase::OnClaimItem(ItemType type, int32_t amount) {
     if (type != itemType) return;
     if (locked) isLocked(false);
-    Numb(numb + amount);
+    Numb(ranges::AddSaturated(numb, amount));
 }
 
 void ItemBase::OnFinishUseItem(ItemType type) {
     if (type != itemType) return;
-    Numb(numb - 1);
+    Numb(ranges::AddSaturated(numb, -1));
 }
 
 void ItemBase::OnClick() {

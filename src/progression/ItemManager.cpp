@@ -10,6 +10,7 @@
 #include "progression/PopupManager.h"
 #include "progression/TopUI.h"
 #include "progression/UnlockItemPopup.h"
+#include "services/RecordRanges.h"
 
 namespace plexo {
 
@@ -161,7 +162,8 @@ void ItemManager::ShuffleButton() {
 void ItemManager::MovesButton() {
     highlightMoves = false;
     ReturnToBar(ItemType::Moves);
-    if (topUI) topUI->moves(topUI->moves() + GameLinks::Config().move_config.move);
+    if (topUI)
+        topUI->moves(ranges::AddSaturated(topUI->moves(), GameLinks::Config().move_config.move));
     isOpen = false;
     TopUI::isFreezed = false;
     GameLinks::State(GameState::Play);

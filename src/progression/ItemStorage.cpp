@@ -1,5 +1,8 @@
 #include "progression/ItemStorage.h"
 
+#include <algorithm>
+
+#include "progression/CoinManager.h"
 #include "progression/DataManager.h"
 #include "progression/GameLinks.h"
 #include "progression/ItemManager.h"
@@ -17,7 +20,7 @@ ItemModule* ItemRecordSlot(ItemType type) {
     return nullptr;
 }
 
-int32_t ItemPrice(ItemType type) {
+static int32_t RawPrice(ItemType type) {
     const Coin_Config& c = GameLinks::Config().coin_config;
     switch (type) {
         case ItemType::Scissors: return c.scissors_price;
@@ -27,5 +30,8 @@ int32_t ItemPrice(ItemType type) {
     }
     return ItemManager::itemData.GetItemUnit(type).price;
 }
+
+// A price below zero would pay the player for buying; no price exceeds what a wallet holds.
+int32_t ItemPrice(ItemType type) { return std::clamp(RawPrice(type), 0, CoinManager::maxCoins); }
 
 }  // namespace plexo

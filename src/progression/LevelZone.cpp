@@ -1,5 +1,7 @@
 #include "progression/LevelZone.h"
 
+#include <limits>
+
 #include "progression/GameLinks.h"
 
 namespace plexo {
@@ -25,10 +27,12 @@ void LevelZone::Refresh() {
     Build();
     const int32_t current = GameLinks::CurrentLevel();
     for (int i = 0; i < kMarkers; ++i) {
-        const int32_t level = current + i;
-        // Markers below level 1 keep what they showed.
-        if (level < 1) continue;
-        levelUnits[i].ConfigLevel(level, levelSprites[i == 0 ? 1 : 0], i * 300.0f - 700.0f);
+        // In 64 bits: the record's level is checked at load, but the map must
+        // not overflow whatever it holds.
+        const int64_t level = int64_t{current} + i;
+        // Markers below level 1 (or past what a level number can be) keep what they showed.
+        if (level < 1 || level > std::numeric_limits<int32_t>::max()) continue;
+        levelUnits[i].ConfigLevel(static_cast<int32_t>(level), levelSprites[i == 0 ? 1 : 0], i * 300.0f - 700.0f);
     }
 }
 

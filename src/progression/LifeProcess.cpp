@@ -1,5 +1,6 @@
 #include "progression/LifeProcess.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/DateTime.h"
@@ -16,7 +17,10 @@ LifeProcess::CatchUp LifeProcess::Compute(double elapsed, int32_t lifeTime, int3
     const auto q = static_cast<int32_t>(std::min(elapsed / L, 1e6));
     const auto b = static_cast<int32_t>(std::fmod(elapsed, L));
     if (b < remainsTime) return {q, remainsTime - b};
-    return {q + 1, lifeTime - (b - remainsTime)};
+    // b and remainsTime are both below lifeTime for a checked record; the
+    // 64-bit form keeps any other pair from overflowing.
+    const int64_t next = int64_t{lifeTime} - (int64_t{b} - int64_t{remainsTime});
+    return {q + 1, static_cast<int32_t>(std::clamp<int64_t>(next, 0, lifeTime))};
 }
 
 int32_t LifeProcess::time() const { return DataManager::data.remainsTime; }

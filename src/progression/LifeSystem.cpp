@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "progression/DataManager.h"
+#include "services/RecordRanges.h"
 
 namespace plexo {
 
@@ -15,6 +16,14 @@ void LifeSystem::totalLives(int32_t value) {
     DataManager::data.lives = value;
 }
 
-void LifeSystem::AddSavedLives(int32_t delta) { DataManager::data.lives += delta; }
+void LifeSystem::AddSavedLives(int32_t delta) {
+    int32_t& saved = DataManager::data.lives;
+    saved = ranges::AddSaturated(saved, delta);
+}
+
+void LifeSystem::ReturnDeposit() {
+    int32_t& saved = DataManager::data.lives;
+    if (saved < std::min(lives_, maxLives)) saved += 1;
+}
 
 }  // namespace plexo

@@ -22,6 +22,12 @@ public:
 
     // Adjusts only the saved count (not clamped; the next load clamps).
     static void AddSavedLives(int32_t delta);
+    // The win's return of the life deposit: the saved count rises by one only
+    // while a deposit is outstanding, i.e. while it is below the in-memory
+    // count (the setter writes both, so nothing else puts it there). So a
+    // level that took no deposit returns none, and the saved count never
+    // runs above the in-memory one nor above 5.
+    static void ReturnDeposit();
 
     static void Reset() {
         lives_ = 0;

@@ -48,7 +48,7 @@ void NoHeartLeft::CheckLifeAvailable(int32_t lives) {
 
 void NoHeartLeft::RefillWithCoin() {
     if (CoinManager::totalCoin() < GlobalValues::refillPrice) return;
-    CoinManager::totalCoin(CoinManager::totalCoin() - GlobalValues::refillPrice);
+    CoinManager::Add(-GlobalValues::refillPrice);
     LifeSystem::totalLives(LifeSystem::totalLives() + 1);
     if (IsOpen()) ClosePopup();
 }

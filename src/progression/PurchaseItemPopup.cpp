@@ -37,7 +37,7 @@ void PurchaseItemPopup::BuyItem() {
     int32_t price = ItemPrice(itemType);
     if (CoinManager::totalCoin() < price) return;
     ClosePopup();
-    CoinManager::totalCoin(CoinManager::totalCoin() - price);
+    CoinManager::Add(-price);
     UnlockItemPopup::itemType = itemType;
     UnlockItemPopup::isLevelUnlock = false;
     PopupManager::GetPopup(PopupType::UnlockItem)->OpenPopup();

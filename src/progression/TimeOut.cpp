@@ -1,5 +1,7 @@
 #include "progression/TimeOut.h"
 
+#include <algorithm>
+
 #include "game/GlobalValues.h"
 #include "game/LevelManager.h"
 #include "progression/CoinManager.h"
@@ -10,7 +12,9 @@
 namespace plexo {
 
 int32_t TimeOut::ContinuePrice(int32_t first, int32_t addition, int32_t reviveTimes) {
-    return first + reviveTimes * addition;
+    // In 64 bits: many continues at a large addition must not wrap to a low price.
+    const int64_t price = int64_t{first} + int64_t{reviveTimes} * int64_t{addition};
+    return static_cast<int32_t>(std::clamp<int64_t>(price, 0, CoinManager::maxCoins));
 }
 
 int32_t TimeOut::CurrentPrice() {
@@ -50,7 +54,7 @@ void TimeOut::Continue() {
     if (CoinManager::totalCoin() < price) return;
     ClosePopup();
     LevelManager::revive_times += 1;
-    CoinManager::totalCoin(CoinManager::totalCoin() - price);
+    CoinManager::Add(-price);
     GameLinks::State(GameState::Play);
     if (TopUI* bar = GameLinks::LevelBar()) bar->GetExtraTime();
     // The next pick restarts the countdown.

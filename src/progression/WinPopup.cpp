@@ -21,7 +21,7 @@ void WinPopup::coinNumb(int32_t v) {
 void WinPopup::Start() {
     const int32_t reward = Reward();
     for (size_t i = 0; i < priceText.size(); ++i)
-        priceText[i] = "+" + std::to_string(i % 2 == 1 ? reward * 2 : reward);
+        priceText[i] = "+" + std::to_string(i % 2 == 1 ? int64_t{reward} * 2 : int64_t{reward});
 }
 
 void WinPopup::OpenPopup() {
@@ -32,10 +32,11 @@ void WinPopup::OpenPopup() {
     const int32_t level = GameLinks::CurrentLevel();
     coinNumb(CoinManager::totalCoin());
     if (level == 1) GameLinks::LogEvent("Tuto_Completed");
-    CoinManager::totalCoin(CoinManager::totalCoin() + Reward());
-    LevelManager::currentLevel(std::min(level + 1, GlobalValues::maxLevel));
-    // The life deposit taken when the level opened or its clock started comes back.
-    LifeSystem::AddSavedLives(1);
+    CoinManager::Add(Reward());
+    LevelManager::currentLevel(level >= GlobalValues::maxLevel ? GlobalValues::maxLevel : std::max(level, 0) + 1);
+    // The life deposit taken when the level opened or its clock started comes
+    // back, if this attempt took one.
+    LifeSystem::ReturnDeposit();
     GameLinks::State(GameState::Win);
     RefreshX2();
     if (!x2Interactable) StartRoutine(WaitRewardReady());
@@ -71,7 +72,7 @@ void WinPopup::X2_Reward() {
     }
     canvasInteractable = false;
     x2ShadowShown = true;
-    StartRoutine(CoinEffect(x2Start, Reward() * 2, [this] {
+    StartRoutine(CoinEffect(x2Start, ranges::AddClamped(Reward(), Reward(), 0, CoinManager::maxCoins), [this] {
         GameLinks::ShowRewardVideo([this] { onEarnReward(); }, [this] { OnCloseAds(); }, [this] {
             OnNoAds();
             // No ad after all: the popup stays usable, showing what the wallet holds.
@@ -85,7 +86,7 @@ void WinPopup::X2_Reward() {
 }
 
 void WinPopup::onEarnReward() {
-    CoinManager::totalCoin(CoinManager::totalCoin() + Reward());
+    CoinManager::Add(Reward());
     OnCloseAds();
 }
 
@@ -109,14 +110,14 @@ engine::Routine WinPopup::CoinEffect(engine::Vec2 start, int32_t gain, std::func
         img.start = start;
         img.progress = 0.0f;
     }
-    const int32_t total = coinNumb() + gain;
+    const int32_t total = ranges::AddClamped(coinNumb(), gain, 0, CoinManager::maxCoins);
     const int32_t step = coinEffects.empty() ? 0 : gain / static_cast<int32_t>(coinEffects.size());
     for (size_t i = 0; i < coinEffects.size(); ++i) {
         coinEffects[i].shown = true;
         engine::Tweens::To([this, i] { return coinEffects[i].progress; },
                            [this, i](float v) { coinEffects[i].progress = v; }, 1.0f, coinFlyTime, this)
             .OnComplete([this, i, step] {
-                coinNumb(coinNumb() + step);
+                coinNumb(ranges::AddClamped(coinNumb(), step, 0, CoinManager::maxCoins));
                 coinEffects[i].shown = false;
             });
         co_await engine::Wait(0.1f);

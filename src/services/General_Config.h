@@ -115,6 +115,12 @@ struct General_Config {
     // The record as JSON, members in declaration order.
     std::string ToJsonText() const;
 
+    // Puts every member that maps but is outside its range right (the table
+    // in General_Config.cpp) and logs one line for each. The remote
+    // configuration unit applies it to every record it hands out. Returns how
+    // many values were outside.
+    int CheckRanges();
+
     bool operator==(const General_Config&) const = default;
 };
 

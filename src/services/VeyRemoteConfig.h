@@ -31,6 +31,23 @@ struct ConfigUpdateEventArgs;
 // `static constexpr bool kHeldByReference = true`.
 template <class T>
 concept HeldByReference = requires { requires T::kHeldByReference; };
+// A record whose numeric members have valid ranges puts them right with
+// `int CheckRanges()` (services/RecordRanges.h); every record handed out by
+// the unit has been through it, whether its text was fetched, cached or a
+// default, and also the empty record handed out when the text does not map
+// (its zero refill period would otherwise hand out a life every second).
+template <class T>
+concept HasRanges = requires(T& r) { r.CheckRanges(); };
+template <class T>
+void CheckRangesOf(T& record) {
+    if constexpr (HasRanges<T>) record.CheckRanges();
+}
+template <class T>
+bool MapRecord(std::string_view text, T& out) {
+    if (!json::TryFromJson(text, out)) return false;
+    CheckRangesOf(out);
+    return true;
+}
 
 // `patch` merged over `base` (both JSON objects; members of `patch` win, nested
 // objects merge, everything else is replaced). Nothing when either is not an object.
@@ -75,12 +92,15 @@ public:
         if constexpr (HeldByReference<T>) {
             std::shared_ptr<T> out;
             T record{};
-            if (it != RemoteDict.end() && json::TryFromJson(it->second, record))
+            if (it != RemoteDict.end() && MapRecord(it->second, record))
                 out = std::make_shared<T>(std::move(record));
             return out;
         } else {
             T record{};
-            if (it == RemoteDict.end() || !json::TryFromJson(it->second, record)) record = T{};
+            if (it == RemoteDict.end() || !MapRecord(it->second, record)) {
+                record = T{};
+                CheckRangesOf(record);
+            }
             return record;
         }
     }
@@ -100,12 +120,13 @@ public:
         }
         auto text = RemoteDict.find(ToString(name));
         auto record = std::make_shared<T>();
-        if (text == RemoteDict.end() || !json::TryFromJson(text->second, *record)) {
+        if (text == RemoteDict.end() || !MapRecord(text->second, *record)) {
             if constexpr (HeldByReference<T>) {
                 out = nullptr;
                 return false;
             }
             *record = T{};
+            CheckRangesOf(*record);
         }
         RealtimeEntry entry;
         entry.record = record;
@@ -115,7 +136,7 @@ public:
             // Members absent from the new text keep the values the record holds now.
             auto merged = MergeJsonObjects(json::ToJson(*r), text);
             T fresh{};
-            if (!merged || !json::TryFromJson(*merged, fresh)) return false;
+            if (!merged || !MapRecord(*merged, fresh)) return false;
             *r = std::move(fresh);
             return true;
         };

@@ -18,6 +18,29 @@ TEST(Ads_Config, MissingSubRecordsMapToZeroAndWrongKindsToNothing) {
     EXPECT_FALSE(Ads_Config::TryFromJsonText("[]", c));
 }
 
+// Below zero means the same as zero for a level threshold or a capping time;
+// it is put at zero and logged. A large value (a way to turn a format off) stays.
+TEST(Ads_Config, ThresholdsAndCappingTimesBelowZeroArePutAtZero) {
+    Ads_Config c;
+    ASSERT_TRUE(Ads_Config::TryFromJsonText(
+        R"({"interstitial":{"level_start":-3,"capping_time":-30,"level_change_ads_id":-1},)"
+        R"("open_ads":{"start_level":-1,"capping_time":-60,"time_in_background":-10},"banner":{"level_show":-5},)"
+        R"("rewarded_inter":{"level_start":-2,"capping_time":-2147483648},"rewarded":{"capping_time":-1}})",
+        c));
+    EXPECT_EQ(c.CheckRanges(), 10);
+    for (std::int32_t v : {c.interstitial.level_start, c.interstitial.capping_time, c.interstitial.level_change_ads_id,
+                           c.open_ads.start_level, c.open_ads.capping_time, c.open_ads.time_in_background,
+                           c.banner.level_show, c.rewarded_inter.level_start, c.rewarded_inter.capping_time,
+                           c.rewarded.capping_time}) {
+        EXPECT_EQ(v, 0);
+    }
+    Ads_Config off;
+    ASSERT_TRUE(Ads_Config::TryFromJsonText(R"({"interstitial":{"level_start":2147483647,"capping_time":86400}})", off));
+    const Ads_Config before = off;
+    EXPECT_EQ(off.CheckRanges(), 0);
+    EXPECT_EQ(off, before);
+}
+
 TEST(AdsUnit, DesktopAndEditorUseAndroidIdsAndSetAdIdChangesNothing) {
     AdsUnit u{false, "prod-a", "prod-i", "test-a", "test-i"};
     for (auto p : {RuntimePlatform::Desktop, RuntimePlatform::Editor}) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ProgressionFixture.h"
 #include "progression/ItemStorage.h"
 
@@ -112,6 +114,11 @@ TEST_F(BoosterTest, PricesComeFromTheCoinConfig) {
     }
     GameManager::generalConfig.coin_config = {};
     EXPECT_EQ(ItemPrice(ItemType::Scissors), 0) << "no coin_config: boosters cost nothing";
+    // Set past the range rules: a price below zero would pay the player for buying.
+    GameManager::generalConfig.coin_config.freeze_price = std::numeric_limits<int32_t>::min();
+    GameManager::generalConfig.coin_config.move_price = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(ItemPrice(ItemType::Freeze), 0);
+    EXPECT_EQ(ItemPrice(ItemType::Moves), CoinManager::maxCoins);
 }
 
 TEST_F(BoosterTest, BuyingWithExactlyThePriceLeavesNothingAndGrantsTheUnlockAmount) {

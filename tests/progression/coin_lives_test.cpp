@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "progression/CoinManager.h"
@@ -18,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(WalletTest, CoinChangesAreAnnouncedAndMirroredIntoTheRecordWithoutClamping) {
+TEST_F(WalletTest, CoinChangesAreAnnouncedAndMirroredIntoTheRecordWithinTheWalletRange) {
     std::vector<int> seen;
     CoinManager::onCoinChange.Add([&](int v) {
         // The wallet already holds the new count; the record follows after.
@@ -27,8 +28,46 @@ TEST_F(WalletTest, CoinChangesAreAnnouncedAndMirroredIntoTheRecordWithoutClampin
     });
     CoinManager::totalCoin(1000);
     CoinManager::totalCoin(CoinManager::totalCoin() - 1200);
-    EXPECT_EQ(seen, (std::vector<int>{1000, -200}));
-    EXPECT_EQ(DataManager::data.totalCoin, -200);
+    CoinManager::totalCoin(std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(seen, (std::vector<int>{1000, 0, CoinManager::maxCoins}));
+    EXPECT_EQ(DataManager::data.totalCoin, CoinManager::maxCoins);
+}
+
+TEST_F(WalletTest, AddingCoinsSaturatesInsteadOfOverflowing) {
+    const int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        int32_t start, delta, after;
+    };
+    for (Case c : {Case{1000, 40, 1040}, Case{1000, kMax, CoinManager::maxCoins}, Case{1000, kMin, 0},
+                   Case{CoinManager::maxCoins, 1, CoinManager::maxCoins}, Case{0, -900, 0}, Case{900, -900, 0}}) {
+        CoinManager::totalCoin(c.start);
+        CoinManager::Add(c.delta);
+        EXPECT_EQ(CoinManager::totalCoin(), c.after) << c.start << " + " << c.delta;
+        EXPECT_EQ(DataManager::data.totalCoin, c.after);
+    }
+}
+
+// The win gives back a deposit only while one is outstanding (the saved count
+// below the in-memory one), and never above 5.
+TEST_F(WalletTest, TheWinReturnsALifeOnlyForADepositTaken) {
+    struct Case {
+        int32_t lives;     // in memory (and saved) before the attempt
+        int deposits;      // saved-only lowerings during the attempt
+        int32_t savedAfter;  // after the win's return
+    };
+    for (Case c : {Case{5, 0, 5}, Case{3, 0, 3}, Case{5, 1, 5}, Case{3, 1, 3}, Case{3, 2, 2}, Case{1, 1, 1}}) {
+        LifeSystem::totalLives(c.lives);
+        for (int i = 0; i < c.deposits; ++i) LifeSystem::AddSavedLives(-1);
+        LifeSystem::ReturnDeposit();
+        EXPECT_EQ(DataManager::data.lives, c.savedAfter) << c.lives << " lives, " << c.deposits << " deposits";
+        EXPECT_EQ(LifeSystem::totalLives(), c.lives);
+    }
+    // A write through the setter between the deposit and the win settles both counts: nothing is owed.
+    LifeSystem::totalLives(3);
+    LifeSystem::AddSavedLives(-1);
+    LifeSystem::totalLives(4);
+    LifeSystem::ReturnDeposit();
+    EXPECT_EQ(DataManager::data.lives, 4);
 }
 
 TEST_F(WalletTest, CoinsChangeTheRecordWithNobodyListening) {

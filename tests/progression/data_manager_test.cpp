@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
 #include "platform/engine/Clock.h"
+#include "platform/engine/DateTime.h"
+#include "platform/engine/Log.h"
 #include "progression/CoinManager.h"
 #include "progression/DataManager.h"
 #include "progression/LifeSystem.h"
@@ -102,18 +108,94 @@ TEST_F(DataManagerTest, UnreadableStoredTextIsKeptAsideAndTheGameStartsFresh) {
     }
 }
 
-TEST_F(DataManagerTest, MembersOfTheWrongKindAreResetAndTheRestIsKept) {
-    Stored(R"({"currentLevel":"twelve","totalCoin":777,"scissorItem":{"Numb":3,"isLock":false},"sound":1})");
+TEST_F(DataManagerTest, MembersOfTheWrongKindGetTheirFirstRunValuesAndTheRestIsKept) {
+    Stored(R"({"currentLevel":"twelve","totalCoin":777,"lifeTime":"x","scissorItem":{"Numb":3,"isLock":false},)"
+           R"("freezeItem":{"Numb":"many","isLock":false},"sound":1})");
     testing::internal::CaptureStderr();
     DataManager::LoadData();
     std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(DataManager::data.currentLevel, 0);
-    EXPECT_FALSE(DataManager::data.sound);
+    const DataModule& d = DataManager::data;
+    EXPECT_EQ(d.currentLevel, 0);
+    // Not zero: a refill period of 0 s would hand out a life every second for ever.
+    EXPECT_EQ(d.lifeTime, 1800);
+    EXPECT_TRUE(d.sound);
     EXPECT_EQ(CoinManager::totalCoin(), 777);
-    EXPECT_EQ(DataManager::data.scissorItem, (ItemModule{3, false}));
+    EXPECT_EQ(d.scissorItem, (ItemModule{3, false}));
+    // Only the member that failed inside the item module: the unlocked booster stays unlocked.
+    EXPECT_EQ(d.freezeItem, (ItemModule{0, false}));
+    // Absent members are still zero/false, not first-run values.
+    EXPECT_FALSE(d.vibrate);
+    EXPECT_EQ(d.shuffleItem, (ItemModule{0, false}));
     EXPECT_TRUE(store.HasKey(DataManager::invalidDataKey));
-    EXPECT_NE(log.find("2 member(s)"), std::string::npos) << log;
+    EXPECT_NE(log.find("4 member(s)"), std::string::npos) << log;
     EXPECT_NE(log.find("currentLevel: expected an integer"), std::string::npos) << log;
+    EXPECT_NE(log.find("freezeItem.Numb: expected an integer"), std::string::npos) << log;
+}
+
+// What a stored value that maps but is out of range loads as. Every case also
+// writes one warning naming the member and the stored value.
+TEST_F(DataManagerTest, StoredValuesOutsideTheirRangeLoadPutRightWithOneLineEach) {
+    const double hour = 3600;
+    const int64_t future = engine::DateTime::FromUnixSeconds(8e9).ToLocalTime().ToBinary();  // year 2223
+    const int64_t recent = engine::DateTime::FromUnixSeconds(now - hour).ToLocalTime().ToBinary();
+    struct Case {
+        std::string member;  // as stored
+        std::string stored;
+        std::string loaded;  // the member as the record then holds it
+    };
+    const Case cases[] = {
+        {"totalCoin", "-5000", "0"},
+        {"totalCoin", "2147483647", "999999999"},
+        {"currentLevel", "2147483647", "950"},
+        {"currentLevel", "-3", "0"},
+        {"lives", "-2", "0"},
+        {"lifeTime", "0", "1800"},
+        {"lifeTime", "-60", "1800"},
+        {"lifeTime", "40000000", "1800"},
+        {"loadingTime", "1e9", "10.0"},
+        {"loadingTime", "-1.5", "0.0"},
+        {"scissorItem", R"({"Numb":2147483647,"isLock":false})", R"({"Numb":99999,"isLock":false})"},
+        {"freezeItem", R"({"Numb":-4,"isLock":false})", R"({"Numb":0,"isLock":false})"},
+        {"lastTime", std::to_string(future), "0"},
+        {"lastTime", "5", "0"},
+    };
+    for (const Case& c : cases) {
+        // Everything else in range: an absent lifeTime (0) would be put right too.
+        nlohmann::json text = {{"lifeTime", 1800}};
+        text[c.member] = nlohmann::json::parse(c.stored);
+        Stored(text.dump());
+        engine::Log::ClearLines();
+        DataManager::LoadData();
+        nlohmann::json saved = nlohmann::json::parse(DataManager::data.ToJsonText());
+        EXPECT_EQ(saved[c.member], nlohmann::json::parse(c.loaded)) << c.member << " " << c.stored;
+        std::vector<engine::LogLine> warnings;
+        for (const engine::LogLine& l : engine::Log::Lines())
+            if (l.level == engine::LogLevel::Warning) warnings.push_back(l);
+        ASSERT_EQ(warnings.size(), 1u) << c.member << " " << c.stored;
+        const std::string leaf = c.member.ends_with("Item") ? c.member + ".Numb" : c.member;
+        EXPECT_NE(warnings[0].text.find(leaf + " = "), std::string::npos) << warnings[0].text;
+    }
+    // remainsTime is bounded by the record's own period; in-range values load untouched.
+    Stored(R"({"lifeTime":600,"remainsTime":5000,"lastTime":)" + std::to_string(recent) + "}");
+    DataManager::LoadData();
+    EXPECT_EQ(DataManager::data.remainsTime, 600);
+    EXPECT_EQ(DataManager::data.lastTime, recent);
+    Stored(R"({"lifeTime":600,"remainsTime":-7})");
+    DataManager::LoadData();
+    EXPECT_EQ(DataManager::data.remainsTime, 0);
+}
+
+// A bad value heals for good: the next save writes the value put right, so
+// the following start needs no fixing and logs nothing.
+TEST_F(DataManagerTest, APutRightRecordIsSavedHealed) {
+    Stored(R"({"lifeTime":1800,"loadingTime":1e9,"totalCoin":-10})");
+    DataManager::LoadData();
+    DataManager::SaveData();
+    engine::Log::ClearLines();
+    DataManager::LoadData();
+    EXPECT_FLOAT_EQ(DataManager::data.loadingTime, 10.0f);
+    EXPECT_EQ(CoinManager::totalCoin(), 0);
+    for (const engine::LogLine& l : engine::Log::Lines()) EXPECT_NE(l.level, engine::LogLevel::Warning) << l.text;
 }
 
 TEST_F(DataManagerTest, SaveWritesEveryFieldInDeclarationOrderAndFlushes) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "progression/CoinManager.h"
 #include "progression/LifeProcess.h"
 #include "progression/TimeOut.h"
 #include "progression/TimeText.h"
@@ -30,6 +34,21 @@ TEST(LifeCatchUpTest, WorkedCasesOfTheRefillPeriod) {
     }
 }
 
+// Values a checked record cannot hold still give a count and a time in range,
+// without overflow (the suite also runs under UBSan).
+TEST(LifeCatchUpTest, ValuesAtTheEndsOfTheIntegersStayInRange) {
+    const int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    for (int32_t remains : {kMin, -1, kMax}) {
+        for (double elapsed : {0.0, 59.0, 1e18}) {
+            const LifeProcess::CatchUp r = LifeProcess::Compute(elapsed, 60, remains);
+            EXPECT_GE(r.gained, 0) << remains << " " << elapsed;
+            EXPECT_LE(r.gained, 1'000'001) << remains << " " << elapsed;
+            EXPECT_GE(r.time, 0) << remains << " " << elapsed;
+        }
+    }
+    EXPECT_EQ(LifeProcess::Compute(1e18, kMax, 0).time, kMax - static_cast<int32_t>(std::fmod(1e18, kMax)));
+}
+
 TEST(LifeCatchUpTest, TimeLabelShowsMinutesWithinTheHour) {
     EXPECT_EQ(MinutesSecondsText(1799), "29:59");
     EXPECT_EQ(MinutesSecondsText(5400), "30:00");  // a 90-minute period
@@ -41,6 +60,18 @@ TEST(ContinuePriceTest, RisesByTheAdditionPerContinue) {
     EXPECT_EQ(TimeOut::ContinuePrice(100, 50, 1), 150);
     EXPECT_EQ(TimeOut::ContinuePrice(100, 50, 2), 200);
     EXPECT_EQ(TimeOut::ContinuePrice(300, 150, 0), 300);
+}
+
+TEST(ContinuePriceTest, NeverWrapsAndNeverPaysThePlayer) {
+    const int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        int32_t first, addition, revives, price;
+    };
+    for (Case c : {Case{kMax, kMax, 3, CoinManager::maxCoins}, Case{100, kMax, kMax, CoinManager::maxCoins},
+                   Case{kMin, 0, 0, 0}, Case{100, kMin, 2, 0}, Case{-300, 150, 1, 0}}) {
+        EXPECT_EQ(TimeOut::ContinuePrice(c.first, c.addition, c.revives), c.price)
+            << c.first << " + " << c.revives << " x " << c.addition;
+    }
 }
 
 }  // namespace

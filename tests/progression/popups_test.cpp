@@ -1,3 +1,5 @@
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "progression/NoHeartLeft.h"
@@ -40,6 +42,35 @@ TEST_F(PopupsTest, WinPaysAdvancesReturnsTheDepositAndCountsUpInEqualSteps) {
     // No ad policy: the interstitial closes at once and the popup leaves.
     EXPECT_FALSE(win->IsOpen());
     EXPECT_FALSE(win->processing);
+}
+
+// The range rules keep these out of a mapped configuration; a record set
+// directly must still overflow nothing on the way to the wallet.
+TEST_F(PopupsTest, AHugeRewardFillsTheWalletToItsCapAndNoFurther) {
+    auto* win = Make<WinPopup>("Win");
+    GameManager::generalConfig.coin_config.coin_reward = std::numeric_limits<int32_t>::max();
+    win->Start();
+    EXPECT_EQ(win->priceText, (std::vector<std::string>{"+2147483647", "+4294967294"}));
+    LevelManager::currentLevel(std::numeric_limits<int32_t>::max());
+    win->OpenPopup();
+    EXPECT_EQ(CoinManager::totalCoin(), CoinManager::maxCoins);
+    EXPECT_EQ(LevelManager::currentLevel(), 950);
+    win->Continue();
+    for (int i = 0; i < 200 && win->IsOpen(); ++i) Frames(1);
+    EXPECT_EQ(win->coinNumb(), CoinManager::maxCoins);
+    EXPECT_EQ(CoinManager::totalCoin(), CoinManager::maxCoins);
+}
+
+TEST_F(PopupsTest, AWinWithoutADepositReturnsNoLife) {
+    auto* win = Make<WinPopup>("Win");
+    LifeSystem::totalLives(5);
+    win->OpenPopup();
+    EXPECT_EQ(DataManager::data.lives, 5) << "never a sixth saved heart";
+    win->ClosePopup();
+    LifeSystem::totalLives(3);
+    win->OpenPopup();
+    EXPECT_EQ(DataManager::data.lives, 3);
+    EXPECT_EQ(LifeSystem::totalLives(), 3);
 }
 
 TEST_F(PopupsTest, WinningTheLastLevelStaysOnIt) {

@@ -3,6 +3,8 @@
 // and the time-out texts.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -346,6 +348,11 @@ TEST_F(ScreensTest, TheMapShowsTenLevelsFromTheCurrentOneAlsoPastTheLast) {
     EXPECT_EQ(zone->levelUnits[3].number, "1");
     EXPECT_EQ(zone->levelUnits[3].icon, zone->levelSprites[0]);
     EXPECT_FLOAT_EQ(zone->levelUnits[3].anchoredPosition.y, 200.0f);
+    // A level number at the end of the integers shows what it can and wraps nothing.
+    LevelManager::currentLevel(std::numeric_limits<int32_t>::max());
+    zone->Refresh();
+    EXPECT_EQ(zone->levelUnits[0].number, "2147483647");
+    EXPECT_EQ(zone->levelUnits[1].number, "951");
 }
 
 TEST_F(ScreensTest, WinningLevelOneReportsTheTutorialBeforeTheLevelEnd) {

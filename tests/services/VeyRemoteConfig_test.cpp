@@ -1,5 +1,6 @@
 #include "services/VeyRemoteConfig.h"
 
+#include "ads/Ads_Config.h"
 #include "platform/json/JsonRecord.h"
 #include "platform/net/LocalHttpServer.h"
 #include "services/General_Config.h"
@@ -117,6 +118,35 @@ TEST_F(VeyRemoteConfigTest, SecondRunServesWhatTheFirstFetchedFromARealServer) {
     EXPECT_EQ(outcomes, std::vector<bool>{false});
     EXPECT_EQ(unit->GetJsonValueAsType<General_Config>(RemoteConfigName::general_config).life_config, 45);
     EXPECT_EQ(unit->GetStringValue(RemoteConfigName::force_wifi), "1");
+}
+
+// A value cached by an earlier run is served before any fetch: it goes
+// through the same range rules as a fetched one, so a bad value the server
+// once sent cannot keep the game stuck after the server is mended.
+TEST_F(VeyRemoteConfigTest, CachedRecordsAreCheckedForRangeWhenServed) {
+    settings->SetString("general_config",
+                        R"({"life_config":0,"loading_config":{"loading_time":1e9},"coin_config":{"coin_reward":-5000}})");
+    settings->SetString("ads_config", R"({"id":3,"interstitial":{"level_start":-4,"capping_time":-30}})");
+    settings->Flush();
+    StartRun();
+    net::Reachability::SetOverride(false);
+    Wake();
+    ASSERT_EQ(outcomes, std::vector<bool>{false});
+    const General_Config general = unit->GetJsonValueAsType<General_Config>(RemoteConfigName::general_config);
+    EXPECT_FLOAT_EQ(general.loading_config.loading_time, 10.0f);
+    EXPECT_EQ(general.coin_config.coin_reward, 0);
+    EXPECT_EQ(general.life_config, 30);
+    const std::shared_ptr<Ads_Config> ads = unit->GetJsonValueAsType<Ads_Config>(RemoteConfigName::ads_config);
+    ASSERT_TRUE(ads);
+    EXPECT_EQ(ads->id, 3);
+    EXPECT_EQ(ads->interstitial.level_start, 0);
+    EXPECT_EQ(ads->interstitial.capping_time, 0);
+    std::shared_ptr<General_Config> held;
+    ASSERT_TRUE(unit->GetValue(RemoteConfigName::general_config, held));
+    EXPECT_FLOAT_EQ(held->loading_config.loading_time, 10.0f);
+    // Always written, test mode or not.
+    EXPECT_TRUE(Logged("general_config: loading_config.loading_time = 1000000000 is outside 0..10; using 10"));
+    EXPECT_TRUE(Logged("ads_config: interstitial.capping_time = -30 is outside 0..2147483647; using 0"));
 }
 
 TEST_F(VeyRemoteConfigTest, RealTimeUpdateAnnouncesSuccessAgain) {
@@ -277,7 +307,13 @@ TEST_F(VeyRemoteConfigTest, TypedGettersParseStrictlyAndNeverThrow) {
     EXPECT_EQ(unit->GetStringValue("absent"), "");
     EXPECT_EQ(unit->GetIntValue("absent"), 0);
     EXPECT_FALSE(unit->GetBoolValue("absent"));
-    EXPECT_EQ(unit->GetJsonValueAsType<General_Config>("absent"), General_Config{});
+    // The empty record, but through the range rules: every member zero except
+    // the refill period, whose 0 minutes would hand out a life every second.
+    General_Config empty;
+    empty.life_config = 30;
+    EXPECT_EQ(unit->GetJsonValueAsType<General_Config>("absent"), empty);
+    unit->RemoteDict["broken"] = R"({"id": "seven"})";
+    EXPECT_EQ(unit->GetJsonValueAsType<General_Config>("broken"), empty);
 }
 
 }  // namespace
