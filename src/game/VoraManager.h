@@ -133,7 +133,12 @@ private:
     engine::Routine HandRoutine();
     engine::Routine CutRoutine(std::int32_t id_Cut, int element_Cut);
     void DestroyRopes();
+    // The level build's two ends: everything the previous board owned goes or
+    // goes back to rest; the new board is handed to the solver where it stands.
+    void ClearBoard();
+    void PlaceBoard();
     int particleHandler_ = -1, colliderHandler_ = -1;
+    engine::Vec3 baseGravity_{0.0f, -9.81f, 0.0f};  // the solver's gravity at start, pointing down
 
     // Fast crossing test: per-rope segments and boxes, rebuilt when the
     // geometry changes, and a cache of pair answers for the current geometry.
