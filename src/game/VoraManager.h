@@ -58,6 +58,8 @@ public:
     bool changeSleepThreshhold = false;
     // Benchmarks and checks: run the pass on the element-by-element reference.
     bool referenceCrossing = false;
+    // Level builds so far (a load or a replay), for tools and checks that wait for one.
+    std::uint64_t builds = 0;
 
     // Lets go of the solver before it is destroyed: the ropes go, the contact
     // handlers are removed. The scene calls it while every node still lives.

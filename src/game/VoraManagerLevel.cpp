@@ -98,6 +98,7 @@ void VoraManager::LoadDataVora() {
     LevelManager::revive_times = 0;
     ItemManager::lockBoosters = false;
     PlaceBoard();
+    ++builds;
     const std::int32_t level = LevelManager::currentLevel();
     if (GameHooks::logEventLevelStart) GameHooks::logEventLevelStart(level, "Normal");
     struct Milestone {
