@@ -126,6 +126,12 @@ public:
     Pin* PinUnderPointer(engine::Vec2 screen) const;
     // Marks the rope geometry as changed (a solver step, a tear, a level build).
     void InvalidateGeometry() { ++geometryVersion_; }
+    // Rope pairs the crossing test holds an entry for (checks): only pairs whose boxes meet.
+    std::size_t CrossingCacheSize() const {
+        std::size_t n = 0;
+        for (const auto& g : geometry_) n += g.near.size();
+        return n;
+    }
 
 private:
     // The drop both put-down paths share; the last one also lets the solver sleep again.
@@ -148,14 +154,23 @@ private:
         float ax, az, bx, bz;
         float minX, maxX, minZ, maxZ;
     };
+    struct Neighbour {
+        std::uint32_t rope;
+        std::int8_t crosses;  // -1 unknown, 0 apart, 1 crossing
+    };
     struct RopeGeometry {
         std::vector<Segment> segments;
         float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+        // The ropes whose boxes meet this one's, with the answers found so far
+        // for the current geometry: only they can cross it, so the cache grows
+        // with what can meet, not with the square of the rope count.
+        std::vector<Neighbour> near;
+        bool nearBuilt = false;
     };
     void RefreshGeometry();
+    void FindNeighbours(std::size_t r);
     bool PairCrosses(std::size_t r, std::size_t q);
     std::vector<RopeGeometry> geometry_;
-    std::vector<std::int8_t> pairCache_;  // -1 unknown, 0 apart, 1 crossing
     std::uint64_t geometryVersion_ = 1;
     std::uint64_t builtVersion_ = 0;
 };
