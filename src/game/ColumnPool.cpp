@@ -13,19 +13,33 @@ engine::Node* ColumnPool::GetColumn() {
     for (engine::Node* c : columns)
         if (!c->activeSelf()) return c;
     engine::Node* c = engine::Node::Create("Column_" + std::to_string(columns.size()), columnParent ? columnParent : node());
-    if (bindings) {
-        rope::ColliderDef def;
-        def.type = rope::ShapeType::Capsule;
-        def.radius = kColliderSize.x;
-        def.halfHeight = kColliderSize.y;
-        bindings->AddCollider(c, def);
-    }
+    c->SetActive(false);
     columns.push_back(c);
     return c;
 }
 
+void ColumnPool::AddCollider(engine::Node* column) {
+    if (!bindings || !column) return;
+    rope::ColliderDef def;
+    def.type = rope::ShapeType::Capsule;
+    def.radius = kColliderSize.x;
+    def.halfHeight = kColliderSize.y;
+    bindings->AddCollider(column, def);
+}
+
 void ColumnPool::ResetPool() {
-    for (engine::Node* c : columns) c->SetActive(false);
+    // A pooled column keeps nothing of the board it stood on: no collider
+    // (the level build adds one where the column stands, so the solver sees
+    // the same colliders in the same order whatever the pool held before), no
+    // flip still running, no turned pose.
+    StopAllRoutines();
+    for (engine::Node* c : columns) {
+        engine::Tweens::Kill(c);
+        if (bindings) bindings->Remove(c);
+        c->SetActive(false);
+        c->SetLocalEulerAngles({0, 0, 0});
+        c->localPosition = {};
+    }
 }
 
 void ColumnPool::Shuffle() {

@@ -15,7 +15,10 @@ public:
     std::vector<engine::Node*> columns;
     SolverBindings* bindings = nullptr;
 
+    // A hidden column to stand on the board (the pool grows when none is free).
     engine::Node* GetColumn();
+    // The post's collider in the solver, once the column stands where it goes.
+    void AddCollider(engine::Node* column);
     void ResetPool();
     void Shuffle();
     void ResetShuffle();

@@ -28,6 +28,24 @@ void PinManager::DestroyPins() {
     pins.clear();
 }
 
+void PinManager::ClearBoard() {
+    DestroyPins();
+    int cut = 0;
+    if (pinParent) {
+        cut += engine::Tweens::Kill(pinParent);
+        pinParent->localRotation = {};
+    }
+    if (planeTr) {
+        cut += engine::Tweens::Kill(planeTr);
+        planeTr->localPosition = kPlaneRest;
+    }
+    // A shuffle cut short still ends its booster, or no booster could be used again.
+    if (cut > 0) {
+        ItemManager::usingItem = false;
+        ItemManager::onFinishUseItem.Invoke(ItemType::Shuffle);
+    }
+}
+
 void PinManager::CreatePins() {
     DestroyPins();
     const auto& data = LevelManager::levelData->saveData.pinsData;
@@ -78,7 +96,7 @@ void PinManager::Shuffle() {
     engine::Vec3 e = pinParent->localEulerAngles();
     engine::Tweens::LocalRotate(pinParent, {e.x, e.y, e.z + 180.0f}, 1.0f).OnComplete([this] {
         planeTr->localPosition = {0, -1, 0};
-        engine::Tweens::LocalMove(planeTr, {0, -0.12f, 0}, 0.25f).OnComplete([] {
+        engine::Tweens::LocalMove(planeTr, kPlaneRest, 0.25f).OnComplete([] {
             ItemManager::usingItem = false;
             ItemManager::onFinishUseItem.Invoke(ItemType::Shuffle);
         });

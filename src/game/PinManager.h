@@ -23,6 +23,8 @@ struct PinMesh {
 
 class PinManager : public engine::Behaviour {
 public:
+    static constexpr engine::Vec3 kPlaneRest{0.0f, -0.12f, 0.0f};  // the board plane's place under the pins
+
     std::vector<Pin*> pins;
     engine::Node* pinParent = nullptr;  // parent of every pin; turned over by the shuffle
     engine::Node* planeTr = nullptr;    // the board plane under the pins
@@ -36,6 +38,9 @@ public:
     void Shuffle();
     Pin* PinById(std::int32_t id) const;
     void DestroyPins();
+    // The pins go, and the pins' parent and the plane are back at rest (a
+    // shuffle cut short leaves them turned or moved away).
+    void ClearBoard();
 };
 
 }  // namespace plexo

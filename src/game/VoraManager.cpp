@@ -33,6 +33,10 @@ void VoraManager::DetachSolver() {
 }
 
 void VoraManager::Config() {
+    if (solver) {
+        engine::Vec3 g = solver->Gravity();
+        baseGravity_ = g.y > 0 ? -g : g;
+    }
     if (solver && particleHandler_ < 0) {
         engine::ObjectRef<VoraManager> self(this);
         particleHandler_ = solver->OnParticleContacts(

@@ -58,6 +58,8 @@ public:
     bool changeSleepThreshhold = false;
     // Benchmarks and checks: run the pass on the element-by-element reference.
     bool referenceCrossing = false;
+    // Level builds so far (a load or a replay), for tools and checks that wait for one.
+    std::uint64_t builds = 0;
 
     // Lets go of the solver before it is destroyed: the ropes go, the contact
     // handlers are removed. The scene calls it while every node still lives.
@@ -124,6 +126,12 @@ public:
     Pin* PinUnderPointer(engine::Vec2 screen) const;
     // Marks the rope geometry as changed (a solver step, a tear, a level build).
     void InvalidateGeometry() { ++geometryVersion_; }
+    // Rope pairs the crossing test holds an entry for (checks): only pairs whose boxes meet.
+    std::size_t CrossingCacheSize() const {
+        std::size_t n = 0;
+        for (const auto& g : geometry_) n += g.near.size();
+        return n;
+    }
 
 private:
     // The drop both put-down paths share; the last one also lets the solver sleep again.
@@ -133,7 +141,12 @@ private:
     engine::Routine HandRoutine();
     engine::Routine CutRoutine(std::int32_t id_Cut, int element_Cut);
     void DestroyRopes();
+    // The level build's two ends: everything the previous board owned goes or
+    // goes back to rest; the new board is handed to the solver where it stands.
+    void ClearBoard();
+    void PlaceBoard();
     int particleHandler_ = -1, colliderHandler_ = -1;
+    engine::Vec3 baseGravity_{0.0f, -9.81f, 0.0f};  // the solver's gravity at start, pointing down
 
     // Fast crossing test: per-rope segments and boxes, rebuilt when the
     // geometry changes, and a cache of pair answers for the current geometry.
@@ -141,14 +154,23 @@ private:
         float ax, az, bx, bz;
         float minX, maxX, minZ, maxZ;
     };
+    struct Neighbour {
+        std::uint32_t rope;
+        std::int8_t crosses;  // -1 unknown, 0 apart, 1 crossing
+    };
     struct RopeGeometry {
         std::vector<Segment> segments;
         float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+        // The ropes whose boxes meet this one's, with the answers found so far
+        // for the current geometry: only they can cross it, so the cache grows
+        // with what can meet, not with the square of the rope count.
+        std::vector<Neighbour> near;
+        bool nearBuilt = false;
     };
     void RefreshGeometry();
+    void FindNeighbours(std::size_t r);
     bool PairCrosses(std::size_t r, std::size_t q);
     std::vector<RopeGeometry> geometry_;
-    std::vector<std::int8_t> pairCache_;  // -1 unknown, 0 apart, 1 crossing
     std::uint64_t geometryVersion_ = 1;
     std::uint64_t builtVersion_ = 0;
 };

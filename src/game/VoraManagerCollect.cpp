@@ -78,10 +78,11 @@ void VoraManager::RefreshGeometry() {
     if (builtVersion_ == geometryVersion_ && geometry_.size() == ropes.size()) return;
     builtVersion_ = geometryVersion_;
     geometry_.resize(ropes.size());
-    pairCache_.assign(ropes.size() * ropes.size(), -1);
     for (std::size_t i = 0; i < ropes.size(); ++i) {
         RopeGeometry& g = geometry_[i];
         g.segments.clear();
+        g.near.clear();
+        g.nearBuilt = false;
         rope::Rope* rr = ropes[i]->Actor();
         if (!rr) continue;
         const auto els = rr->Elements();
@@ -103,39 +104,45 @@ void VoraManager::RefreshGeometry() {
     }
 }
 
+namespace {
+// Boxes are widened a little so rounding in the exact test can never make a
+// pair the box test skipped count as crossing.
+constexpr float kBoxMargin = 1e-3f;
+}  // namespace
+
+void VoraManager::FindNeighbours(std::size_t r) {
+    RopeGeometry& A = geometry_[r];
+    A.nearBuilt = true;
+    if (A.segments.empty()) return;
+    constexpr float m = kBoxMargin;
+    for (std::size_t q = 0; q < geometry_.size(); ++q) {
+        const RopeGeometry& B = geometry_[q];
+        if (q == r || B.segments.empty()) continue;
+        if (A.minX <= B.maxX + m && B.minX <= A.maxX + m && A.minZ <= B.maxZ + m && B.minZ <= A.maxZ + m)
+            A.near.push_back({static_cast<std::uint32_t>(q), -1});
+    }
+}
+
 bool VoraManager::PairCrosses(std::size_t r, std::size_t q) {
-    std::int8_t& cached = pairCache_[r * ropes.size() + q];
-    if (cached >= 0) return cached == 1;
-    // Boxes are widened a little so rounding in the exact test can never make
-    // a pair the box test skipped count as crossing.
-    constexpr float m = 1e-3f;
+    // Only asked of neighbours: the two boxes meet.
+    constexpr float m = kBoxMargin;
     const RopeGeometry& A = geometry_[r];
     const RopeGeometry& B = geometry_[q];
-    bool hit = false;
-    if (!A.segments.empty() && !B.segments.empty() && A.minX <= B.maxX + m && B.minX <= A.maxX + m &&
-        A.minZ <= B.maxZ + m && B.minZ <= A.maxZ + m) {
-        const float lox = std::max(A.minX, B.minX) - m, hix = std::min(A.maxX, B.maxX) + m;
-        const float loz = std::max(A.minZ, B.minZ) - m, hiz = std::min(A.maxZ, B.maxZ) + m;
-        // Only the segments inside the common box can meet.
-        thread_local std::vector<const Segment*> inB;
-        inB.clear();
-        for (const auto& f : B.segments)
-            if (f.minX <= hix && f.maxX >= lox && f.minZ <= hiz && f.maxZ >= loz) inB.push_back(&f);
-        for (const auto& e : A.segments) {
-            if (hit) break;
-            if (e.minX > hix || e.maxX < lox || e.minZ > hiz || e.maxZ < loz) continue;
-            for (const Segment* f : inB) {
-                if (e.minX > f->maxX + m || f->minX > e.maxX + m || e.minZ > f->maxZ + m || f->minZ > e.maxZ + m)
-                    continue;
-                if (SegmentsCrossXZ({e.ax, 0, e.az}, {e.bx, 0, e.bz}, {f->ax, 0, f->az}, {f->bx, 0, f->bz})) {
-                    hit = true;
-                    break;
-                }
-            }
+    const float lox = std::max(A.minX, B.minX) - m, hix = std::min(A.maxX, B.maxX) + m;
+    const float loz = std::max(A.minZ, B.minZ) - m, hiz = std::min(A.maxZ, B.maxZ) + m;
+    // Only the segments inside the common box can meet.
+    thread_local std::vector<const Segment*> inB;
+    inB.clear();
+    for (const auto& f : B.segments)
+        if (f.minX <= hix && f.maxX >= lox && f.minZ <= hiz && f.maxZ >= loz) inB.push_back(&f);
+    for (const auto& e : A.segments) {
+        if (e.minX > hix || e.maxX < lox || e.minZ > hiz || e.maxZ < loz) continue;
+        for (const Segment* f : inB) {
+            if (e.minX > f->maxX + m || f->minX > e.maxX + m || e.minZ > f->maxZ + m || f->minZ > e.maxZ + m) continue;
+            if (SegmentsCrossXZ({e.ax, 0, e.az}, {e.bx, 0, e.bz}, {f->ax, 0, f->az}, {f->bx, 0, f->bz})) return true;
         }
     }
-    cached = hit ? 1 : 0;
-    return hit;
+    return false;
 }
 
 bool VoraManager::CheckVoraStuck(const Vora& R) {
@@ -144,10 +151,14 @@ bool VoraManager::CheckVoraStuck(const Vora& R) {
     RefreshGeometry();
     const std::size_t r = static_cast<std::size_t>(R.Id());
     if (r >= ropes.size()) return CheckVoraStuckAllPairs(R);
-    for (std::size_t q = 0; q < ropes.size(); ++q) {
-        const Vora& Q = *ropes[q];
+    RopeGeometry& g = geometry_[r];
+    if (!g.nearBuilt) FindNeighbours(r);
+    // Ropes whose boxes do not meet this one's cannot cross it.
+    for (Neighbour& n : g.near) {
+        const Vora& Q = *ropes[n.rope];
         if (Q.Id() == R.Id() || Q.isCompleted || SharePin(R, Q)) continue;
-        if (PairCrosses(r, q)) return true;
+        if (n.crosses < 0) n.crosses = PairCrosses(r, n.rope) ? 1 : 0;
+        if (n.crosses == 1) return true;
     }
     return false;
 }

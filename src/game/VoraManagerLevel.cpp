@@ -5,6 +5,7 @@
 #include "game/ColumnPool.h"
 #include "game/GameHooks.h"
 #include "game/GameManager.h"
+#include "game/GameRandom.h"
 #include "game/GameplayController.h"
 #include "game/GlobalValues.h"
 #include "game/KeyPadlock.h"
@@ -16,24 +17,76 @@
 #include "game/VoraManager.h"
 #include "progression/DataManager.h"
 #include "progression/ItemManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Tween.h"
 
 namespace plexo {
 
-void VoraManager::LoadDataVora() {
+void VoraManager::ClearBoard() {
+    auto* gm = GameManager::Instance();
+    // Routines and tweens of the previous board stop here: a sleep switch, a
+    // gravity turn, a delayed cut or the tutorial hand must not act on this one.
+    StopAllRoutines();
+    deactivateRoutine = {};
     isHit = false;
     moving = false;
     // The previous level's pins are about to go; nothing may point at them.
     select_Pin = nullptr;
-    if (solverObject) solverObject->localRotation = {};
-    if (solver) {
-        engine::Vec3 g = solver->Gravity();
-        if (g.y > 0) solver->SetGravity(-g);
+    select_node = nullptr;
+    currentNode = nullptr;
+    currentPos = {};
+    startCut = {};
+    GameManager::collectingVora = false;
+    GameManager::isPick(false);
+    if (solverObject) {
+        engine::Tweens::Kill(solverObject);
+        solverObject->localRotation = {};
     }
+    // A shuffle cut short can leave gravity part way round: back to its start.
+    if (solver) solver->SetGravity(baseGravity_);
+    if (handTut) {
+        engine::Tweens::Kill(handTut);
+        handTut->SetActive(false);
+    }
+    if (key) {
+        engine::Tweens::Kill(key->node());
+        key->node()->SetActive(false);
+    }
+    if (padLock) padLock->node()->SetActive(false);
+    if (gm && gm->nodeManager) {
+        engine::Tweens::Kill(gm->nodeManager->node());
+        gm->nodeManager->node()->localRotation = {};
+    }
+    DestroyRopes();
+    // Pins and columns give back their solver slots before any is taken
+    // again, so the new board's colliders get the same ids as on a first run.
+    if (gm && gm->pinManager) gm->pinManager->ClearBoard();
+    if (gm && gm->columnPool) gm->columnPool->ResetPool();
+}
+
+void VoraManager::PlaceBoard() {
+    // Everything stands where the build put it, as if it had always stood
+    // there: no collider sweeps from where the last board left it, and the
+    // physics steps and the draws of chance start over.
+    if (bindings) bindings->Sync(/*teleport=*/true);
+    if (solver) {
+        rope::Pose pose;
+        if (solverObject) {
+            pose.position = solverObject->position();
+            pose.rotation = solverObject->rotation();
+        }
+        solver->PlaceAt(pose);
+    }
+    engine::Engine::RealignPhysicsSteps();
+    GameRandom::Restart();
+}
+
+void VoraManager::LoadDataVora() {
+    ClearBoard();
     time = 0;
     Activate();
     Deactivate();
     GameManager::gameState(GameState::Play);
-    DestroyRopes();
     auto* gm = GameManager::Instance();
     if (gm && gm->pinManager) gm->pinManager->CreatePins();
     LoadVoraShape();
@@ -44,6 +97,8 @@ void VoraManager::LoadDataVora() {
     if (gm && gm->gameController) gm->gameController->SetUIForLevelOne();
     LevelManager::revive_times = 0;
     ItemManager::lockBoosters = false;
+    PlaceBoard();
+    ++builds;
     const std::int32_t level = LevelManager::currentLevel();
     if (GameHooks::logEventLevelStart) GameHooks::logEventLevelStart(level, "Normal");
     struct Milestone {
@@ -108,13 +163,9 @@ void VoraManager::LoadVoraShape() {
 
 void VoraManager::LoadKey() {
     const auto& level = LevelManager::levelData->saveData;
-    if (level.keysData.empty()) {
-        // A padlock left standing by an earlier level would make this one
-        // unwinnable, so a level without keys shows neither.
-        if (padLock) padLock->node()->SetActive(false);
-        if (key) key->node()->SetActive(false);
-        return;
-    }
+    // A padlock left standing by an earlier level would make this one
+    // unwinnable: the board was cleared of both, a level without keys shows neither.
+    if (level.keysData.empty()) return;
     if (!padLock || !key || level.clampsData.empty()) return;
     engine::Node* lock = padLock->node();
     lock->SetActive(true);
@@ -142,6 +193,7 @@ void VoraManager::LoadColumn() {
         engine::Node* col = pool->GetColumn();
         col->localPosition = {c.Position.x, 0.773f, c.Position.z};
         col->SetActive(true);
+        pool->AddCollider(col);
     }
 }
 

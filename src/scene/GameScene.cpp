@@ -42,7 +42,7 @@ GameScene::GameScene(const GameSceneDef& def)
     pinManager = pins->AddBehaviour<PinManager>();
     pinManager->pinParent = ENode::Create("PinParent", pins);
     pinManager->planeTr = ENode::Create("Plane", pins);
-    pinManager->planeTr->localPosition = {0, kBoardPlaneY, 0};
+    pinManager->planeTr->localPosition = PinManager::kPlaneRest;
     pinManager->bindings = &bindings;
 
     ENode* ropes = ENode::Create("VoraManager", view);

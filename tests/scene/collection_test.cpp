@@ -42,6 +42,30 @@ TEST_F(Collection, FastCrossingTestAgreesWithTheReferenceOnRandomBoards) {
     EXPECT_LT(crossings, checks);
 }
 
+TEST_F(Collection, CrossingCacheHoldsOnlyRopesThatCanMeet) {
+    // Six upright ropes side by side, one rope lying across all of them.
+    test::LevelSketch s(5);  // 8 x 10
+    for (int c = 1; c <= 6; ++c) {
+        s.Pin(c, 4);
+        s.Pin(c, 9);
+        s.Rope(c, 4, c, 9);
+    }
+    s.Pin(0, 6);
+    s.Pin(7, 6);
+    const int across = s.Rope(0, 6, 7, 6, 0.35f);
+    Load(s.r);
+    auto& vm = *scene->voraManager;
+    for (Vora* r : vm.ropes) EXPECT_TRUE(vm.CheckVoraStuck(*r)) << "rope " << r->Id();
+    // The rope across meets six; each upright one meets only it.
+    EXPECT_EQ(vm.CrossingCacheSize(), 12u);
+    vm.ropes[static_cast<std::size_t>(across)]->isCompleted = true;
+    for (Vora* r : vm.ropes) {
+        if (r->Id() == across) continue;
+        EXPECT_FALSE(vm.CheckVoraStuck(*r)) << "rope " << r->Id();
+    }
+    EXPECT_EQ(vm.CrossingCacheSize(), 12u);
+}
+
 TEST_F(Collection, ContactsFreeAndStickRopesByTheirRules) {
     test::LevelSketch s(1);
     s.Pin(0, 0); s.Pin(0, 5); s.Rope(0, 0, 0, 5);

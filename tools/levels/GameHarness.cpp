@@ -2,6 +2,7 @@
 #include "GameHarness.h"
 
 #include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/engine/ResetRegistry.h"
 #include "platform/engine/Time.h"
 #include "progression/DataManager.h"
+#include "progression/LifeSystem.h"
 #include "progression/HomeManager.h"
 #include "progression/PopupManager.h"
 #include "progression/ProgressionStatics.h"
@@ -24,6 +26,7 @@
 #include "scene/GameScene.h"
 #include "scene/GameplayDriver.h"
 #include "scene/GameplayWorld.h"
+#include "scene/ProgressionSceneBuilder.h"
 
 namespace plexo::levels {
 namespace {
@@ -185,6 +188,169 @@ ReplayResult GameHarness::Replay(const std::string& root, const LevelFile& f, co
     }
     res.gameSeconds = s.Time() - t0;
     return res;
+}
+
+namespace {
+
+// The game as a player meets it: the full screens, the shipped settings that
+// shape the flow (back-home mode, the rating prompt), the file's own limits.
+struct FlowWorld {
+    std::unique_ptr<GameplayWorld> world;
+    GameScene* scene = nullptr;
+
+    FlowWorld(const std::string& root, int level, int difficulty) {
+        world = std::make_unique<GameplayWorld>(level, GameplayWorld::Screens::Full);
+        scene = world->scene.get();
+        LevelAssets::SetLevelRoot(root);
+        auto& cfg = GameManager::generalConfig;
+        cfg.difficult_level = difficulty;
+        cfg.swap_config.clear();
+        cfg.time_config.clear();
+        cfg.back_home.on = true;
+        cfg.rating_config.level_show = 5;
+        cfg.rating_config.show_each = 10;
+        cfg.rating_config.on = true;
+        DataManager::data.difficult_level = difficulty;
+        if (world->home) world->home->SetupDifficultLevel(difficulty);
+    }
+    void Frames(int n) { world->driver->Frames(n); }
+    bool RunUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames && !done(); ++i) Frames(1);
+        return done();
+    }
+    bool Click(const std::string& key) { return world->Click(key); }
+    static double Time() { return engine::Time::timeAsDouble(); }
+    const std::vector<Vora*>& Ropes() const { return scene->voraManager->ropes; }
+    int Collected() const {
+        int n = 0;
+        for (Vora* r : Ropes()) n += r->isCompleted;
+        return n;
+    }
+    bool AllCollected() const { return !Ropes().empty() && Collected() == static_cast<int>(Ropes().size()); }
+    static bool Open(PopupType t) { return PopupManager::IsOpen(t); }
+    // A booster unlock on opening (levels 8, 15, 730, ...): claim it and try
+    // the booster as its tutorial asks, until the level is in play.
+    bool ClearOpeningPopups() {
+        for (int k = 0; k < 40; ++k) {
+            if (GameManager::gameState() == GameState::Play && PopupManager::OpenPopups().empty()) return true;
+            if (Open(PopupType::UnlockItem)) {
+                Click("UnlockItemPopup.Claim");
+            } else if (GameManager::gameState() == GameState::UseItem) {
+                for (const char* b : {"ItemBase.OnClick Scissors", "ItemBase.OnClick Freeze", "ItemBase.OnClick Shuffle",
+                                      "ItemBase.OnClick Moves"})
+                    if (world->Pressable(b)) {
+                        Click(b);
+                        break;
+                    }
+            }
+            Frames(30);
+        }
+        return GameManager::gameState() == GameState::Play && PopupManager::OpenPopups().empty();
+    }
+};
+
+}  // namespace
+
+std::vector<ReplayResult> GameHarness::PlaySequence(const std::string& root, int difficulty,
+                                                    const std::vector<SequenceLevel>& levels, float secondsPerMove) {
+    std::vector<ReplayResult> out;
+    std::unique_ptr<FlowWorld> w;
+    for (const SequenceLevel& lv : levels) {
+        ReplayResult res;
+        const LevelFile& f = lv.file;
+        if (!w) w = std::make_unique<FlowWorld>(root, f.number, difficulty);
+        auto fail = [&](std::string why) {
+            res.error = std::move(why);
+            out.push_back(res);
+            w.reset();  // the next level starts a new run
+        };
+        if (!w->RunUntil([&] { return w->world->Pressable("HomeManager.PlayButton"); }, 60 * 30)) {
+            fail("the home screen did not come up");
+            continue;
+        }
+        // Hearts are not what is checked here: never out of them.
+        DataManager::data.currentLevel = f.number;
+        DataManager::data.lives = 5;
+        LifeSystem::totalLives(5);
+        const std::uint64_t builds = w->scene->voraManager->builds;
+        w->Click("HomeManager.PlayButton");
+        if (!w->RunUntil([&] { return w->scene->voraManager->builds > builds; }, 60 * 10)) {
+            fail("Play opened no level");
+            continue;
+        }
+        const long long built = engine::Engine::physicsStepCount();
+        const LevelCreatorData* data = LevelManager::levelData.get();
+        if (!LevelAssets::LastError().empty() || !data || data->name != "Levels/" + f.Name()) {
+            fail(!LevelAssets::LastError().empty() ? LevelAssets::LastError()
+                                                   : "the game loaded " + (data ? data->name : std::string("nothing")) +
+                                                         " for " + f.Name());
+            continue;
+        }
+        res.loaded = true;
+        const double t0 = w->Time();
+        // The cover lifts; a booster unlock is claimed; the level is looked at
+        // for at least as long as a first run's check gives it (120 frames).
+        if (!w->RunUntil([] { return !PopupManager::IsOpen(PopupType::ChangeScene); }, 60 * 10) ||
+            !w->ClearOpeningPopups()) {
+            fail("the level did not come into play");
+            continue;
+        }
+        while (engine::Engine::physicsStepCount() - built < 100) w->Frames(1);
+        if (w->Collected() > 0) {
+            res.collectedWithoutMove = true;
+            res.error = "ropes collected before any move";
+        }
+        double firstPick = -1;
+        for (std::size_t i = 0; i < lv.moves.size() && res.error.empty(); ++i) {
+            const Move& m = lv.moves[i];
+            const double start = w->Time();
+            if (firstPick < 0) firstPick = start;
+            std::string err;
+            if (!w->world->driver->MovePin(m.pin, m.to.c, m.to.r, &err)) {
+                res.error = "move " + std::to_string(i + 1) + ": " + err;
+                break;
+            }
+            ++res.movesUsed;
+            if (w->AllCollected()) break;
+            while (w->Time() - start < secondsPerMove && !w->Open(PopupType::TimeOut) && !w->Open(PopupType::Win) &&
+                   !w->Open(PopupType::Rate))
+                w->Frames(1);
+            if (w->Open(PopupType::TimeOut)) res.timedOut = true;
+        }
+        if (res.error.empty()) {
+            auto ended = [&] { return w->Open(PopupType::Win) || w->Open(PopupType::Rate) || w->Open(PopupType::TimeOut); };
+            w->RunUntil(ended, 10 * 60);
+            if (firstPick >= 0) res.secondsToWin = w->Time() - firstPick;
+            // The rating prompt comes first on some levels; "later" leads to the win.
+            if (w->Open(PopupType::Rate)) {
+                w->RunUntil([&] { return w->world->Pressable("Rate.ClosePopup"); }, 60 * 5);
+                w->Click("Rate.ClosePopup");
+                w->RunUntil([&] { return w->Open(PopupType::Win); }, 60 * 5);
+            }
+            res.won = w->Open(PopupType::Win) && w->AllCollected();
+            res.timedOut = res.timedOut || w->Open(PopupType::TimeOut);
+            if (data->saveData.HasMoveCount && w->world->topUI)
+                res.movesUsed = data->saveData.MoveCount - w->world->topUI->moves();
+            if (!res.won)
+                res.error = res.timedOut ? "time or moves ran out"
+                                         : std::to_string(w->Ropes().size() - static_cast<std::size_t>(w->Collected())) +
+                                               " ropes left uncollected";
+        }
+        res.gameSeconds = w->Time() - t0;
+        if (trace_)
+            std::fprintf(stderr, "sequence d%d %s: %s\n", difficulty, f.Name().c_str(),
+                         res.error.empty() ? "won" : res.error.c_str());
+        if (!res.won) {
+            fail(res.error);
+            continue;
+        }
+        out.push_back(res);
+        // On to the next level: Continue, once the reward has been counted.
+        if (!w->RunUntil([&] { return w->world->Pressable("WinPopup.Continue"); }, 60 * 10) ||
+            !w->Click("WinPopup.Continue"))
+            w.reset();
+    }
+    return out;
 }
 
 }  // namespace plexo::levels

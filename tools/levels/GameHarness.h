@@ -39,6 +39,18 @@ public:
     ReplayResult Replay(const std::string& assetsRoot, const LevelFile& f, const std::vector<Move>& moves,
                         float secondsPerMove = 2.0f);
 
+    // Plays `levels` one after the other at difficulty `difficulty` through the
+    // game's own screens, as a player does: Play on the home screen, a booster
+    // unlock claimed, the moves at a player's pace, the win, Continue (home, in
+    // the shipped back-home mode), Play again. One result per level, in order.
+    // A level that is not won ends that world; the next level opens in a new one.
+    struct SequenceLevel {
+        LevelFile file;
+        std::vector<Move> moves;
+    };
+    std::vector<ReplayResult> PlaySequence(const std::string& assetsRoot, int difficulty,
+                                           const std::vector<SequenceLevel>& levels, float secondsPerMove = 2.0f);
+
     void SetTrace(bool on) { trace_ = on; }  // rope and pin state after every move, on stderr
 
 private:

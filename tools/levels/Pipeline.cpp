@@ -191,6 +191,19 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
     return info;
 }
 
+bool PlanFile(const LevelFile& f, const std::string& levelsDir, std::vector<Move>& out, std::string& error) {
+    Layout l;
+    if (!ReadLayout(levelsDir + "/" + f.Name() + ".json", l, error)) return false;
+    Rules rules(l, f.number == 1 ? TutorialRuleDef() : DefaultRuleDef());
+    Plan plan = FindPlan(rules, f.number == 1);
+    if (!plan.found || plan.moves.empty()) {
+        error = plan.found ? "won with no move" : "no plan";
+        return false;
+    }
+    out = plan.moves;
+    return true;
+}
+
 LevelInfo VerifyFile(const LevelFile& f, const std::string& levelsDir, GameHarness& game) {
     LevelInfo info;
     info.file = f.Name();

@@ -44,6 +44,9 @@ LevelInfo VerifyFile(const LevelFile& f, const std::string& levelsDir, GameHarne
 // The picture and the plan of a stored file (for the report and checks).
 bool ReadLayout(const std::string& path, Layout& out, std::string& error);
 
+// The plan verify replays for a stored file; false with a reason when there is none.
+bool PlanFile(const LevelFile& f, const std::string& levelsDir, std::vector<Move>& out, std::string& error);
+
 std::string MovesText(const std::vector<Move>& moves);
 
 }  // namespace plexo::levels

@@ -2,7 +2,7 @@
 // the game itself, and reports on them.
 //
 //   plexo-levels generate [--seed S] [--out DIR] [--jobs N] [LEVELS...]
-//   plexo-levels verify   [--dir DIR] [--jobs N] [--sample N] [--skip-without-manifest] [LEVELS...]
+//   plexo-levels verify   [--dir DIR] [--jobs N] [--sample N] [--fresh-only] [--skip-without-manifest] [LEVELS...]
 //   plexo-levels report   [--dir DIR] [--report DIR]
 //
 // DIR is a folder named Levels (default build-levels/out/Levels); LEVELS are
@@ -26,6 +26,8 @@
 #include "Manifest.h"
 #include "Pipeline.h"
 #include "Report.h"
+#include "game/GlobalValues.h"
+#include "game/LevelFileChoice.h"
 
 namespace fs = std::filesystem;
 using namespace plexo::levels;
@@ -40,12 +42,13 @@ struct Options {
     int jobs = 0;
     int sample = 0;
     bool skipWithoutManifest = false;
+    bool freshOnly = false;
     std::vector<std::string> names;
 };
 
 int Usage() {
     std::cerr << "usage: plexo-levels generate [--seed S] [--out DIR] [--jobs N] [LEVELS...]\n"
-                 "       plexo-levels verify [--dir DIR] [--jobs N] [--sample N] [--skip-without-manifest] [LEVELS...]\n"
+                 "       plexo-levels verify [--dir DIR] [--jobs N] [--sample N] [--fresh-only] [--skip-without-manifest] [LEVELS...]\n"
                  "       plexo-levels report [--dir DIR] [--report DIR]\n";
     return 2;
 }
@@ -258,6 +261,195 @@ std::vector<LevelFile> Sample(int n) {
     return out;
 }
 
+
+// ---- in sequence, through the screens ----
+
+// A stretch of one difficulty's play order: levels from..to, played after
+// from - 1 (the level before, whose own result belongs to the stretch before).
+struct Stretch {
+    int difficulty = 0;
+    int from = 1, to = 1;
+};
+
+// The file the game opens for level n at difficulty d, as the game chooses it.
+LevelFile FileFor(int n, int d) {
+    LevelFile f;
+    ParseLevelFileName("Level " + std::to_string(n) + plexo::LevelSuffix(d, n), f);
+    return f;
+}
+
+struct SequenceRow {
+    int difficulty = 0, number = 0;
+    std::string file, after;
+    bool passed = false, lostAtStart = false;
+    std::string error;
+};
+
+std::vector<Stretch> Stretches(const Options& o, const std::vector<LevelFile>& named) {
+    std::vector<Stretch> out;
+    const int maxLevel = plexo::GlobalValues::maxLevel;
+    if (!named.empty()) {
+        for (const LevelFile& f : named) out.push_back({f.Difficulty(), f.number, f.number});
+        return out;
+    }
+    constexpr int kFull = 25, kSampled = 10;
+    const int size = o.sample > 0 ? kSampled : kFull;
+    std::vector<Stretch> all;
+    for (int d = 0; d <= 2; ++d)
+        for (int a = 1; a <= maxLevel; a += size) all.push_back({d, a, std::min(maxLevel, a + size - 1)});
+    if (o.sample <= 0) return all;
+    // About `sample` levels in sequence, in stretches spread over every difficulty.
+    const std::size_t want = std::clamp<std::size_t>(static_cast<std::size_t>(o.sample / kSampled), 1, all.size());
+    for (std::size_t k = 0; k < want; ++k) out.push_back(all[k * all.size() / want]);
+    return out;
+}
+
+std::vector<SequenceRow> RunSequences(const std::vector<Stretch>& stretches, int jobs, const std::string& dir,
+                                      const std::string& scratch) {
+    jobs = std::max(1, std::min<int>(jobs, static_cast<int>(stretches.size())));
+    fs::create_directories(scratch);
+    std::size_t total = 0;
+    for (const Stretch& s : stretches) total += static_cast<std::size_t>(s.to - s.from + 1);
+    std::vector<pid_t> kids;
+    for (int k = 0; k < jobs; ++k) {
+        const std::string part = scratch + "/sequence-" + std::to_string(k) + ".csv";
+        fs::remove(part);
+        std::cout.flush();
+        pid_t pid = fork();
+        if (pid == 0) {
+            GameHarness game(scratch + "/work-seq-" + std::to_string(k));
+            if (std::getenv("PLEXO_LEVELS_TRACE")) game.SetTrace(true);
+            std::ofstream out(part, std::ios::trunc);
+            for (std::size_t i = static_cast<std::size_t>(k); i < stretches.size(); i += static_cast<std::size_t>(jobs)) {
+                const Stretch& st = stretches[i];
+                std::vector<GameHarness::SequenceLevel> levels;
+                std::vector<std::string> planErrors;
+                for (int n = std::max(1, st.from - 1); n <= st.to; ++n) {
+                    GameHarness::SequenceLevel lv{FileFor(n, st.difficulty), {}};
+                    std::string err;
+                    PlanFile(lv.file, dir, lv.moves, err);
+                    planErrors.push_back(err);
+                    levels.push_back(std::move(lv));
+                }
+                auto results = game.PlaySequence(AssetsRootOf(dir), st.difficulty, levels);
+                for (std::size_t j = 0; j < levels.size(); ++j) {
+                    const int n = levels[j].file.number;
+                    if (n < st.from) continue;  // the lead-in: its own stretch holds its result
+                    ReplayResult r = j < results.size() ? results[j] : ReplayResult{};
+                    std::string error = !planErrors[j].empty() ? planErrors[j] : r.error;
+                    if (error.empty() && j >= results.size()) error = "not played";
+                    // Limits are not the point here (the fresh pass holds them): won, and nothing gone by itself.
+                    const bool passed = planErrors[j].empty() && r.won && !r.collectedWithoutMove;
+                    const std::string after = j > 0 ? levels[j - 1].file.Name() : std::string("the start of a run");
+                    out << st.difficulty << "," << n << "," << levels[j].file.Name() << "," << after << ","
+                        << (passed ? "pass" : "fail") << "," << (r.collectedWithoutMove ? 1 : 0) << ","
+                        << (passed ? std::string() : error) << "\n"
+                        << std::flush;
+                }
+            }
+            std::_Exit(0);
+        }
+        if (pid < 0) {
+            std::perror("fork");
+            std::exit(1);
+        }
+        kids.push_back(pid);
+    }
+    const double t0 = Now();
+    auto read = [&] {
+        std::vector<SequenceRow> rows;
+        for (int k = 0; k < jobs; ++k) {
+            std::ifstream in(scratch + "/sequence-" + std::to_string(k) + ".csv");
+            std::string line;
+            while (std::getline(in, line)) {
+                std::vector<std::string> c;
+                std::stringstream ss(line);
+                std::string cell;
+                for (int i = 0; i < 6 && std::getline(ss, cell, ','); ++i) c.push_back(cell);
+                std::string rest;
+                std::getline(ss, rest);
+                if (c.size() < 6) continue;
+                SequenceRow r;
+                r.difficulty = std::atoi(c[0].c_str());
+                r.number = std::atoi(c[1].c_str());
+                r.file = c[2];
+                r.after = c[3];
+                r.passed = c[4] == "pass";
+                r.lostAtStart = c[5] == "1";
+                r.error = rest;
+                rows.push_back(r);
+            }
+        }
+        return rows;
+    };
+    std::size_t running = kids.size();
+    bool died = false;
+    while (running > 0) {
+        for (pid_t& pid : kids) {
+            int status = 0;
+            if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) died = true;
+                pid = 0;
+                --running;
+            }
+        }
+        std::size_t done = read().size();
+        std::fprintf(stderr, "\rverify in sequence: %zu/%zu levels (%d%%), %.0f s", done, total,
+                     total ? static_cast<int>(100 * done / total) : 100, Now() - t0);
+        if (running > 0) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    std::fprintf(stderr, "\n");
+    if (died) std::cerr << "verify in sequence: a worker process died\n";
+    std::vector<SequenceRow> rows = read();
+    // Every level of every stretch has a row; one missing was lost with its worker.
+    std::set<std::pair<int, int>> have;
+    for (const SequenceRow& r : rows) have.insert({r.difficulty, r.number});
+    for (const Stretch& st : stretches)
+        for (int n = st.from; n <= st.to; ++n)
+            if (!have.count({st.difficulty, n})) {
+                SequenceRow miss;
+                miss.difficulty = st.difficulty;
+                miss.number = n;
+                miss.file = FileFor(n, st.difficulty).Name();
+                miss.error = "worker gave no result";
+                rows.push_back(miss);
+            }
+    std::sort(rows.begin(), rows.end(), [](const SequenceRow& a, const SequenceRow& b) {
+        return std::make_pair(a.difficulty, a.number) < std::make_pair(b.difficulty, b.number);
+    });
+    return rows;
+}
+
+// Plays every stretch and reports; the number of failed levels.
+int VerifyInSequence(const Options& o, const std::vector<LevelFile>& named) {
+    const double t0 = Now();
+    auto rows = RunSequences(Stretches(o, named), o.jobs, o.dir, o.report + "/scratch");
+    const double wall = Now() - t0;
+    fs::create_directories(o.report);
+    std::ofstream csv(o.report + "/verify-sequence.csv", std::ios::trunc);
+    csv << "difficulty,level,file,after,verified,lost_at_start,error\n";
+    int failed = 0;
+    int lost[3] = {0, 0, 0}, notWon[3] = {0, 0, 0}, played[3] = {0, 0, 0};
+    for (const SequenceRow& r : rows) {
+        csv << r.difficulty << "," << r.number << "," << r.file << "," << r.after << "," << (r.passed ? "pass" : "fail")
+            << "," << (r.lostAtStart ? 1 : 0) << "," << r.error << "\n";
+        const int d = std::clamp(r.difficulty, 0, 2);
+        ++played[d];
+        if (r.passed) continue;
+        ++failed;
+        if (r.lostAtStart) ++lost[d];
+        else ++notWon[d];
+        std::cerr << "verify: in sequence at difficulty " << r.difficulty << ", after " << r.after << ": " << r.file
+                  << ": FAIL: " << r.error << "\n";
+    }
+    std::printf("verify in sequence: %zu levels, %d failed, %.1f s wall with %d jobs", rows.size(), failed, wall,
+                std::max(1, o.jobs));
+    for (int d = 0; d <= 2; ++d)
+        std::printf("; difficulty %d: %d played, %d lost a rope at the start, %d not won", d, played[d], lost[d], notWon[d]);
+    std::printf("\n");
+    return failed;
+}
+
 int Verify(const Options& o) {
     if (!fs::exists(o.dir + "/" + kManifestName)) {
         if (o.skipWithoutManifest) {
@@ -312,7 +504,10 @@ int Verify(const Options& o) {
     }
     std::printf("verify: %zu files, %d failed, %.1f s wall with %d jobs (%.1f s of replay in all)\n", infos.size(),
                 failed, wall, std::max(1, o.jobs), cpu);
-    return failed || repeats ? 1 : 0;
+    // The same files again as a player meets them: one after the other in
+    // each difficulty's order, through the screens, each after the one before.
+    const int sequenceFailed = o.freshOnly ? 0 : VerifyInSequence(o, o.names.empty() ? std::vector<LevelFile>{} : files);
+    return failed || repeats || sequenceFailed ? 1 : 0;
 }
 
 int Report(const Options& o) {
@@ -364,6 +559,7 @@ int main(int argc, char** argv) {
         else if (a == "--jobs") o.jobs = std::max(1, std::atoi(value().c_str()));
         else if (a == "--sample") o.sample = std::atoi(value().c_str());
         else if (a == "--skip-without-manifest") o.skipWithoutManifest = true;
+        else if (a == "--fresh-only") o.freshOnly = true;
         else if (a.rfind("--", 0) == 0) return Usage();
         else o.names.push_back(a);
     }

@@ -118,6 +118,8 @@ void Engine::Tick(double realDelta) {
 
 bool Engine::InFrame() { return World::Get().inFrame; }
 
+void Engine::RealignPhysicsSteps() { E().accumulator = 0; }
+
 int Engine::AddPhysicsStepHook(PhysicsStepHook hook, int order) {
     auto& e = E();
     int id = e.nextHookId++;

@@ -26,6 +26,11 @@ public:
     static int AddPhysicsStepHook(PhysicsStepHook hook, int order = 0);
     static void RemovePhysicsStepHook(int id);
     static int64_t physicsStepCount();
+    // Drops the part of a physics step already waiting, so the next steps fall
+    // on the same frames after this one whatever ran before (a level build:
+    // a board then steps alike whenever it was built). At most one step's
+    // worth of game time goes unsimulated.
+    static void RealignPhysicsSteps();
 
     // Destroys every scene and node and clears routines, tweens and hooks
     // (part of ResetRegistry::ResetAll).

@@ -86,6 +86,8 @@ void Solver::ResetSlot(int slot) {
     chainIndex_[s] = -1;
     chainArc_[s] = 0.0f;
     w_[s] = 0.0f;
+    margin_[s] = 0.0f;
+    fast_[s] = 0;
 }
 
 void Solver::PlaceSpare(int s, int a, int b, float t, std::int32_t filter, const RopeBlueprint& bp) {
@@ -198,15 +200,57 @@ void Solver::DestroyRope(Rope& rope) {
 }
 
 void Solver::ClearRopes() {
-    for (int s = 0; s < SlotCount(); ++s) ResetSlot(s);
+    // Everything the ropes left behind goes with them, down to the caches of
+    // the last steps: the next ropes then step exactly as in a solver that
+    // never held any (a level plays the same whatever came before it).
+    for (int s = 0; s < static_cast<int>(pos_.size()); ++s) ResetSlot(s);
     ropes_.clear();
     topologyDirty_ = true;
     rebuildAll_ = true;
     staticStale_ = true;
+    contactsStale_ = true;
+    activeListStale_ = true;
+    awakeShownStale_ = true;
+    solveOrderValid_ = false;
+    solveOrderH_ = 0.0f;
     particleContacts_.clear();
     colliderContacts_.clear();
-    pairs_.clear();
-    colliderPairs_.clear();
+    for (auto* v : {&pairs_, &inspectPairs_, &stepPairs_, &staticPairs_}) v->clear();
+    for (auto* v : {&colliderPairs_, &staticColliderPairs_, &stepColliderPairs_}) v->clear();
+    for (auto* v : {&livePairs_, &liveColliderPairs_, &activeList_, &fastList_, &awakeRopes_, &slowList_,
+                    &staticList_, &stepActive_, &stepFree_, &stepHeld_, &stepKinematic_, &solveOrderRopes_})
+        v->clear();
+    distances_.clear();
+    carried_.clear();
+    bends_.clear();
+    stepDistances_.clear();
+    stepBends_.clear();
+    kinematic_.clear();
+    soft_.clear();
+    ropeDistanceRange_.clear();
+    ropeBendRange_.clear();
+    ropeKinematicRange_.clear();
+    ropeFriction_.clear();
+    ropeReach_.clear();
+    ropeTouched_.clear();
+    awakeShown_.clear();
+    tiedInside_.clear();
+    staticRopes_.clear();
+    staticColliders_.clear();
+    gridReach_ = 0.05f;
+    gridRadiusMax_ = 0.0f;
+    staticReach_ = staticRadius_ = 0.0f;
+    staticLo_ = staticHi_ = gridLo_ = gridHi_ = Vec3{};
+    for (ColliderSlot& c : colliders_) c.shapeKept = c.moved = false;
+    for (TargetSlot& t : targets_) t.shapeKept = t.moved = false;
+    shapes_.clear();
+    targetShapes_.clear();
+    stats_ = {};
+}
+
+void Solver::PlaceAt(const Pose& world) {
+    pose_ = prevPose_ = world;
+    poseSet_ = true;
 }
 
 Rope* Solver::RopeOfSlot(int slot) {
@@ -254,6 +298,9 @@ void Solver::RemoveCollider(ColliderId id) {
     staticStale_ = true;
     c.used = false;
     c.def.enabled = false;
+    // Free slots at the end go, so the same colliders added in the same order
+    // take the same ids and the same list whatever was removed before.
+    while (!colliders_.empty() && !colliders_.back().used) colliders_.pop_back();
 }
 
 void Solver::SetColliderPose(ColliderId id, const Pose& world, bool teleport) {
@@ -317,6 +364,7 @@ void Solver::RemoveTarget(TargetId id) {
         for (int g = 0; g < r->AttachmentCount(); ++g)
             if (r->AttachmentTarget(g) == id) r->Detach(g);
     targets_[static_cast<std::size_t>(id)].used = false;
+    while (!targets_.empty() && !targets_.back().used) targets_.pop_back();
 }
 
 // ------------------------------------------------------------------ handlers

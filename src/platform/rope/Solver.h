@@ -48,6 +48,9 @@ public:
     // changes (they turn with it); colliders and targets are given in world
     // space and seen through it.
     void SetPose(const Pose& world);
+    // As SetPose, with no motion to spread over the next step: the solver is
+    // taken to have always stood there (a level build).
+    void PlaceAt(const Pose& world);
     const Pose& GetPose() const { return pose_; }
     Vec3 LocalToWorld(Vec3 p) const { return pose_.Apply(p); }
     Vec3 WorldToLocal(Vec3 p) const { return pose_.ApplyInverse(p); }
@@ -60,6 +63,9 @@ public:
     Rope& CreateRope(const RopeBlueprint& bp, std::span<const Vec3> points);
     // Later ropes move down one place, with their slots.
     void DestroyRope(Rope& rope);
+    // Every rope goes, and with them every trace of the steps they took: the
+    // solver then steps new ropes bit for bit as a new solver with the same
+    // settings, colliders and targets would.
     void ClearRopes();
     int RopeCount() const { return static_cast<int>(ropes_.size()); }
     Rope& GetRope(int index) { return *ropes_[static_cast<std::size_t>(index)]; }
