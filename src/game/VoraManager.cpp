@@ -249,7 +249,8 @@ engine::Routine VoraManager::HandRoutine() {
 }
 
 void VoraManager::Tutorial() {
-    if (LevelManager::currentLevel() != 1 || !handTut) return;
+    // An empty board (its file was refused) has no pin to point at.
+    if (LevelManager::currentLevel() != 1 || !handTut || ropes.empty()) return;
     auto* gm = GameManager::Instance();
     handTut->SetActive(true);
     currentNode = gm && gm->nodeManager ? gm->nodeManager->GetTutorialNode(kTutorialSlot) : nullptr;

@@ -45,6 +45,8 @@ void GameLinks::OpenHome() {
     if (auto* gm = GameManager::Instance()) gm->OpenHome();
 }
 
+bool GameLinks::LevelFileRefused() { return GameplayController::levelFileRefused; }
+
 void GameLinks::OpenNextLevel() {
     PopupManager::GetPopup(PopupType::ChangeScene)
         ->OpenWithAction([] { GameplayController::LoadLevelSequence(); }, GameState::Play);

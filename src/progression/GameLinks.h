@@ -37,6 +37,7 @@ struct GameLinks {
     static void CheckWin();                   // the rope manager's win check
     static void OpenGameplay();               // GameManager.OpenGameplay
     static void OpenHome();                   // GameManager.OpenHome
+    static bool LevelFileRefused();           // the last level load found no playable file
     // The win popup's way on in place: the scene change loads the next level.
     static void OpenNextLevel();
     static void CollectVora();                // an immediate rope-collection pass

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "progression/DataManager.h"
 #include "progression/GameLinks.h"
+#include "progression/LifeSystem.h"
 #include "progression/PopupManager.h"
 #include "progression/SoundManager.h"
 #include "progression/TopUI.h"
@@ -64,6 +65,13 @@ void SettingPopup::PrivacyPolicy() { ui::Application::OpenURL(PrivacyPolicyUrl()
 
 void SettingPopup::HomeButton() {
     ClosePopup();
+    // A board whose file was refused was never a level the player could play:
+    // going home costs no heart, and a heart deposited for it comes back.
+    if (GameLinks::LevelFileRefused() && GameLinks::State() != GameState::Home) {
+        LifeSystem::ReturnDeposit();
+        GameLinks::OpenHome();
+        return;
+    }
     const TopUI* bar = GameLinks::LevelBar();
     if (GameLinks::Config().back_home.on || (bar && bar->isLevelStart()))
         PopupManager::GetPopup(PopupType::GiveUp)->OpenPopup();
