@@ -1,6 +1,8 @@
 #include "scene/GameBoot.h"
 
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "analytics/VeyAnalytics.h"
 #include "game/GameHooks.h"
@@ -11,6 +13,7 @@
 #include "services/VeyRemoteConfig.h"
 #include "platform/engine/Boot.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/ResetRegistry.h"
 #include "platform/engine/Scene.h"
 #include "platform/storage/Settings.h"
@@ -75,7 +78,22 @@ public:
     }
 };
 
+// Stored settings report their faults (a damaged database set aside, a failed
+// write) into the game's log, so they reach plexo.log and the sim's state. The
+// default store may still flush while the process exits, after the log is
+// gone: the sink is cleared first (an exit handler registered after the log
+// exists runs before the log is torn down), and late lines fall back to stderr.
+void RouteStorageLog() {
+    static bool routed = false;
+    storage::SetLogSink([](std::string_view line) { engine::Log::Error(line); });
+    if (routed) return;
+    routed = true;
+    (void)engine::Log::LineCount();
+    std::atexit([] { storage::SetLogSink(nullptr); });
+}
+
 void BootGame(const engine::BootOptions& options) {
+    RouteStorageLog();
     engine::Screen::SetSize(options.screenWidth, options.screenHeight);
     if (options.seed) GameRandom::Seed(static_cast<std::uint32_t>(options.seed));
     storage::Settings::SetDefaultDataDir(options.dataDir);
