@@ -233,9 +233,9 @@ public:
     bool IsDestroyed() const;
     float GetHeightInPixels() const;
     float GetWidthInPixels() const;
-    const std::string& AdUnitId() const;
-    AdSize Size() const;
-    AdPosition Position() const;
+    const std::string& AdUnitId() const { return unit_; }
+    AdSize Size() const { return size_; }
+    AdPosition Position() const { return position_; }
     // Null before the first load and once destroyed.
     const ResponseInfo* GetResponseInfo() const;
     // The view's id in AdPresentation::Banners().
@@ -243,6 +243,9 @@ public:
 
 private:
     int id_ = 0;
+    std::string unit_;
+    AdSize size_;
+    AdPosition position_;
 };
 
 class MobileAds {
