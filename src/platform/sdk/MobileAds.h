@@ -129,7 +129,7 @@ struct AdState;
 // reference while it is not on screen) releases its cached media.
 class FullScreenAd : public AdEvents {
 public:
-    ~FullScreenAd();
+    virtual ~FullScreenAd();
     FullScreenAd(const FullScreenAd&) = delete;
     FullScreenAd& operator=(const FullScreenAd&) = delete;
 
