@@ -2,7 +2,9 @@
 // answers (fill, no fill, an error, a load delay, the paid value), a small test
 // client that loads and shows ads and banners, the controls of the ad on
 // screen, and the consent form.
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <map>
 #include <memory>
 #include <optional>
@@ -228,6 +230,32 @@ const SimRegistration loadCmd(
         return SimResult::Ok("loading " + a[1] + " from " + unit);
     },
     "adsdk-load FORMAT [UNIT]  the test client loads an ad (default: the format's sample unit); runs one frame");
+
+const SimRegistration awaitCmd(
+    "adsdk-await",
+    [](const SimArgs& a) {
+        double limit = a.size() > 1 ? a.Number(1).value_or(-1) : 10.0;
+        if (!(limit > 0)) return SimResult::Fail("usage: adsdk-await [SECONDS]");
+        // A VAST server answers in real time, which a script's frames do not take.
+        auto busy = [] {
+            auto& ads = sdk::Sdk::Ads();
+            for (const auto& [unit, u] : ads.Units())
+                if (u.loading > 0) return true;
+            for (const auto& b : ads.BannerStates())
+                if (b.loading) return true;
+            return ads.TrackingInFlight() > 0;
+        };
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+        while (busy() && std::chrono::steady_clock::now() < end) {
+            Sim::RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (busy()) return SimResult::Fail("ad loads or tracking still running after " + a.Rest(1) + " s");
+        Sim::RunFrames(1);
+        return SimResult::Ok("no ad load or tracking request in flight");
+    },
+    "adsdk-await [SECONDS]  run frames until no ad load or tracking request is in flight (at most SECONDS of real "
+    "time, default 10); a load delay counts as loading");
 
 const SimRegistration showCmd(
     "adsdk-show",
