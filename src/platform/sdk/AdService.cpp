@@ -1,6 +1,7 @@
 #include "platform/sdk/AdService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -258,6 +259,7 @@ void AdService::FinishLoad(std::uint64_t, PendingLoad load, AdSourceResult resul
     state->creative = std::move(*result.creative);
     state->loadedAt = clock_;
     if (const auto& paid = Script(load.request.format).paid) state->creative.price = *paid;
+    ads_.erase(std::remove_if(ads_.begin(), ads_.end(), [](const auto& w) { return w.expired(); }), ads_.end());
     ads_.push_back(state);
     Raise([done = std::move(done), state] {
         if (done) done(state, std::nullopt);
@@ -495,7 +497,10 @@ int AdService::WidthPx(const AdSize& size) {
 int AdService::HeightPx(const AdSize& size) { return static_cast<int>(std::lround(size.height * Density())); }
 
 int AdService::AddBanner(BannerView* view, const std::string& unit, AdSize size, AdPosition position) {
-    int id = nextBanner_++;
+    // Ids are unique across services, so a view made before the services were
+    // replaced never reaches a newer view of the same number.
+    static std::atomic<int> next{1};
+    int id = next++;
     Banner& b = banners_[id];
     b.view = view;
     b.unit = unit;

@@ -221,7 +221,6 @@ private:
     mutable std::map<std::string, UnitState> unitStats_;
     std::unique_ptr<Session> current_;
     std::map<int, Banner> banners_;
-    int nextBanner_ = 1;
     std::deque<TrackingRecord> tracking_;
     std::map<std::string, int> trackingCounts_;
     int trackingSent_ = 0;
