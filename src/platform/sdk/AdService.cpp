@@ -62,7 +62,8 @@ detail::AdState::~AdState() {
 }
 
 AdService::AdService(Options options) : options_(std::move(options)) {
-    if (options_.cacheDir.empty())
+    ownsCacheDir_ = options_.cacheDir.empty();
+    if (ownsCacheDir_)
         options_.cacheDir =
             (std::filesystem::temp_directory_path() / ("plexo-ad-cache-" + std::to_string(::getpid()))).string();
     // Media cached by an earlier run is never reused: its ads are gone.
@@ -73,10 +74,13 @@ AdService::AdService(Options options) : options_(std::move(options)) {
 }
 
 AdService::~AdService() {
-    // Held ads may outlive the service; their files go with them. The rest of
-    // the cache goes now.
+    // Held ads may outlive the service; their cached files go with them.
     banners_.clear();
     current_.reset();
+    ads_.clear();
+    // A folder of our own under the temp directory goes once it is empty.
+    std::error_code ec;
+    if (ownsCacheDir_) std::filesystem::remove(options_.cacheDir, ec);
 }
 
 storage::Settings& AdService::Settings() const {

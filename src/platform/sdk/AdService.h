@@ -208,6 +208,7 @@ private:
     void RaiseAd(const std::shared_ptr<detail::AdState>& s, F&& f);
 
     Options options_;
+    bool ownsCacheDir_ = false;
     std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
     double clock_ = 0;
     bool initialized_ = false;
