@@ -11,6 +11,7 @@
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/ResetRegistry.h"
 #include "platform/engine/Resources.h"
+#include "platform/sdk/AdSdkDriver.h"
 #include "platform/sdk/MainThread.h"
 #include "platform/sdk/Sdk.h"
 #include "platform/ui/Canvas.h"
@@ -126,6 +127,7 @@ ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& sceneDe
         c.remoteSource = def.remoteSource;
         c.minimumFetchInterval = def.minimumFetchInterval;
         c.realtimeIntervalSeconds = def.realtimeIntervalSeconds;
+        c.adSettings = &ServiceSettings::Get();
         sdk::Sdk::Configure(c);
     }
     sdk::Sdk::Analytics().SetDependencyFailure(def.dependencyFailure);
@@ -162,6 +164,8 @@ ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& sceneDe
 
     // The ad adapters sit beneath this node; none is built into this version.
     h.ads = Unit<VeyAds>(h.node, "VeyAds");
+    // The ad SDK's frame update lives with the host, for the whole run.
+    engine::Node::Create("AdSdk", h.node)->AddBehaviour<sdk::AdSdkDriver>();
 
     std::vector<BaseVEYUnit*> extra;
     for (const auto& make : def.extraUnits)

@@ -9,6 +9,7 @@ struct Services {
     std::unique_ptr<RemoteConfigService> remote;
     std::unique_ptr<AnalyticsService> analytics;
     std::unique_ptr<AttributionService> attribution;
+    std::unique_ptr<AdService> ads;
 };
 Services& Current() {
     static Services s;
@@ -35,6 +36,10 @@ void Sdk::Configure(const Config& config) {
     s.remote = std::make_unique<RemoteConfigService>(source, ro);
     s.analytics = std::make_unique<AnalyticsService>(InDir(config.dataDir, kAnalyticsFile));
     s.attribution = std::make_unique<AttributionService>(InDir(config.dataDir, kAttributionFile));
+    AdService::Options ao;
+    ao.cacheDir = InDir(config.dataDir, kAdCacheDir);
+    ao.settings = config.adSettings;
+    s.ads = std::make_unique<AdService>(ao);
 }
 
 void Sdk::Reset() { Current() = Services{}; }
@@ -56,5 +61,13 @@ AttributionService& Sdk::Attribution() {
     if (!s.attribution) s.attribution = std::make_unique<AttributionService>("");
     return *s.attribution;
 }
+
+AdService& Sdk::Ads() {
+    auto& s = Current();
+    if (!s.ads) s.ads = std::make_unique<AdService>(AdService::Options{});
+    return *s.ads;
+}
+
+bool Sdk::HasAds() { return Current().ads != nullptr; }
 
 }  // namespace plexo::sdk

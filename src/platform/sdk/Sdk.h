@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/sdk/AdService.h"
 #include "platform/sdk/AnalyticsService.h"
 #include "platform/sdk/AttributionService.h"
 #include "platform/sdk/RemoteConfigService.h"
@@ -20,6 +21,8 @@ public:
         std::chrono::milliseconds minimumFetchInterval{std::chrono::seconds(5)};
         RemoteConfigService::Clock clock;
         int realtimeIntervalSeconds = 0;
+        // Stored settings the ad SDK reads (unit templates, consent); null: the game's.
+        storage::Settings* adSettings = nullptr;
     };
 
     // Replaces every service with fresh ones for `config`.
@@ -30,11 +33,14 @@ public:
     static RemoteConfigService& RemoteConfig();
     static AnalyticsService& Analytics();
     static AttributionService& Attribution();
+    static AdService& Ads();
+    static bool HasAds();
 
     // File names inside the data directory.
     static constexpr const char* kAnalyticsFile = "analytics.db";
     static constexpr const char* kAttributionFile = "attribution.db";
     static constexpr const char* kRemoteConfigFile = "remote_config.json";
+    static constexpr const char* kAdCacheDir = "ad_cache";
 };
 
 }  // namespace plexo::sdk
