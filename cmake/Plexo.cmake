@@ -1,6 +1,12 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-set(PLEXO_WARNINGS -Wall -Wextra -Werror)
+# Warnings are errors in our CI and developer builds (scripts/setup turns
+# PLEXO_WERROR on); a plain `cmake` build of any type only shows them, so a
+# newer compiler's false positive cannot stop a user's build.
+set(PLEXO_WARNINGS -Wall -Wextra)
+if(PLEXO_WERROR)
+  list(APPEND PLEXO_WARNINGS -Werror)
+endif()
 
 # add_subdirectory for every direct child of DIR that has a CMakeLists.txt.
 function(plexo_add_subdirs dir)
