@@ -245,6 +245,7 @@ int RunSimScriptInWindow(const Options& o, int width, int height, Presenter pres
     // "# sim-options: --from-loading" that the scenario runner reads.
     so.fromLoading = o.fromLoading || AsksToStartAtLoading(o.script);
     CurrentPresenter() = std::move(present);
+    UseDesktopOpener();
     sim::Boot(so);
     int rc = sim::RunScript(in, o.script);
     CurrentPresenter() = nullptr;
