@@ -245,7 +245,12 @@ engine::Routine VoraManager::HandRoutine() {
 }
 
 void VoraManager::Tutorial() {
-    if (LevelManager::currentLevel() != 1 || !handTut) return;
+    if (!handTut) return;
+    // Only the first level's board shows the hand; any other board built after it goes without.
+    if (LevelManager::currentLevel() != 1) {
+        handTut->SetActive(false);
+        return;
+    }
     auto* gm = GameManager::Instance();
     handTut->SetActive(true);
     currentNode = gm && gm->nodeManager ? gm->nodeManager->GetTutorialNode(kTutorialSlot) : nullptr;
