@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "platform/engine/Log.h"
@@ -20,33 +21,40 @@ namespace {
 std::atomic<bool> g_systemOpener{false};
 std::atomic<int> g_openersRunning{0};
 
-// Starts `xdg-open URL` and waits for it, off the main thread: xdg-open may
+// Starts `xdg-open URL` and waits for it, on a worker thread: xdg-open may
 // take seconds to hand the address to a browser it first has to start. The
 // child is always waited for, so none is left a zombie. A failure is logged
 // on the main thread, as every other log line is.
+void RunOpener(std::string url) {
+    char arg0[] = "xdg-open";
+    char* argv[] = {arg0, url.data(), nullptr};
+    pid_t pid = 0;
+    std::string failure;
+    const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        failure = std::string("could not start xdg-open: ") + std::strerror(rc);
+    } else {
+        int status = 0;
+        pid_t w = 0;
+        do {
+            w = waitpid(pid, &status, 0);
+        } while (w < 0 && errno == EINTR);
+        if (w == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            failure = "xdg-open ended with code " + std::to_string(WEXITSTATUS(status));
+    }
+    if (!failure.empty())
+        engine::MainThreadQueue::Post([failure, url] { engine::Log::Warning("open address " + url + ": " + failure); });
+    g_openersRunning.fetch_sub(1);
+}
+
 void OpenWithSystem(std::string url) {
     g_openersRunning.fetch_add(1);
-    std::thread([url = std::move(url)]() mutable {
-        char arg0[] = "xdg-open";
-        char* argv[] = {arg0, url.data(), nullptr};
-        pid_t pid = 0;
-        std::string failure;
-        const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-        if (rc != 0) {
-            failure = std::string("could not start xdg-open: ") + std::strerror(rc);
-        } else {
-            int status = 0;
-            pid_t w = 0;
-            do {
-                w = waitpid(pid, &status, 0);
-            } while (w < 0 && errno == EINTR);
-            if (w == pid && WIFEXITED(status) && WEXITSTATUS(status) != 0)
-                failure = "xdg-open ended with code " + std::to_string(WEXITSTATUS(status));
-        }
-        if (!failure.empty())
-            engine::MainThreadQueue::Post([failure, url] { engine::Log::Warning("open address " + url + ": " + failure); });
+    try {
+        std::thread(RunOpener, std::move(url)).detach();
+    } catch (const std::system_error& e) {
         g_openersRunning.fetch_sub(1);
-    }).detach();
+        engine::Log::Warning(std::string("open address: no thread to start xdg-open: ") + e.what());
+    }
 }
 }  // namespace
 
