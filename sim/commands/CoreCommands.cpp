@@ -1,6 +1,5 @@
 // The core commands of plexo-sim: time, pointer, app lifecycle, clock, restart, state, expect.
 #include <cmath>
-#include <optional>
 #include <string>
 #include <sstream>
 
@@ -94,13 +93,12 @@ SimRegistration appCmd(
     },
     "app pause|resume|focus-lost|focus-gained  application lifecycle");
 
-// Where `clock +S` would put the wall clock, in ticks; nothing when that is
-// outside the years 1 to 9999 a stored moment can hold.
-std::optional<int64_t> MovedClockTicks(double seconds) {
+// Whether `clock +S` leaves the wall clock within the years 1 to 9999 that a
+// stored moment can hold.
+bool ClockMoveFits(double seconds) {
     const double now = static_cast<double>(engine::Clock::UtcNow().Ticks());
     const double ticks = now + seconds * static_cast<double>(engine::DateTime::kTicksPerSecond);
-    if (!(ticks >= 0) || ticks > static_cast<double>(engine::DateTime::kMaxTicks)) return std::nullopt;
-    return static_cast<int64_t>(ticks);
+    return ticks >= 0 && ticks <= static_cast<double>(engine::DateTime::kMaxTicks);
 }
 
 SimRegistration clockCmd(
@@ -111,7 +109,7 @@ SimRegistration clockCmd(
             if (n.args[1][0] == '+') n.args[1].erase(0, 1);
             auto s = n.Number(1);
             if (!s) return SimResult::BadScript("clock: '" + a[1] + "' is not a number of seconds");
-            if (!MovedClockTicks(*s))
+            if (!ClockMoveFits(*s))
                 return SimResult::BadScript("clock: " + a[1] + " s from " + engine::Clock::UtcNow().ToIso8601() +
                                             " leaves the years 0001 to 9999");
             engine::Clock::AddSeconds(*s);

@@ -58,7 +58,7 @@ int64_t SecondsToTicks(double seconds) {
 }  // namespace
 
 DateTime DateTime::FromParts(const DateParts& p, DateTimeKind kind) {
-    // In 128 bits: any parts (a year of two billion included) give a moment on the range's edge, not a wrap.
+    // In 128 bits: a year or an hour far out of range (two billion) gives a moment on the range's edge, not a wrap.
     const __int128 days = static_cast<__int128>(DaysFromCivil(p.year, p.month, p.day)) - kEpochDay;
     const __int128 secs = days * 86400 + static_cast<__int128>(p.hour) * 3600 + static_cast<__int128>(p.minute) * 60 +
                           p.second;
