@@ -1,6 +1,19 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-set(PLEXO_WARNINGS -Wall -Wextra -Werror)
+# Warnings are errors in our CI and developer builds (scripts/setup turns
+# PLEXO_WERROR on); a plain `cmake` build of any type only shows them, so a
+# newer compiler's false positive cannot stop a user's build.
+set(PLEXO_WARNINGS -Wall -Wextra)
+# GCC 12 with full optimisation reads `"x" + std::string` (libstdc++'s
+# operator+ inlined) as an overlapping memcpy: a known false positive of that
+# series (GCC bug 105329) on well-defined code, so -Wrestrict is off there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND PLEXO_WARNINGS -Wno-restrict)
+endif()
+if(PLEXO_WERROR)
+  list(APPEND PLEXO_WARNINGS -Werror)
+endif()
 
 # add_subdirectory for every direct child of DIR that has a CMakeLists.txt.
 function(plexo_add_subdirs dir)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -198,7 +199,7 @@ void Sim::RunFrames(int64_t frames) {
 
 void Sim::RunSeconds(double seconds) {
     if (!(seconds > 0)) return;
-    RunFrames(static_cast<int64_t>(std::llround(seconds / kFrameSeconds)));
+    RunFrames(static_cast<int64_t>(std::llround(std::min(seconds, kMaxSeconds) / kFrameSeconds)));
 }
 
 bool Sim::RunUntil(const std::function<bool()>& done, int64_t maxFrames) {
@@ -291,7 +292,7 @@ int RunScript(std::istream& in, const std::string& sourceName) {
         if (!r.ok) {
             std::cerr << sourceName << ":" << lineNo << ": " << r.message << '\n';
             if (Opts().echo) Sim::Print("  FAILED: " + r.message);
-            return 1;
+            return r.exitCode == 0 ? 1 : r.exitCode;
         }
         if (Opts().echo && !r.message.empty()) Sim::Print("  " + r.message);
         if (args[0] == "exit") break;

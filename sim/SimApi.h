@@ -38,8 +38,13 @@ struct SimArgs {
 struct SimResult {
     bool ok = true;
     std::string message;  // shown with --echo; on failure always, with the line number
-    static SimResult Ok(std::string message = {}) { return {true, std::move(message)}; }
-    static SimResult Fail(std::string message) { return {false, std::move(message)}; }
+    int exitCode = 0;     // the script's exit code on failure
+    static SimResult Ok(std::string message = {}) { return {true, std::move(message), 0}; }
+    // The game did not do what the script asked (exit 1).
+    static SimResult Fail(std::string message) { return {false, std::move(message), 1}; }
+    // The line itself cannot be run as written: a value out of range, a malformed
+    // argument (exit 2, as an unknown command).
+    static SimResult BadScript(std::string message) { return {false, std::move(message), 2}; }
 };
 
 using SimHandler = std::function<SimResult(const SimArgs&)>;
@@ -82,8 +87,13 @@ struct SimOptions {
 class Sim {
 public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
+    // The longest stretch one `frames` or `wait` line may ask for: a week of game
+    // time. Longer would keep a run busy for hours; scripts move the wall clock
+    // (`clock +S`) to let days pass.
+    static constexpr int64_t kMaxFrames = 7LL * 24 * 3600 * 60;
+    static constexpr double kMaxSeconds = 7.0 * 24 * 3600;
     static void RunFrames(int64_t frames);
-    // round(seconds x 60) frames.
+    // round(seconds x 60) frames, at most kMaxFrames.
     static void RunSeconds(double seconds);
     // Runs frames until `done` is true or maxFrames ran; returns whether it became true.
     static bool RunUntil(const std::function<bool()>& done, int64_t maxFrames);

@@ -24,6 +24,7 @@ const char* UsageText() {
            "  --remote-config FILE    JSON object of remote-configuration values the service returns\n"
            "  --assets DIR            the game's data assets (default: found next to the binary or installed)\n"
            "  --script FILE           run a plexo-sim script in the window, then quit\n"
+           "  --from-loading          the script starts at the loading screen (default: at home, after it)\n"
            "  --screenshot FILE       write a PNG of the window at the end (script, --frames, or on quit)\n"
            "  --frames N              quit after N frames\n"
            "  --play LEVEL            open that level at start, as the level picker does\n"
@@ -63,6 +64,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.vsync = false;
         } else if (a == "--mute") {
             o.mute = true;
+        } else if (a == "--from-loading") {
+            o.fromLoading = true;
         } else if (a == "--data-dir") {
             if (!value(&o.dataDir)) return std::nullopt;
         } else if (a == "--remote-config") {

@@ -13,6 +13,7 @@ struct Options {
     std::string dataDir;        // empty: $XDG_DATA_HOME/plexo-vora
     std::string remoteConfig;   // JSON file of remote-configuration values
     std::string script;         // plexo-sim script run in the window
+    bool fromLoading = false;   // the script starts at the loading screen (else at home, as plexo-sim)
     std::string screenshot;     // PNG written at the end (or at --frames)
     std::string assetsDir;      // empty: found next to the binary or installed
     bool demo = false;          // the synthetic board, no game

@@ -15,6 +15,7 @@
 #include "platform/engine/ResetRegistry.h"
 #include "platform/storage/Settings.h"
 #include "game/GameManager.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/AudioSource.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
@@ -223,6 +224,12 @@ bool ApplyRemoteConfigOption(const Options& o, std::string* error) {
     return true;
 }
 
+void UseDesktopOpener() {
+    // The privacy and store pages open in the desktop's browser (xdg-open);
+    // PLEXO_OPEN_URLS=0 keeps a CI or test run from starting one.
+    ui::Application::UseSystemOpener(true);
+}
+
 std::unique_ptr<FrameSource> MakeEngineSource(const Options& o, AudioDevice* audio, std::string* error) {
     if (!ApplyRemoteConfigOption(o, error)) return nullptr;
     if (!EngineGameLinked()) {
@@ -242,6 +249,7 @@ std::unique_ptr<FrameSource> MakeEngineSource(const Options& o, AudioDevice* aud
     boot.screenHeight = o.height;
     boot.headless = false;
     auto source = std::make_unique<EngineSource>(audio, o.playLevel);
+    UseDesktopOpener();
     engine::BootHooks::RunAll(boot);
     return source;
 }

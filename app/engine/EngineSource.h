@@ -30,6 +30,10 @@ bool EngineGameLinked();
 // False, with a message, when the file does not exist.
 bool ApplyRemoteConfigOption(const Options& options, std::string* error);
 
+// Addresses the game opens (privacy page, store page) go to the desktop's
+// browser from now on, not only into the record of opened addresses.
+void UseDesktopOpener();
+
 // True when this build carries plexo-sim's runner.
 bool HasSimRunner();
 // Boots the game through the sim and runs the script, calling present after

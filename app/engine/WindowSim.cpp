@@ -5,6 +5,7 @@
 // queue so they take the window's whole path (SDL, its translation, the game).
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "app/engine/EngineSource.h"
 #include "app/window/EventInjector.h"
@@ -212,6 +213,17 @@ sim::SimFieldRegistration windowField("window", []() -> nlohmann::json {
             {"paused", engine::Application::isPaused()}};
 });
 
+// The script's "# sim-options: ..." first line names --from-loading.
+bool AsksToStartAtLoading(const std::string& script) {
+    std::ifstream in(script);
+    std::string first;
+    if (!std::getline(in, first) || !first.starts_with("# sim-options:")) return false;
+    std::istringstream words(first.substr(14));
+    for (std::string w; words >> w;)
+        if (w == "--from-loading") return true;
+    return false;
+}
+
 }  // namespace
 
 bool HasSimRunner() { return true; }
@@ -227,10 +239,13 @@ int RunSimScriptInWindow(const Options& o, int width, int height, Presenter pres
     so.dataDir = o.dataDir.empty() ? (std::filesystem::temp_directory_path() / "plexo-vora-script").string() : o.dataDir;
     so.screenWidth = width;
     so.screenHeight = height;
-    // A window run shows what a player sees from the start: the loading
-    // screen. Scripts begin with `await-loading` (nothing when already past it).
-    so.fromLoading = true;
+    // As in plexo-sim, the script starts at home once the loading screen has
+    // handed over (the window shows it meanwhile), unless it asks to start at
+    // the loading screen: --from-loading, or the script's own first line
+    // "# sim-options: --from-loading" that the scenario runner reads.
+    so.fromLoading = o.fromLoading || AsksToStartAtLoading(o.script);
     CurrentPresenter() = std::move(present);
+    UseDesktopOpener();
     sim::Boot(so);
     int rc = sim::RunScript(in, o.script);
     CurrentPresenter() = nullptr;

@@ -1,5 +1,6 @@
 // The core commands of plexo-sim: time, pointer, app lifecycle, clock, restart, state, expect.
 #include <cmath>
+#include <string>
 #include <sstream>
 
 #include "platform/engine/Application.h"
@@ -25,21 +26,28 @@ SimRegistration framesCmd(
     "frames",
     [](const SimArgs& a) {
         auto n = a.Integer(1);
-        if (a.size() != 2 || !n || *n < 0) return SimResult::Fail("usage: frames N (N >= 0)");
+        if (a.size() != 2 || !n || *n < 0 || *n > Sim::kMaxFrames)
+            return SimResult::BadScript("frames: '" + (a.size() > 1 ? a[1] : std::string()) +
+                                        "' is not a whole number of frames from 0 to " +
+                                        std::to_string(Sim::kMaxFrames) + " (a week of game time)");
         Sim::RunFrames(*n);
         return SimResult::Ok(Where());
     },
-    "frames N  run N frames of 1/60 s");
+    "frames N  run N frames of 1/60 s (0 to a week's worth)");
 
 SimRegistration waitCmd(
     "wait",
     [](const SimArgs& a) {
         auto s = a.Number(1);
-        if (a.size() != 2 || !s || *s < 0) return SimResult::Fail("usage: wait SECONDS (>= 0)");
+        if (a.size() != 2 || !s || *s < 0 || *s > Sim::kMaxSeconds)
+            return SimResult::BadScript("wait: '" + (a.size() > 1 ? a[1] : std::string()) +
+                                        "' is not a number of seconds from 0 to " +
+                                        std::to_string(static_cast<int64_t>(Sim::kMaxSeconds)) +
+                                        " (a week of game time)");
         Sim::RunSeconds(*s);
         return SimResult::Ok(Where());
     },
-    "wait S  run S seconds (round(S x 60) frames)");
+    "wait S  run S seconds (round(S x 60) frames; 0 to a week)");
 
 SimResult Pointer(const SimArgs& a, int button) {
     auto x = a.Number(1), y = a.Number(2);
@@ -85,6 +93,14 @@ SimRegistration appCmd(
     },
     "app pause|resume|focus-lost|focus-gained  application lifecycle");
 
+// Whether `clock +S` leaves the wall clock within the years 1 to 9999 that a
+// stored moment can hold.
+bool ClockMoveFits(double seconds) {
+    const double now = static_cast<double>(engine::Clock::UtcNow().Ticks());
+    const double ticks = now + seconds * static_cast<double>(engine::DateTime::kTicksPerSecond);
+    return ticks >= 0 && ticks <= static_cast<double>(engine::DateTime::kMaxTicks);
+}
+
 SimRegistration clockCmd(
     "clock",
     [](const SimArgs& a) {
@@ -92,18 +108,23 @@ SimRegistration clockCmd(
             SimArgs n = a;
             if (n.args[1][0] == '+') n.args[1].erase(0, 1);
             auto s = n.Number(1);
-            if (!s) return SimResult::Fail("clock: '" + a[1] + "' is not a number of seconds");
+            if (!s) return SimResult::BadScript("clock: '" + a[1] + "' is not a number of seconds");
+            if (!ClockMoveFits(*s))
+                return SimResult::BadScript("clock: " + a[1] + " s from " + engine::Clock::UtcNow().ToIso8601() +
+                                            " leaves the years 0001 to 9999");
             engine::Clock::AddSeconds(*s);
         } else if (a.size() == 3 && a[1] == "set") {
             auto t = engine::DateTime::ParseIso8601(a[2]);
-            if (!t) return SimResult::Fail("clock set: '" + a[2] + "' is not an ISO-8601 time (e.g. 2026-01-31T08:00:00Z)");
+            if (!t)
+                return SimResult::BadScript("clock set: '" + a[2] +
+                                            "' is not an ISO-8601 time from 0001 to 9999 (e.g. 2026-01-31T08:00:00Z)");
             engine::Clock::SetNow(*t);
         } else {
-            return SimResult::Fail("usage: clock +SECONDS | clock -SECONDS | clock set ISO-8601");
+            return SimResult::BadScript("usage: clock +SECONDS | clock -SECONDS | clock set ISO-8601");
         }
         return SimResult::Ok("clock " + engine::Clock::Now().ToIso8601());
     },
-    "clock +S | clock set ISO-8601  move or set the wall clock the game sees");
+    "clock +S | clock -S | clock set ISO-8601  move or set the wall clock the game sees (years 0001 to 9999)");
 
 SimRegistration restartCmd(
     "restart",

@@ -18,6 +18,7 @@
 #include "progression/DataManager.h"
 #include "progression/PopupManager.h"
 #include "scene/GameScene.h"
+#include "scene/ProgressionSceneBuilder.h"
 #include "scene/GameplayDriver.h"
 #include "sim/SimApi.h"
 #include "sim/SimState.h"
@@ -37,6 +38,14 @@ std::optional<int> Int(const SimArgs& a, size_t i) {
     return static_cast<int>(*v);
 }
 
+// A level that unlocks a booster opens with the unlock popup over its board
+// (the scene change ends in Play, then the unlock check opens the popup and
+// the state is Idle until it is claimed or closed): that too is a level opened.
+bool LevelOpened() {
+    if (PopupManager::IsOpen(PopupType::ChangeScene)) return false;
+    return GameManager::gameState() == GameState::Play || PopupManager::IsOpen(PopupType::UnlockItem);
+}
+
 const SimRegistration playCmd(
     "play",
     [](const SimArgs& a) {
@@ -44,16 +53,16 @@ const SimRegistration playCmd(
         if (a.size() != 2 || !level || *level < 1) return SimResult::Fail("usage: play LEVEL (1 or more)");
         GameManager* gm = GameManager::Instance();
         if (!Scene() || !gm) return NoScene();
-        DataManager::data.currentLevel = *level;
+        LevelManager::currentLevel(*level);  // as the level picker's Play button
         gm->OpenGameplay();
-        bool ready = Sim::RunUntil(
-            [] { return GameManager::gameState() == GameState::Play && !PopupManager::IsOpen(PopupType::ChangeScene); },
-            60 * 10);
-        if (!ready) return SimResult::Fail("level " + a[1] + " did not open within 10 s");
+        if (!Sim::RunUntil(LevelOpened, 60 * 10)) return SimResult::Fail("level " + a[1] + " did not open within 10 s");
         if (!LevelAssets::LastError().empty()) return SimResult::Fail(LevelAssets::LastError());
-        return SimResult::Ok("playing level " + a[1] + " (" + LevelManager::levelFile + ")");
+        std::string msg = "playing level " + a[1] + " (" + LevelManager::levelFile + ")";
+        if (PopupManager::IsOpen(PopupType::UnlockItem)) msg += "; the booster unlock popup is open";
+        return SimResult::Ok(msg);
     },
-    "play LEVEL  open that level as the level picker does (runs until the transition has ended)");
+    "play LEVEL  open that level as the level picker does (runs until the transition has ended; a level that "
+    "unlocks a booster ends with its unlock popup open)");
 
 const SimRegistration levelsCmd(
     "levels",
@@ -152,6 +161,16 @@ const SimFieldRegistration gameStateField("gameState", [] { return json(std::str
 const SimFieldRegistration levelField("level", [] { return json(DataManager::data.currentLevel); });
 const SimFieldRegistration levelFileField("levelFile", [] {
     return LevelManager::levelFile.empty() ? json(nullptr) : json(LevelManager::levelFile);
+});
+
+// The two tutorials: the first level's hand over the board, and the booster
+// tutorial at an unlock level (the dim, the lifted booster and its hand).
+const SimFieldRegistration tutorialField("tutorial", [] {
+    GameScene* s = Scene();
+    const ProgressionScene* screens = ProgressionScene::Current();
+    const bool hand = s && s->voraManager && s->voraManager->handTut && s->voraManager->handTut->activeInHierarchy();
+    const bool booster = screens && screens->itemManager && screens->itemManager->tutorialShown;
+    return json{{"levelOneHand", hand}, {"booster", booster}};
 });
 
 json Slot(const NodeManager& b, engine::Vec3 p) {

@@ -249,8 +249,14 @@ engine::Routine VoraManager::HandRoutine() {
 }
 
 void VoraManager::Tutorial() {
-    // An empty board (its file was refused) has no pin to point at.
-    if (LevelManager::currentLevel() != 1 || !handTut || ropes.empty()) return;
+    if (!handTut) return;
+    // Only the first level's board shows the hand, and only when it has a pin
+    // to point at (an empty board's file was refused); any other board built
+    // after it goes without.
+    if (LevelManager::currentLevel() != 1 || ropes.empty()) {
+        handTut->SetActive(false);
+        return;
+    }
     auto* gm = GameManager::Instance();
     handTut->SetActive(true);
     currentNode = gm && gm->nodeManager ? gm->nodeManager->GetTutorialNode(kTutorialSlot) : nullptr;

@@ -814,7 +814,13 @@ void ProgressionScene::Sync() {
         switch (m.buttonHolder[ItemManager::Slot(item.itemType)]) {
             case ItemManager::Holder::Bar: Reparent(b.node, u.boosterBar); break;
             case ItemManager::Holder::Overlay: Reparent(b.node, u.overlays[i]); break;
-            case ItemManager::Holder::Tutorial: Reparent(b.node, u.tutorial); break;
+            case ItemManager::Holder::Tutorial:
+                // Its first child: above the dim, below the hint and the hand that points at it.
+                if (b.node->parent() != u.tutorial) {
+                    Reparent(b.node, u.tutorial);
+                    b.node->SetAsFirstSibling();
+                }
+                break;
         }
     }
     // The bar's boosters stand in a row, 240 apart; one lifted into its

@@ -24,7 +24,7 @@ TEST(Options, DefaultsArePortraitWindowed) {
 TEST(Options, ReadsEveryValue) {
     std::string error;
     auto o = ParseOptions({"--fullscreen", "--data-dir", "/tmp/d", "--remote-config", "rc.json", "--script", "s.plexo",
-                           "--screenshot", "out.png", "--frames", "30", "--size", "720x1280", "--mute", "--no-vsync"},
+                           "--screenshot", "out.png", "--frames", "30", "--size", "720x1280", "--mute", "--no-vsync", "--from-loading"},
                           &error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->fullscreen);
@@ -37,6 +37,8 @@ TEST(Options, ReadsEveryValue) {
     EXPECT_EQ(o->height, 1280);
     EXPECT_TRUE(o->mute);
     EXPECT_FALSE(o->vsync);
+    EXPECT_TRUE(o->fromLoading);
+    EXPECT_FALSE(ParseOptions({"--script", "s.plexo"}, &error)->fromLoading);  // at home, as plexo-sim starts
     auto w = ParseOptions({"--fullscreen", "--windowed"}, &error);
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->fullscreen);

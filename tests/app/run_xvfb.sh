@@ -40,6 +40,8 @@ DISPLAY=":$(head -n 1 "$out/xvfb-display" | tr -d '[:space:]')"
 export DISPLAY
 run_x() { "$@"; }
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+# The desktop build opens addresses in a browser; none of these runs may start one.
+export PLEXO_OPEN_URLS=0
 
 echo "== test board, 540x960"
 run_x "$app" --demo --frames 3 --screenshot "$out/demo.png" --data-dir "$out/data"
@@ -99,6 +101,33 @@ if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
       2>"$out/events.err" || { cat "$out/events.err" >&2; exit 1; }
     "$check" scene "$out/events_level1.png" 2
     "$check" dialog "$out/events_win.png" "Level Complete!"
+
+    # The privacy page goes to xdg-open, as it is. A fake one first on PATH
+    # notes that it started, then holds on (as a browser starting up does)
+    # until it is let go, and only then writes down its arguments: the window
+    # must have played its frames and ended meanwhile, never waiting for it.
+    echo "== an address opens in the desktop's browser"
+    rm -rf "$out/fakebin" "$out"/xdg-open.*
+    mkdir -p "$out/fakebin"
+    cat >"$out/fakebin/xdg-open" <<FAKE
+#!/bin/sh
+: > "$out/xdg-open.started"
+i=0
+while [ ! -e "$out/xdg-open.release" ] && [ \$i -lt 600 ]; do sleep 0.05; i=\$((i+1)); done
+printf '%s\\n' "\$#" "\$@" > "$out/xdg-open.args.tmp"
+mv "$out/xdg-open.args.tmp" "$out/xdg-open.args"
+FAKE
+    chmod +x "$out/fakebin/xdg-open"
+    (cd "$out" && env -u PLEXO_OPEN_URLS PATH="$out/fakebin:$PATH" \
+       "$app" --script "$src/tests/app/open_address.plexo" --data-dir "$out/data-open" --mute) \
+      2>"$out/open.err" || { cat "$out/open.err" >&2; exit 1; }
+    for _ in $(seq 1 50); do [ -e "$out/xdg-open.started" ] && break; sleep 0.1; done
+    [ -e "$out/xdg-open.started" ] || { echo "the privacy button started no xdg-open"; exit 1; }
+    [ ! -e "$out/xdg-open.args" ] || { echo "the window waited for xdg-open to end"; exit 1; }
+    : > "$out/xdg-open.release"
+    for _ in $(seq 1 100); do [ -e "$out/xdg-open.args" ] && break; sleep 0.1; done
+    printf '1\nhttps://veystudio.net/privacy\n' | cmp -s - "$out/xdg-open.args" ||
+      { echo "xdg-open did not get the privacy address as its one argument:"; cat "$out/xdg-open.args" 2>&1; exit 1; }
 
     # Closing the window (SDL_QUIT) saves the record: the next run finds it.
     echo "== closing the window saves"

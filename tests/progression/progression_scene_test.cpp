@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "ProgressionFixture.h"
 #include "game/GameplayController.h"
+#include "game/GlobalValues.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/ResetRegistry.h"
@@ -236,6 +238,58 @@ TEST_F(ProgressionSceneTest, BuyingABoosterRunsThroughBothPopups) {
     EXPECT_TRUE(OpenPopupNames().empty());
     EXPECT_EQ(GameManager::state, GameState::Play);
     EXPECT_EQ(TextOf("ItemBase.numbText.Shuffle"), "2");
+}
+
+// The UI is painted in tree order, depth first (each node before its
+// children, children in sibling order): a later index is drawn in front.
+int PaintIndex(const engine::Node* root, const engine::Node* target) {
+    int index = 0;
+    std::function<bool(const engine::Node*)> visit = [&](const engine::Node* n) {
+        if (!n->activeSelf()) return false;
+        if (n == target) return true;
+        ++index;
+        for (const engine::Node* c : n->children())
+            if (visit(c)) return true;
+        return false;
+    };
+    return visit(root) ? index : -1;
+}
+
+const engine::Node* Named(const engine::Node* root, const std::string& name) {
+    if (root->name == name) return root;
+    for (const engine::Node* c : root->children())
+        if (const engine::Node* n = Named(c, name)) return n;
+    return nullptr;
+}
+
+// The booster tutorial at an unlock level (the time booster's at 730): the
+// booster lifted above the dimmed screen, and the hand that points at it
+// drawn over it, not hidden behind it.
+TEST_F(ProgressionSceneTest, TheBoosterTutorialsHandIsDrawnInFrontOfTheBooster) {
+    GameManager::generalConfig.difficult_level = 0;
+    DataManager::data.currentLevel = GlobalValues::levelUnlockTimer;
+    DataManager::data.freezeItem = {0, true};
+    for (ItemBase* b : scene->boosters) b->ConfigItem();
+    ItemManager::onSetupLevelDifficult.Invoke(0);
+    ItemManager::CheckLevelUnlockItem();
+    scene->Sync();
+    ASSERT_EQ(OpenPopupNames(), (std::vector<std::string>{"UnlockItem"}));
+    ASSERT_TRUE(Click("UnlockItemPopup.Claim"));
+    ASSERT_TRUE(scene->itemManager->tutorialShown);
+    const engine::Node* freeze = scene->boosters[ItemManager::Slot(ItemType::Freeze)]->node();
+    const engine::Node* tutorial = Named(canvasNode, "Tutorial");
+    const engine::Node* hand = Named(canvasNode, "HandTut");
+    ASSERT_TRUE(tutorial && hand);
+    ASSERT_EQ(freeze->parent(), tutorial) << "the booster stands above the tutorial's dim";
+    ASSERT_TRUE(hand->activeInHierarchy());
+    EXPECT_GT(PaintIndex(canvasNode, hand), PaintIndex(canvasNode, freeze)) << "the hand is hidden behind the booster";
+    EXPECT_GT(PaintIndex(canvasNode, freeze), PaintIndex(canvasNode, tutorial));
+    // The hand points at the booster: its rectangle overlaps the booster's.
+    const ui::Rect b = ui::RectTransform::WorldRectOf(freeze), h = ui::RectTransform::WorldRectOf(hand);
+    EXPECT_TRUE(h.min().x < b.max().x && b.min().x < h.max().x && h.min().y < b.max().y && b.min().y < h.max().y);
+    // Pressing the booster ends the tutorial; it goes back into the bar.
+    ASSERT_TRUE(Click("ItemBase.OnClick Freeze"));
+    EXPECT_FALSE(scene->itemManager->tutorialShown);
 }
 
 TEST_F(ProgressionSceneTest, TheSceneChangeCoverBlocksEveryButton) {

@@ -52,8 +52,12 @@ unsigned MechanicsOf(const Layout& l) {
     return m;
 }
 
+namespace {
+const char* const kMechanicNames[] = {"blocked", "columns", "locked", "multi", "padlock"};
+}
+
 std::string MechanicNames(unsigned bits) {
-    static const char* names[] = {"blocked", "columns", "locked", "multi", "padlock"};
+    const auto& names = kMechanicNames;
     std::string out;
     for (int i = 0; i < 5; ++i)
         if (bits & (1u << i)) {
@@ -61,6 +65,19 @@ std::string MechanicNames(unsigned bits) {
             out += names[i];
         }
     return out;
+}
+
+unsigned MechanicBits(std::string_view text) {
+    unsigned bits = 0;
+    while (!text.empty()) {
+        const std::size_t plus = text.find('+');
+        const std::string_view name = text.substr(0, plus);
+        for (unsigned i = 0; i < 5; ++i)
+            if (name == kMechanicNames[i]) bits |= 1u << i;
+        if (plus == std::string_view::npos) break;
+        text.remove_prefix(plus + 1);
+    }
+    return bits;
 }
 
 }  // namespace plexo::levels

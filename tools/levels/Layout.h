@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,5 +80,7 @@ enum Mechanic : unsigned {
 };
 unsigned MechanicsOf(const Layout& l);
 std::string MechanicNames(unsigned bits);  // "blocked+columns", "" for none
+// The bits of a MechanicNames text, by whole names ("blocked" is not "locked"); "none" and "" are 0.
+unsigned MechanicBits(std::string_view names);
 
 }  // namespace plexo::levels

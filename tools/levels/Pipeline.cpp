@@ -86,9 +86,7 @@ bool LevelInfo::FromCsv(const std::string& line, LevelInfo& out) {
     i.mapId = std::atoi(f[1].c_str()) - 3;
     i.ropes = std::atoi(f[2].c_str());
     i.pins = std::atoi(f[3].c_str());
-    static const char* names[] = {"blocked", "columns", "locked", "multi", "padlock"};
-    for (int b = 0; b < 5; ++b)
-        if (f[4].find(names[b]) != std::string::npos) i.mechanics |= 1u << b;
+    i.mechanics = MechanicBits(f[4]);
     i.solution = std::atoi(f[5].c_str());
     i.moves = f[6];
     i.hasMoveCount = !f[7].empty();

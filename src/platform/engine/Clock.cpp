@@ -1,6 +1,7 @@
 #include "platform/engine/Clock.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 
@@ -35,6 +36,7 @@ DateTime Clock::UtcNow() {
 DateTime Clock::Now() { return UtcNow().ToLocalTime(); }
 
 void Clock::AddSeconds(double seconds) {
+    if (!std::isfinite(seconds)) return;
     auto& c = C();
     if (c.isVirtual)
         c.virtualElapsed += seconds;

@@ -36,16 +36,38 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 constexpr int64_t kEpochDay = DaysFromCivil(1, 1, 1);  // day 0 of the tick count, relative to 1970
 
 int64_t ClampTicks(int64_t t) { return t < 0 ? 0 : (t > DateTime::kMaxTicks ? DateTime::kMaxTicks : t); }
+
+// Moments saturate at year 1 and at the end of year 9999: arithmetic that
+// would leave that range (a clock moved by centuries, a corrupt stamp) lands
+// on its edge instead of wrapping round.
+int64_t AddClamped(int64_t ticks, int64_t delta) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(ticks, delta, &sum)) return delta < 0 ? 0 : DateTime::kMaxTicks;
+    return ClampTicks(sum);
+}
+
+// Ticks of a span of seconds, saturated well outside any moment's range (and 0 for NaN).
+int64_t SecondsToTicks(double seconds) {
+    const double t = seconds * static_cast<double>(DateTime::kTicksPerSecond);
+    constexpr double kLimit = 4.0e18;  // above kMaxTicks, below INT64_MAX
+    if (std::isnan(t)) return 0;
+    if (t >= kLimit) return static_cast<int64_t>(kLimit);
+    if (t <= -kLimit) return -static_cast<int64_t>(kLimit);
+    return static_cast<int64_t>(std::llround(t));
+}
 }  // namespace
 
 DateTime DateTime::FromParts(const DateParts& p, DateTimeKind kind) {
-    int64_t days = DaysFromCivil(p.year, p.month, p.day) - kEpochDay;
-    int64_t secs = days * 86400 + p.hour * 3600 + p.minute * 60 + p.second;
-    return DateTime(ClampTicks(secs * kTicksPerSecond + static_cast<int64_t>(p.millisecond) * 10000), kind);
+    // In 128 bits: a year or an hour far out of range (two billion) gives a moment on the range's edge, not a wrap.
+    const __int128 days = static_cast<__int128>(DaysFromCivil(p.year, p.month, p.day)) - kEpochDay;
+    const __int128 secs = days * 86400 + static_cast<__int128>(p.hour) * 3600 + static_cast<__int128>(p.minute) * 60 +
+                          p.second;
+    const __int128 ticks = secs * kTicksPerSecond + static_cast<__int128>(p.millisecond) * 10000;
+    return DateTime(ticks < 0 ? 0 : (ticks > kMaxTicks ? kMaxTicks : static_cast<int64_t>(ticks)), kind);
 }
 
 DateTime DateTime::FromUnixSeconds(double seconds) {
-    return DateTime(ClampTicks(kUnixEpochTicks + static_cast<int64_t>(std::llround(seconds * 1e7))), DateTimeKind::Utc);
+    return DateTime(AddClamped(kUnixEpochTicks, SecondsToTicks(seconds)), DateTimeKind::Utc);
 }
 
 DateTime DateTime::Now() { return Clock::Now(); }
@@ -87,9 +109,9 @@ double DateTime::ToUnixSeconds() const {
 }
 
 DateTime DateTime::AddSeconds(double seconds) const {
-    return DateTime(ClampTicks(ticks_ + static_cast<int64_t>(std::llround(seconds * 1e7))), kind_);
+    return DateTime(AddClamped(ticks_, SecondsToTicks(seconds)), kind_);
 }
-DateTime DateTime::AddTicks(int64_t t) const { return DateTime(ClampTicks(ticks_ + t), kind_); }
+DateTime DateTime::AddTicks(int64_t t) const { return DateTime(AddClamped(ticks_, t), kind_); }
 
 double DateTime::SecondsSince(const DateTime& other) const {
     int64_t a = ToUniversalTime().ticks_, b = other.ToUniversalTime().ticks_;

@@ -49,6 +49,7 @@ public:
     DateTime ToLocalTime() const;
     double ToUnixSeconds() const;
 
+    // Both stop at 0001-01-01 and at kMaxTicks rather than wrap (NaN adds nothing).
     DateTime AddSeconds(double seconds) const;
     DateTime AddTicks(int64_t ticks) const;
     // Seconds from `other` to this, both taken as UTC instants.

@@ -209,7 +209,11 @@ void PrefixMember(ReadError& err, const char* name) {
 }
 
 void PrefixIndex(ReadError& err, std::size_t index) {
-    std::string step = "[" + std::to_string(index) + "]";
+    // Appended rather than `"[" + std::to_string(index)`: GCC 12 at -O3 reads that
+    // insert as an overlapping copy (a -Wrestrict false positive).
+    std::string step(1, '[');
+    step += std::to_string(index);
+    step += ']';
     if (err.path.empty() || err.path.front() == '[') {
         err.path = step + err.path;
     } else {

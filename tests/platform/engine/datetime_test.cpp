@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "EngineFixture.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/DateTime.h"
@@ -81,6 +83,52 @@ TEST_F(DateTimeTest, SystemClockCanBeShifted) {
     double d = Clock::UtcNow().SecondsSince(before);
     EXPECT_GT(d, 86399.0);
     EXPECT_LT(d, 86460.0);
+}
+
+// Arithmetic far outside the years 1..9999 lands on the range's edge; it never
+// wraps round to the other end (nor overflows: the sanitizer build checks).
+TEST_F(DateTimeTest, ArithmeticSaturatesAtTheEndsOfTheRange) {
+    const DateTime mid = DateTime::FromParts({2026, 1, 31, 8, 0, 0, 0}, DateTimeKind::Utc);
+    const DateTime first(0, DateTimeKind::Utc), last(DateTime::kMaxTicks, DateTimeKind::Utc);
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        DateTime got;
+        int64_t ticks;
+    } cases[] = {
+        {"+9e11 s (overflowed the tick sum)", mid.AddSeconds(9e11), DateTime::kMaxTicks},
+        {"+1e30 s (wrapped to year 1)", mid.AddSeconds(1e30), DateTime::kMaxTicks},
+        {"-1e30 s", mid.AddSeconds(-1e30), 0},
+        {"+inf s", mid.AddSeconds(inf), DateTime::kMaxTicks},
+        {"-inf s", mid.AddSeconds(-inf), 0},
+        {"NaN s adds nothing", mid.AddSeconds(nan), mid.Ticks()},
+        {"+1 s at the last tick", last.AddSeconds(1), DateTime::kMaxTicks},
+        {"-1 s at the first tick", first.AddSeconds(-1), 0},
+        {"INT64_MAX ticks", mid.AddTicks(std::numeric_limits<int64_t>::max()), DateTime::kMaxTicks},
+        {"INT64_MIN ticks", mid.AddTicks(std::numeric_limits<int64_t>::min()), 0},
+        {"INT64_MAX ticks at the last tick", last.AddTicks(std::numeric_limits<int64_t>::max()), DateTime::kMaxTicks},
+        {"unix 1e300 s", DateTime::FromUnixSeconds(1e300), DateTime::kMaxTicks},
+        {"unix -1e300 s", DateTime::FromUnixSeconds(-1e300), 0},
+        {"year 2147483647", DateTime::FromParts({2147483647, 12, 31, 23, 59, 59, 999}, DateTimeKind::Utc),
+         DateTime::kMaxTicks},
+        {"year -2147483647", DateTime::FromParts({-2147483647, 1, 1, 0, 0, 0, 0}, DateTimeKind::Utc), 0},
+        {"hour 2147483647", DateTime::FromParts({9999, 1, 1, 2147483647, 0, 0, 0}, DateTimeKind::Utc),
+         DateTime::kMaxTicks},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got.Ticks(), c.ticks) << c.what;
+    // Ordinary spans stay exact to the tick.
+    EXPECT_EQ(mid.AddSeconds(0.0000001).Ticks(), mid.Ticks() + 1);
+    EXPECT_EQ(mid.AddSeconds(-86400.5).Ticks(), mid.Ticks() - 864005000000LL);
+    EXPECT_EQ(last.AddSeconds(-1e30).AddSeconds(1).ToIso8601(), "0001-01-01T00:00:01Z");
+}
+
+TEST_F(DateTimeTest, ClockIgnoresShiftsThatAreNotNumbers) {
+    Clock::UseVirtual(DateTime::FromParts({2026, 1, 31, 8, 0, 0, 0}, DateTimeKind::Utc));
+    Clock::AddSeconds(std::numeric_limits<double>::quiet_NaN());
+    Clock::AddSeconds(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(Clock::UtcNow().ToIso8601(), "2026-01-31T08:00:00Z");
+    Clock::AddSeconds(1e30);
+    EXPECT_EQ(Clock::UtcNow().Ticks(), DateTime::kMaxTicks);
 }
 
 }  // namespace

@@ -79,6 +79,24 @@ TEST(LevelFiles, NamesAndLimitsFollowTheGamesFileChoice) {
     }
 }
 
+// The verifier's workers hand their rows over as CSV text: every set of
+// mechanics must come back as it went, "blocked" without a "locked" it only
+// spells (every level with blocked slots used to gain locked pins there).
+TEST(LevelFiles, MechanicsSurviveTheReportRow) {
+    for (unsigned bits = 0; bits < 32; ++bits) {
+        LevelInfo i;
+        i.file = "Level 9";
+        i.mechanics = bits;
+        LevelInfo back;
+        ASSERT_TRUE(LevelInfo::FromCsv(i.CsvRow(), back)) << i.CsvRow();
+        EXPECT_EQ(back.mechanics, bits) << i.CsvRow();
+        EXPECT_EQ(MechanicBits(MechanicNames(bits)), bits) << MechanicNames(bits);
+    }
+    EXPECT_EQ(MechanicBits("blocked"), static_cast<unsigned>(kBlockedSlots));
+    EXPECT_EQ(MechanicBits("none"), 0u);
+    EXPECT_EQ(MechanicBits("unlocked+blockedx"), 0u);
+}
+
 TEST(LevelFiles, Sha256MatchesKnownDigests) {
     EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
