@@ -6,6 +6,7 @@
 
 #include "platform/sdk/AnalyticsService.h"
 #include "platform/sdk/AttributionService.h"
+#include "platform/sdk/LocalNotifications.h"
 #include "platform/sdk/RemoteConfigService.h"
 
 namespace plexo::sdk {
@@ -20,6 +21,10 @@ public:
         std::chrono::milliseconds minimumFetchInterval{std::chrono::seconds(5)};
         RemoteConfigService::Clock clock;
         int realtimeIntervalSeconds = 0;
+        // The clock notifications are timed by (default: the system clock) and
+        // where the player's answer to the notification question is kept.
+        NotificationService::Clock notificationClock;
+        NotificationService::PermissionMemory notificationPermission;
     };
 
     // Replaces every service with fresh ones for `config`.
@@ -30,6 +35,13 @@ public:
     static RemoteConfigService& RemoteConfig();
     static AnalyticsService& Analytics();
     static AttributionService& Attribution();
+    static NotificationService& Notifications();
+    static PushMessagingService& Push();
+
+    // Whether notifications may go to this desktop's own notification service
+    // (a player's run); otherwise, and where the desktop has none, they are
+    // recorded. Off by default; describes the run, so Reset keeps it.
+    static void SetDesktopNotificationsAllowed(bool allowed);
 
     // File names inside the data directory.
     static constexpr const char* kAnalyticsFile = "analytics.db";
