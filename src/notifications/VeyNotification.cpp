@@ -20,7 +20,7 @@ const engine::ResetRegistry::Registration g_reset("notifications", [] { VeyNotif
 // The moment a local fire time stands for, as the notification service takes it.
 sdk::SystemTime ToSystemTime(engine::DateTime local) {
     const double ms = local.ToUniversalTime().ToUnixSeconds() * 1000.0;
-    const double clamped = std::clamp(ms, 0.0, 253'402'300'799'999.0);
+    const double clamped = std::clamp(ms, 0.0, static_cast<double>(sdk::kLatestNotificationMillis));
     return sdk::SystemTime(std::chrono::milliseconds(static_cast<std::int64_t>(clamped)));
 }
 

@@ -24,9 +24,8 @@ constexpr const char* kDenied = "denied";
 std::int64_t ToMillis(SystemTime t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
-// Kept within years 1970..9999, which every clock type here can hold.
 SystemTime FromMillis(std::int64_t ms) {
-    return SystemTime(std::chrono::milliseconds(std::clamp<std::int64_t>(ms, 0, 253'402'300'799'999)));
+    return SystemTime(std::chrono::milliseconds(std::clamp<std::int64_t>(ms, 0, kLatestNotificationMillis)));
 }
 
 // Members of the wrong kind read as absent: the file is ours, but a damaged one must not stop the game.

@@ -23,6 +23,9 @@
 namespace plexo::sdk {
 
 using SystemTime = std::chrono::system_clock::time_point;
+// The latest moment, in milliseconds since 1970, that every clock type here can
+// hold (the system clock counts nanoseconds in 64 bits: up to year 2262).
+inline constexpr std::int64_t kLatestNotificationMillis = 9'000'000'000'000;  // year 2255
 
 enum class NotificationPermission { None, Pending, Allowed, Denied };
 const char* ToString(NotificationPermission p);
