@@ -107,7 +107,7 @@ const char* VisibilityName(sdk::LockScreenVisibility v) {
     return "private";
 }
 
-// {permission, channel, scheduled, shown, cancelled, backend, pushToken}
+// {permission, channel, scheduled, shown, cancelled, counts, backend, pushToken}
 const SimFieldRegistration notificationsField("notifications", []() -> Json {
     auto& service = sdk::Sdk::Notifications();
     Json out;
@@ -143,6 +143,7 @@ const SimFieldRegistration notificationsField("notifications", []() -> Json {
             case sdk::NotificationStatus::Cancelled: cancelled.push_back(std::move(e)); break;
         }
     }
+    out["counts"] = {{"scheduled", scheduled.size()}, {"shown", shown.size()}, {"cancelled", cancelled.size()}};
     out["scheduled"] = std::move(scheduled);
     out["shown"] = std::move(shown);
     out["cancelled"] = std::move(cancelled);

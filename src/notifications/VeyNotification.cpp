@@ -85,7 +85,9 @@ void VeyNotification::InitNotification() {
     service.CancelAllScheduled();
     service.CancelAllShown();
     refused_ = false;
-    if (permission_) StopRoutine(permission_);
+    if (permissionRunning_) StopRoutine(permission_);
+    // The routine may end before StartRoutine returns (an answer already known).
+    permissionRunning_ = true;
     permission_ = StartRoutine(PermissionRoutine());
 }
 
@@ -93,7 +95,7 @@ engine::Routine VeyNotification::PermissionRoutine() {
     auto& service = sdk::Sdk::Notifications();
     service.RequestPermission();
     while (service.Permission() == sdk::NotificationPermission::Pending) co_await engine::Wait(kPermissionPollSeconds);
-    permission_ = {};
+    permissionRunning_ = false;
     if (service.Permission() != sdk::NotificationPermission::Allowed) {
         refused_ = true;
         co_return;
@@ -177,7 +179,7 @@ void VeyNotification::SetAllowedByPlayer(bool allow) {
         return;
     }
     const bool configOn = ReadConfig && ReadConfig().on;
-    if (refused_ && configOn && !permission_) InitNotification();
+    if (refused_ && configOn && !permissionRunning_) InitNotification();
 }
 
 }  // namespace plexo

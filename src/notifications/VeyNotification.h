@@ -66,7 +66,7 @@ public:
     // Fire time of the refill notification: now + time + lifeTime x (h - 1) + remainsTime.
     static engine::DateTime RefillFireTime(engine::DateTime now, const Heart_Notification& config, int32_t lifeTime,
                                            int32_t remainsTime);
-    bool PermissionRoutineRunning() const { return static_cast<bool>(permission_); }
+    bool PermissionRoutineRunning() const { return permissionRunning_; }
 
     static void ResetStatics();
 
@@ -75,6 +75,7 @@ private:
     void OnTokenReceived(const std::string& token);
 
     engine::RoutineHandle permission_;
+    bool permissionRunning_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // push callbacks outliving this unit stay silent
     bool refused_ = false;  // the permission was refused in this run
 };

@@ -134,7 +134,7 @@ void NotificationService::SetScriptedPermission(std::optional<NotificationPermis
 std::optional<NotificationPermission> NotificationService::ScriptedPermission() { return Scripted(); }
 
 void NotificationService::RequestPermission() {
-    if (const auto& s = Scripted()) {
+    if (const auto& s = Scripted(); s && *s != NotificationPermission::Pending) {
         permission_ = *s;
         return;
     }
@@ -157,7 +157,7 @@ NotificationPermission NotificationService::Permission() {
 bool NotificationService::IsAllowed() {
     const NotificationPermission p = Permission();
     if (p != NotificationPermission::None) return p == NotificationPermission::Allowed;
-    if (const auto& s = Scripted()) return *s == NotificationPermission::Allowed;
+    if (const auto& s = Scripted(); s && *s != NotificationPermission::Pending) return *s == NotificationPermission::Allowed;
     return options_.permissionMemory.load && options_.permissionMemory.load() == kAllowed;
 }
 

@@ -162,10 +162,11 @@ public:
     void AnswerPermission(bool allow);
     // The switch in the game's settings: remembered either way and in force at once.
     void SetAllowedByPlayer(bool allow);
-    // A process-wide answer for headless runs (plexo-sim): Allowed / Denied
-    // settle every request so, the waiting one included; Pending makes every
-    // request wait for the player's answer, whatever was remembered; nullopt:
-    // no scripted answer. Survives Sdk::Configure.
+    // A process-wide answer for headless runs (plexo-sim), as the system
+    // would give it: Allowed / Denied settle every request so, the waiting one
+    // included; Pending (or nullopt) leaves it to the player, as in the window:
+    // the lasting answer when there is one, else the question. Survives
+    // Sdk::Configure.
     static void SetScriptedPermission(std::optional<NotificationPermission> answer);
     static std::optional<NotificationPermission> ScriptedPermission();
 

@@ -95,7 +95,8 @@ TEST_F(NotificationServiceTest, PermissionAnswersAndTheirMemory) {
         {"allowed", std::nullopt, NotificationPermission::Allowed},
         {"denied", std::nullopt, NotificationPermission::Denied},
         {"allowed", NotificationPermission::Denied, NotificationPermission::Denied},
-        {"allowed", NotificationPermission::Pending, NotificationPermission::Pending},
+        {"allowed", NotificationPermission::Pending, NotificationPermission::Allowed},
+        {"", NotificationPermission::Pending, NotificationPermission::Pending},
     };
     for (const Case& c : cases) {
         remembered = c.remembered;
@@ -106,6 +107,7 @@ TEST_F(NotificationServiceTest, PermissionAnswersAndTheirMemory) {
     }
     // A script answering while the question is open settles it.
     NotificationService::SetScriptedPermission(NotificationPermission::Pending);
+    remembered.clear();
     auto s = Open();
     s->RequestPermission();
     ASSERT_TRUE(s->QuestionOpen());
