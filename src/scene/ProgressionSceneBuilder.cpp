@@ -669,7 +669,7 @@ void ProgressionScene::Build() {
         toggle("Vibrate", 0, "SettingPopup.VibrateButton", [this] { settingPopup->VibrateButton(); },
                u.settings.vibrateOn, u.settings.vibrateOff);
         toggle("Notifications", 220, "SettingPopup.NotificationButton", [this] { settingPopup->NotificationButton(); },
-               u.settings.notificationsOn, u.settings.notificationsOff, 30.0f);
+               u.settings.notificationsOn, u.settings.notificationsOff, 26.0f);
         Node* privacy = ButtonBox("PrivacyButton", panel, {0, 0}, {420, 80}, "button_blue", "Privacy policy",
                                   "SettingPopup.PrivacyPolicy", [this] { settingPopup->PrivacyPolicy(); });
         auto* prt = privacy->GetBehaviour<ui::RectTransform>();
