@@ -21,6 +21,8 @@ enum class PopupType : int32_t {
     // The level picker has no type of its own in the registry; this value
     // only names it in the list of open popups.
     SelectLevel = 100,
+    // The notification question; like the level picker, outside the registry.
+    NotificationPermission = 101,
 };
 
 constexpr std::string_view PopupTypeName(PopupType t) {
@@ -37,6 +39,7 @@ constexpr std::string_view PopupTypeName(PopupType t) {
         case PopupType::MainMenu: return "MainMenu";
         case PopupType::ChangeScene: return "ChangeScene";
         case PopupType::SelectLevel: return "SelectLevel";
+        case PopupType::NotificationPermission: return "NotificationPermission";
     }
     return "";
 }
@@ -44,7 +47,8 @@ constexpr std::string_view PopupTypeName(PopupType t) {
 constexpr std::optional<PopupType> PopupTypeFromName(std::string_view name) {
     for (PopupType t : {PopupType::Win, PopupType::TimeOut, PopupType::Retry, PopupType::Settings, PopupType::Rate,
                         PopupType::GiveUp, PopupType::NoHeartLeft, PopupType::PurchaseItem, PopupType::UnlockItem,
-                        PopupType::MainMenu, PopupType::ChangeScene, PopupType::SelectLevel}) {
+                        PopupType::MainMenu, PopupType::ChangeScene, PopupType::SelectLevel,
+                        PopupType::NotificationPermission}) {
         if (PopupTypeName(t) == name) return t;
     }
     return std::nullopt;

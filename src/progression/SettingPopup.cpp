@@ -32,6 +32,7 @@ void SettingPopup::OpenPopup() {
     Show();
     sound(SoundManager::sound());
     vibrate(VibrateHandler::isVibrate());
+    notificationsOnShown = notificationsAllowed && notificationsAllowed();
     const bool inLevel = GameLinks::State() != GameState::Home;
     const bool rated = DataManager::data.highStarRate;
     homeButtonShown = inLevel;
@@ -55,6 +56,12 @@ void SettingPopup::OpenPopup() {
 
 void SettingPopup::SoundButton() { sound(!SoundManager::sound()); }
 void SettingPopup::VibrateButton() { vibrate(!VibrateHandler::isVibrate()); }
+
+void SettingPopup::NotificationButton() {
+    const bool on = !(notificationsAllowed && notificationsAllowed());
+    if (setNotificationsAllowed) setNotificationsAllowed(on);
+    notificationsOnShown = notificationsAllowed ? notificationsAllowed() : on;
+}
 
 void SettingPopup::RateButton() {
     ClosePopup();

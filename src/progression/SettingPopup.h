@@ -1,6 +1,7 @@
 #pragma once
 // Sound and vibration switches, the rating prompt, the privacy page and,
 // during a level, the way home.
+#include <functional>
 #include <string>
 
 #include "platform/engine/Math.h"
@@ -23,6 +24,7 @@ public:
     // Buttons.
     void SoundButton();
     void VibrateButton();
+    void NotificationButton();
     void RateButton();
     void PrivacyPolicy();
     void HomeButton();
@@ -32,6 +34,12 @@ public:
     bool rateButtonShown = true;
     bool soundOnShown = true;
     bool vibrateOnShown = true;
+    bool notificationsOnShown = false;
+
+    // The notification switch lives with the notification unit (wired by the
+    // scene): whether notifications are allowed now, and the player's choice.
+    static inline std::function<bool()> notificationsAllowed;
+    static inline std::function<void(bool)> setNotificationsAllowed;
     float bgAnchoredY = 91.0f;  // bgRect
     engine::Vec2 bgSize{712.3f, 543.0f};
 };

@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/ResetRegistry.h"
 #include "platform/engine/Scene.h"
+#include "platform/sdk/Sdk.h"
 #include "platform/storage/Settings.h"
 #include "scene/GameScene.h"
 #include "scene/ServiceHostBuilder.h"
@@ -97,6 +98,8 @@ void BootGame(const engine::BootOptions& options) {
     engine::Screen::SetSize(options.screenWidth, options.screenHeight);
     if (options.seed) GameRandom::Seed(static_cast<std::uint32_t>(options.seed));
     storage::Settings::SetDefaultDataDir(options.dataDir);
+    // A player's window may show notifications on this desktop; headless runs record them.
+    sdk::Sdk::SetDesktopNotificationsAllowed(!options.headless);
     engine::SceneManager::RegisterScene(LoadingScene::gameScene, [](engine::Scene& scene) {
         BuildGame();
         scene.CreateNode("GameSceneStart")->AddBehaviour<GameSceneStart>();

@@ -12,6 +12,9 @@
 #include "progression/TimeText.h"
 #include "game/GameplayController.h"
 #include "game/GlobalValues.h"
+#include "notifications/NotificationPermissionPopup.h"
+#include "notifications/VeyNotification.h"
+#include "platform/sdk/Sdk.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/AudioSource.h"
@@ -138,6 +141,8 @@ struct ProgressionScene::Ui {
         Node* soundOff = nullptr;
         Node* vibrateOn = nullptr;
         Node* vibrateOff = nullptr;
+        Node* notificationsOn = nullptr;
+        Node* notificationsOff = nullptr;
     } settings;
     struct RateUi {
         std::array<ui::Image*, 5> stars{};
@@ -248,6 +253,15 @@ void ProgressionScene::Start() {
                          {settingPopup, PopupType::Settings},
                          {rate, PopupType::Rate}});
     selectLevel->type = PopupType::SelectLevel;
+    notificationPermission->type = PopupType::NotificationPermission;
+    // The settings' notification switch speaks to the notification unit.
+    SettingPopup::notificationsAllowed = [] { return sdk::Sdk::Notifications().IsAllowed(); };
+    SettingPopup::setNotificationsAllowed = [](bool on) {
+        if (auto* unit = VeyGame::Get<VeyNotification>())
+            unit->SetAllowedByPlayer(on);
+        else
+            sdk::Sdk::Notifications().SetAllowedByPlayer(on);
+    };
     std::vector<SoundUnit> units = def_.soundUnits;
     if (units.empty()) {
         // Clips named after their type; the audio device makes them.
@@ -639,21 +653,23 @@ void ProgressionScene::Build() {
         closeRt->anchorMin = closeRt->anchorMax = {1, 1};
         closeRt->anchoredPosition = {-30, -30};
         auto toggle = [&](const char* name, float x, const char* method, std::function<void()> onClick, Node*& on,
-                          Node*& off) {
+                          Node*& off, float fontSize = 40.0f) {
             Node* b = Rect(name, panel, top, top, {0.5f, 0.5f}, {x, -170}, {200, 130});
             AddImage(b, "", {0, 0, 0, 0});
             AddButton(b, method, "", std::move(onClick));
             on = Centered("On", b, {0, 0}, {200, 130});
             AddImage(on, "toggle_on", {0.35f, 0.75f, 0.35f, 1}, false);
-            AddText(on, "Label", {0, 0}, {200, 130}, name, 40.0f, {1, 1, 1, 1});
+            AddText(on, "Label", {0, 0}, {200, 130}, name, fontSize, {1, 1, 1, 1});
             off = Centered("Off", b, {0, 0}, {200, 130});
             AddImage(off, "toggle_off", {0.6f, 0.6f, 0.6f, 1}, false);
-            AddText(off, "Label", {0, 0}, {200, 130}, name, 40.0f, {1, 1, 1, 1});
+            AddText(off, "Label", {0, 0}, {200, 130}, name, fontSize, {1, 1, 1, 1});
         };
-        toggle("Sound", -150, "SettingPopup.SoundButton", [this] { settingPopup->SoundButton(); }, u.settings.soundOn,
+        toggle("Sound", -220, "SettingPopup.SoundButton", [this] { settingPopup->SoundButton(); }, u.settings.soundOn,
                u.settings.soundOff);
-        toggle("Vibrate", 150, "SettingPopup.VibrateButton", [this] { settingPopup->VibrateButton(); },
+        toggle("Vibrate", 0, "SettingPopup.VibrateButton", [this] { settingPopup->VibrateButton(); },
                u.settings.vibrateOn, u.settings.vibrateOff);
+        toggle("Notifications", 220, "SettingPopup.NotificationButton", [this] { settingPopup->NotificationButton(); },
+               u.settings.notificationsOn, u.settings.notificationsOff, 26.0f);
         Node* privacy = ButtonBox("PrivacyButton", panel, {0, 0}, {420, 80}, "button_blue", "Privacy policy",
                                   "SettingPopup.PrivacyPolicy", [this] { settingPopup->PrivacyPolicy(); });
         auto* prt = privacy->GetBehaviour<ui::RectTransform>();
@@ -742,8 +758,21 @@ void ProgressionScene::Build() {
         ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "SelectLevel.ClosePopup",
                   [this] { selectLevel->ClosePopup(); });
     }
+    // The notification question: allow, or not now.
+    {
+        Node* panel = popup("NotificationPermission", "Notifications");
+        if (auto* rt = panel->GetBehaviour<ui::RectTransform>()) rt->sizeDelta = {860, 700};
+        if (Node* title = panel->Find("Title")) title->GetBehaviour<ui::RectTransform>()->anchoredPosition = {0, 260};
+        notificationPermission = panel->parent()->AddBehaviour<NotificationPermissionPopup>();
+        AddText(panel, "NotificationPermissionPopup.text", {0, 70}, {760, 220},
+                "May Plexo Vora remind you when your lives are full and new knots are waiting?", 44.0f);
+        ButtonBox("AllowButton", panel, {-190, -200}, {340, 140}, "button_green", "Allow",
+                  "NotificationPermissionPopup.Allow", [this] { notificationPermission->Allow(); });
+        ButtonBox("NotNowButton", panel, {190, -200}, {340, 140}, "button_blue", "Not now",
+                  "NotificationPermissionPopup.NotNow", [this] { notificationPermission->NotNow(); });
+    }
     // Popups open over the bottom bar: keep the dialogs above it.
-    for (Node* n : {selectLevel->node(), settingPopup->node(), rate->node(), u.win.root, timeOut->node(), retryPopup->node(), giveupPopup->node(), noHeartLeft->node(),
+    for (Node* n : {notificationPermission->node(), selectLevel->node(), settingPopup->node(), rate->node(), u.win.root, timeOut->node(), retryPopup->node(), giveupPopup->node(), noHeartLeft->node(),
                     purchaseItemPopup->node(), unlockItemPopup->node()})
         n->SetAsLastSibling();
 
@@ -962,6 +991,8 @@ void ProgressionScene::Sync() {
         Show(u.settings.soundOff, !sp.soundOnShown);
         Show(u.settings.vibrateOn, sp.vibrateOnShown);
         Show(u.settings.vibrateOff, !sp.vibrateOnShown);
+        Show(u.settings.notificationsOn, sp.notificationsOnShown);
+        Show(u.settings.notificationsOff, !sp.notificationsOnShown);
         const Rate& r = *rate;
         u.rate.okImg->color = r.okColor;
         u.rate.okText->color = r.okColor;
@@ -969,6 +1000,7 @@ void ProgressionScene::Sync() {
         for (size_t i = 0; i < 5; ++i) u.rate.stars[i]->color = r.stars[i];
     }
     Show(u.addLives, mainMenu->addLivesButtonShown);
+    notificationPermission->Refresh();
 }
 
 std::string ProgressionScene::ScreenName() const {
@@ -982,7 +1014,9 @@ std::map<std::string, std::map<std::string, std::string>> ProgressionScene::Popu
     for (PopupType t : PopupManager::OpenPopups()) {
         auto& labels = out[std::string(PopupTypeName(t))];
         // The level picker is open by name only: it has no place in the registry.
-        const BasePopup* popup = t == PopupType::SelectLevel ? selectLevel : nullptr;
+        const BasePopup* popup = nullptr;
+        if (t == PopupType::SelectLevel) popup = selectLevel;
+        if (t == PopupType::NotificationPermission) popup = notificationPermission;
         if (!popup) {
             auto it = PopupManager::popupDicts.find(t);
             if (it != PopupManager::popupDicts.end()) popup = it->second;

@@ -45,6 +45,7 @@ class Node;
 
 namespace plexo {
 
+class NotificationPermissionPopup;
 class ScissorsCut;
 
 struct ProgressionSceneDef {
@@ -93,6 +94,7 @@ public:
     Rate* rate = nullptr;
     LevelZone* levelZone = nullptr;
     SelectLevel* selectLevel = nullptr;
+    NotificationPermissionPopup* notificationPermission = nullptr;
 
     // "Home", "Level" or "" (neither shown), for scripts.
     std::string ScreenName() const;

@@ -7,6 +7,8 @@
 #include "analytics/VeyAdjust.h"
 #include "analytics/VeyAnalytics.h"
 #include "game/GameManager.h"
+#include "notifications/VeyNotification.h"
+#include "platform/engine/Clock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/ResetRegistry.h"
@@ -94,6 +96,15 @@ void ConnectGameManagerToServices(GameManager& gm, const engine::Object* owner) 
         auto* ads = VeyGame::Get<VeyAds>();
         return ads && ads->LockAppOpenAds;
     };
+    gm.initNotification = [] {
+        if (auto* n = VeyGame::Get<VeyNotification>()) n->InitNotification();
+    };
+    gm.scheduleRefillNotification = [] {
+        if (auto* n = VeyGame::Get<VeyNotification>()) n->ScheduleLivesRefilled();
+    };
+    gm.cancelRefillNoti = [] {
+        if (auto* n = VeyGame::Get<VeyNotification>()) n->CancelRefillNoti();
+    };
     GameManager* target = &gm;
     VeyRemoteConfig::OnFetchComplete.Subscribe(owner, [target](bool ok) { target->OnRemoteFetchComplete(ok); });
 }
@@ -128,6 +139,18 @@ ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& sceneDe
         c.minimumFetchInterval = def.minimumFetchInterval;
         c.realtimeIntervalSeconds = def.realtimeIntervalSeconds;
         c.adSettings = &ServiceSettings::Get();
+        // Notifications are timed by the game's wall clock (virtual in plexo-sim),
+        // and the player's answer to the notification question is a stored setting.
+        c.notificationClock = [] {
+            const double ms = engine::Clock::UtcNow().ToUnixSeconds() * 1000.0;
+            return sdk::SystemTime(std::chrono::milliseconds(static_cast<std::int64_t>(ms)));
+        };
+        c.notificationPermission.load = [] { return ServiceSettings::Get().GetString(kNotificationPermissionKey); };
+        c.notificationPermission.save = [](const std::string& answer) {
+            storage::Settings& s = ServiceSettings::Get();
+            s.SetString(kNotificationPermissionKey, answer);
+            s.Flush();
+        };
         sdk::Sdk::Configure(c);
     }
     sdk::Sdk::Analytics().SetDependencyFailure(def.dependencyFailure);
@@ -137,6 +160,7 @@ ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& sceneDe
     VeyGame::SavePlayerRecord = [] { DataManager::SaveData(); };
     VeyLevelManager::CurrentLevelSource = [] { return DataManager::data.currentLevel; };
     VeyForceWifi::ForceWifiOn = [] { return GameManager::generalConfig.force_wifi.on; };
+    VeyNotification::ReadConfig = [] { return GameManager::generalConfig.notification_config; };
     VeyRemoteConfig::SetLoadingFetched = def.setLoadingFetched;
 
     LoadTokens(g_androidTokens, "Adjust/EventTokens_Android");
@@ -167,6 +191,8 @@ ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& sceneDe
     // The ad SDK's frame update lives with the host, for the whole run.
     engine::Node::Create("AdSdk", h.node)->AddBehaviour<sdk::AdSdkDriver>();
 
+    h.notification = Unit<VeyNotification>(h.node, "VeyNotification");
+
     std::vector<BaseVEYUnit*> extra;
     for (const auto& make : def.extraUnits)
         if (BaseVEYUnit* u = make ? make(h.node) : nullptr) extra.push_back(u);
@@ -190,7 +216,7 @@ ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& sceneDe
     h.fileChecker->canvasWarning = h.canvasWarning;
     h.fileChecker->warning = warning;
 
-    h.game->units = {h.remoteConfig, h.analytics, h.adjust, h.ads};
+    h.game->units = {h.remoteConfig, h.analytics, h.adjust, h.ads, h.notification};
     h.game->units.insert(h.game->units.end(), extra.begin(), extra.end());
     h.game->units.push_back(h.forceWifi);
     h.game->units.push_back(h.crashlytics);

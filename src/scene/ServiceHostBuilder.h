@@ -28,6 +28,7 @@ class VeyAnalytics;
 class VeyCrashlytics;
 class VeyForceWifi;
 class VeyGame;
+class VeyNotification;
 class VeyRemoteConfig;
 
 struct ServiceHostDef {
@@ -64,6 +65,7 @@ struct ServiceHost {
     VeyAnalytics* analytics = nullptr;
     VeyAdjust* adjust = nullptr;
     VeyAds* ads = nullptr;
+    VeyNotification* notification = nullptr;
     VeyForceWifi* forceWifi = nullptr;
     VeyCrashlytics* crashlytics = nullptr;
     FileChecker* fileChecker = nullptr;
@@ -89,6 +91,8 @@ inline constexpr const char* kRemoteConfigUrlKey = "remote_config_url";
 // The stored-settings keys holding the attribution app tokens (never built in).
 inline constexpr const char* kAdjustAppTokenAndroidKey = "adjust_app_token_android";
 inline constexpr const char* kAdjustAppTokenIOSKey = "adjust_app_token_ios";
+// The stored-settings key of the player's answer to the notification question ("allowed" / "denied").
+inline constexpr const char* kNotificationPermissionKey = "notification_permission";
 
 // Wires the service layer to the rest of the game (player record, current
 // level, the game manager's general record), configures the outside services

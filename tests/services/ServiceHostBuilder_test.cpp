@@ -4,6 +4,7 @@
 #include "analytics/VeyAdjust.h"
 #include "analytics/VeyAnalytics.h"
 #include "game/GameManager.h"
+#include "notifications/VeyNotification.h"
 #include "progression/DataManager.h"
 #include "platform/engine/Scene.h"
 #include "services/FileChecker.h"
@@ -35,11 +36,13 @@ TEST_F(ServiceHostBuilderTest, HostStartsItsUnitsInOrderAndServesTheShippedDefau
     ServiceHost h = Build(/*online=*/false);
     ASSERT_TRUE(h.game);
     EXPECT_EQ(VeyGame::instance, h.game);
-    ASSERT_EQ(h.game->units.size(), 7u);
+    ASSERT_EQ(h.game->units.size(), 8u);
     EXPECT_EQ(h.game->units[0], h.remoteConfig);  // before the ads and the attribution unit
     EXPECT_EQ(h.game->units[1], h.analytics);
     EXPECT_EQ(h.game->units[2], h.adjust);
     EXPECT_EQ(h.game->units[3], h.ads);
+    EXPECT_EQ(h.game->units[4], h.notification);
+    EXPECT_EQ(VeyGame::Get<VeyNotification>(), h.notification);
     EXPECT_EQ(VeyGame::Get<VeyForceWifi>(), h.forceWifi);
     EXPECT_EQ(VeyGame::Get<FileChecker>(), h.fileChecker);
     EXPECT_EQ(VeyGame::Get<VeyCrashlytics>(), h.crashlytics);

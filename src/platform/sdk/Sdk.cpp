@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/sdk/NotificationDesktop.h"
+
 namespace plexo::sdk {
 
 namespace {
@@ -10,7 +12,40 @@ struct Services {
     std::unique_ptr<AnalyticsService> analytics;
     std::unique_ptr<AttributionService> attribution;
     std::unique_ptr<AdService> ads;
+    std::unique_ptr<NotificationService> notifications;
+    std::unique_ptr<PushMessagingService> push;
 };
+bool& DesktopNotificationsAllowed() {
+    static bool allowed = false;
+    return allowed;
+}
+// The desktop's own delivery where this run may use it and the machine has it, else the record.
+std::unique_ptr<NotificationService> MakeNotifications(const Sdk::Config& config) {
+    NotificationService::Options o;
+    o.dataDir = config.dataDir;
+    o.clock = config.notificationClock;
+    o.permissionMemory = config.notificationPermission;
+    if (!DesktopNotificationsAllowed()) {
+        o.backendNote = "desktop delivery is off for this run";
+    } else {
+        const std::string helper = DesktopNotificationBackend::FindHelper();
+        const std::string why = DesktopNotificationBackend::Unavailable(config.dataDir, helper);
+        if (why.empty()) {
+            DesktopNotificationBackend::Options d;
+            d.dataDir = config.dataDir;
+            d.helperPath = helper;
+            d.clock = config.notificationClock;
+#ifdef PLEXO_NOTIFY_ICON_FILE
+            std::error_code ec;
+            if (std::filesystem::exists(PLEXO_NOTIFY_ICON_FILE, ec)) d.icon = PLEXO_NOTIFY_ICON_FILE;
+#endif
+            o.backend = std::make_unique<DesktopNotificationBackend>(d);
+        } else {
+            o.backendNote = why;
+        }
+    }
+    return std::make_unique<NotificationService>(std::move(o));
+}
 Services& Current() {
     static Services s;
     return s;
@@ -40,6 +75,8 @@ void Sdk::Configure(const Config& config) {
     ao.cacheDir = InDir(config.dataDir, kAdCacheDir);
     ao.settings = config.adSettings;
     s.ads = std::make_unique<AdService>(ao);
+    s.notifications = MakeNotifications(config);
+    s.push = std::make_unique<PushMessagingService>();
 }
 
 void Sdk::Reset() { Current() = Services{}; }
@@ -69,5 +106,23 @@ AdService& Sdk::Ads() {
 }
 
 bool Sdk::HasAds() { return Current().ads != nullptr; }
+
+}  // namespace plexo::sdk
+
+namespace plexo::sdk {
+
+NotificationService& Sdk::Notifications() {
+    auto& s = Current();
+    if (!s.notifications) s.notifications = std::make_unique<NotificationService>(NotificationService::Options{});
+    return *s.notifications;
+}
+
+PushMessagingService& Sdk::Push() {
+    auto& s = Current();
+    if (!s.push) s.push = std::make_unique<PushMessagingService>();
+    return *s.push;
+}
+
+void Sdk::SetDesktopNotificationsAllowed(bool allowed) { DesktopNotificationsAllowed() = allowed; }
 
 }  // namespace plexo::sdk

@@ -7,6 +7,7 @@
 #include "platform/sdk/AdService.h"
 #include "platform/sdk/AnalyticsService.h"
 #include "platform/sdk/AttributionService.h"
+#include "platform/sdk/LocalNotifications.h"
 #include "platform/sdk/RemoteConfigService.h"
 
 namespace plexo::sdk {
@@ -23,6 +24,10 @@ public:
         int realtimeIntervalSeconds = 0;
         // Stored settings the ad SDK reads (unit templates, consent); null: the game's.
         storage::Settings* adSettings = nullptr;
+        // The clock notifications are timed by (default: the system clock) and
+        // where the player's answer to the notification question is kept.
+        NotificationService::Clock notificationClock;
+        NotificationService::PermissionMemory notificationPermission;
     };
 
     // Replaces every service with fresh ones for `config`.
@@ -35,6 +40,13 @@ public:
     static AttributionService& Attribution();
     static AdService& Ads();
     static bool HasAds();
+    static NotificationService& Notifications();
+    static PushMessagingService& Push();
+
+    // Whether notifications may go to this desktop's own notification service
+    // (a player's run); otherwise, and where the desktop has none, they are
+    // recorded. Off by default; describes the run, so Reset keeps it.
+    static void SetDesktopNotificationsAllowed(bool allowed);
 
     // File names inside the data directory.
     static constexpr const char* kAnalyticsFile = "analytics.db";
