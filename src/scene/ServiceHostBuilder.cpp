@@ -1,5 +1,6 @@
 #include "scene/ServiceHostBuilder.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ads/VeyAds.h"
@@ -141,9 +142,17 @@ ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& sceneDe
         c.adSettings = &ServiceSettings::Get();
         // Notifications are timed by the game's wall clock (virtual in plexo-sim),
         // and the player's answer to the notification question is a stored setting.
+        // The system clock's time points reach only about the years 1678 to 2262,
+        // while the game's clock may be set anywhere in 0001 to 9999: hold it at
+        // the ends rather than overflow.
         c.notificationClock = [] {
-            const double ms = engine::Clock::UtcNow().ToUnixSeconds() * 1000.0;
-            return sdk::SystemTime(std::chrono::milliseconds(static_cast<std::int64_t>(ms)));
+            using std::chrono::milliseconds;
+            static const double lo = static_cast<double>(
+                std::chrono::duration_cast<milliseconds>(sdk::SystemTime::duration::min()).count() + 1);
+            static const double hi = static_cast<double>(
+                std::chrono::duration_cast<milliseconds>(sdk::SystemTime::duration::max()).count() - 1);
+            const double ms = std::clamp(engine::Clock::UtcNow().ToUnixSeconds() * 1000.0, lo, hi);
+            return sdk::SystemTime(milliseconds(static_cast<std::int64_t>(ms)));
         };
         c.notificationPermission.load = [] { return ServiceSettings::Get().GetString(kNotificationPermissionKey); };
         c.notificationPermission.save = [](const std::string& answer) {
