@@ -23,9 +23,11 @@ class GameManager;
 class ExecuteInUpdate;
 class FileChecker;
 class VeyAdjust;
+class VeyAdmob;
 class VeyAds;
 class VeyAnalytics;
 class VeyCrashlytics;
+class VeyDefaultEvent;
 class VeyForceWifi;
 class VeyGame;
 class VeyRemoteConfig;
@@ -64,6 +66,8 @@ struct ServiceHost {
     VeyAnalytics* analytics = nullptr;
     VeyAdjust* adjust = nullptr;
     VeyAds* ads = nullptr;
+    VeyAdmob* admob = nullptr;  // the adapter beneath the ads unit, tagged admob
+    VeyDefaultEvent* defaultEvent = nullptr;
     VeyForceWifi* forceWifi = nullptr;
     VeyCrashlytics* crashlytics = nullptr;
     FileChecker* fileChecker = nullptr;
