@@ -7,6 +7,9 @@
 
 #include "ads/VeyAdmob.h"
 #include "ads/VeyAds.h"
+#include "analytics/VeyDefaultEvent.h"
+#include "platform/engine/Node.h"
+#include "services/ServiceSettings.h"
 #include "platform/engine/ResetRegistry.h"
 #include "services/RuntimePlatform.h"
 #include "services/VeyClock.h"
@@ -210,6 +213,13 @@ const SimFieldRegistration admobField("admob", []() -> Json {
                        {"showing", a->IsRectangleBannerShowing}, {"unit", Unit(a->rectangleBannerId)}}},
         {"isConfigBannerHeight", VeyAdmob::isConfigBannerHeight},
     };
+});
+
+// The open counter as the built-in reporting counted it this run, and as stored.
+const SimFieldRegistration openGameCountField("openGameCount", []() -> Json {
+    auto* e = engine::FindFirstActive<VeyDefaultEvent>();
+    return Json{{"run", e ? Json(e->OpenGameCount) : Json()},
+                {"stored", ServiceSettings::Get().GetInt(VeyDefaultEvent::kOpenGameCountKey, 0)}};
 });
 
 const SimFieldRegistration adsCallsField("adsCalls", [] { return Json(Calls()); });
