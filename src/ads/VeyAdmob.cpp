@@ -24,13 +24,13 @@ const char* TrueFalse(bool b) { return b ? "True" : "False"; }
 
 VeyAdsAdError ErrorOf(const sdk::AdError& e) { return {e.ToJson()}; }
 
-// Takes a held callback out before it runs, so a show started from inside it
-// keeps its own callbacks.
-template <class F>
-F Take(F& held) {
-    F f = std::move(held);
+// Runs a held callback (a copy: the callback may replace what is held) and then
+// clears it.
+template <class F, class... Args>
+void CallThenClear(F& held, Args... args) {
+    F f = held;
+    if (f) f(args...);
     held = nullptr;
-    return f;
 }
 
 void SetId(AdsUnit& unit, const std::string& id) {
@@ -339,7 +339,7 @@ void VeyAdmob::RegisterInterstitialEvents() {
     ad.OnAdFullScreenContentClosed = [self] {
         if (!self) return;
         self->Queue([](VeyAdmob& a) {
-            if (auto close = Take(a.OnInterstitialCloseAction)) close();
+            CallThenClear(a.OnInterstitialCloseAction);
             VeyAdsEventListener::OnInterstititalCloseAction.Invoke();
             a.After(1.0f, [](VeyAdmob& b) { b.LoadInterstitial(); });
         });
@@ -347,7 +347,7 @@ void VeyAdmob::RegisterInterstitialEvents() {
     ad.OnAdFullScreenContentFailed = [self](const sdk::AdError& error) {
         if (!self) return;
         self->Queue([error](VeyAdmob& a) {
-            if (auto close = Take(a.OnInterstitialCloseAction)) close();
+            CallThenClear(a.OnInterstitialCloseAction);
             a.LoadInterstitial();
             if (a.IsTest) VeyAdsEventListener::OnInterstitialFailedToShowAction.Invoke(ErrorOf(error));
         });
@@ -442,15 +442,16 @@ void VeyAdmob::RegisterRewardVideoEvents() {
         if (!self) return;
         self->Queue([](VeyAdmob& a) {
             if (a.OnRewardVideoCloseAction) {
-                Callback earn = Take(a.OnRewardVideoEarnAction);
-                Callback close = Take(a.OnRewardVideoCloseAction);
-                const bool earned = a.canRewardByVideo;
-                a.canRewardByVideo = false;
-                if (earned) {
+                Callback earn = a.OnRewardVideoEarnAction;
+                Callback close = a.OnRewardVideoCloseAction;
+                if (a.canRewardByVideo) {
                     if (earn) earn();
                 } else {
                     close();
                 }
+                a.OnRewardVideoCloseAction = nullptr;
+                a.OnRewardVideoEarnAction = nullptr;
+                a.canRewardByVideo = false;
             }
             a.After(1.0f, [](VeyAdmob& b) { b.LoadRewardVideo(); });
         });
@@ -458,7 +459,7 @@ void VeyAdmob::RegisterRewardVideoEvents() {
     ad.OnAdFullScreenContentFailed = [self](const sdk::AdError& error) {
         if (!self) return;
         self->Queue([error](VeyAdmob& a) {
-            if (auto noAds = Take(a.OnRewardVideoFailedToShowAction)) noAds();
+            CallThenClear(a.OnRewardVideoFailedToShowAction);
             a.LoadRewardVideo();
             if (a.IsTest) VeyAdsEventListener::OnRewardVideoFailedToShowAction.Invoke(ErrorOf(error));
         });
@@ -561,14 +562,14 @@ void VeyAdmob::RegisterAppOpenEvents() {
         if (!self) return;
         self->Queue([](VeyAdmob& a) {
             VeyAdsEventListener::OnAppOpenCloseAction.Invoke();
-            if (auto close = Take(a.OnAppOpenCloseAction)) close();
+            CallThenClear(a.OnAppOpenCloseAction);
             a.After(1.0f, [](VeyAdmob& b) { b.LoadAppOpen(); });
         });
     };
     ad.OnAdFullScreenContentFailed = [self](const sdk::AdError& error) {
         if (!self) return;
         self->Queue([error](VeyAdmob& a) {
-            if (auto noAds = Take(a.OnAppOpenFailedToShowAction)) noAds();
+            CallThenClear(a.OnAppOpenFailedToShowAction);
             if (a.IsTest) VeyAdsEventListener::OnAppOpenFailedToShowAction.Invoke(ErrorOf(error));
             a.LoadAppOpen();
         });
@@ -671,10 +672,8 @@ void VeyAdmob::RegisterRewardedInterstitialEvents() {
         if (!self) return;
         self->Queue([](VeyAdmob& a) {
             if (a.OnRewardedInterstitialCloseAction) {
-                BoolCallback close = Take(a.OnRewardedInterstitialCloseAction);
-                const bool earned = a.canRewardByRewardedInterstitial;
+                CallThenClear(a.OnRewardedInterstitialCloseAction, a.canRewardByRewardedInterstitial);
                 a.canRewardByRewardedInterstitial = false;
-                close(earned);
             }
             a.After(1.0f, [](VeyAdmob& b) { b.LoadRewardedInterstitial(); });
             VeyAdsEventListener::OnRewardedInterstitialCloseAction.Invoke();
@@ -684,7 +683,7 @@ void VeyAdmob::RegisterRewardedInterstitialEvents() {
         if (!self) return;
         self->Queue([error](VeyAdmob& a) {
             a.LoadRewardedInterstitial();
-            if (auto failed = Take(a.OnRewardedInterstitialFailedToShowAction)) failed();
+            CallThenClear(a.OnRewardedInterstitialFailedToShowAction);
             if (a.IsTest) VeyAdsEventListener::OnRewardedInterstitialFailedToShowAction.Invoke(ErrorOf(error));
         });
     };
