@@ -26,6 +26,16 @@ constexpr std::array<std::string_view, 17> kParaNames = {
     "Star_Number", "Value",       "Count",     "ID",       "Reason",
 };
 
+}  // namespace
+
+std::vector<EventName> AllEventNames() {
+    std::vector<EventName> out;
+    for (std::size_t i = 0; i < kEventNames.size(); ++i)
+        if (!kEventNames[i].empty()) out.push_back(static_cast<EventName>(i));
+    return out;
+}
+
+namespace {
 // Numbers as the reports write them: shortest round trip, exponent as E+NN.
 std::string FixExponent(std::string s) {
     auto e = s.find('e');

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace plexo {
 
@@ -45,6 +46,8 @@ enum class EventName {
 std::string ToString(EventName e);
 // The member whose name is exactly `text` (case-sensitive).
 std::optional<EventName> EventNameFromString(std::string_view text);
+// Every member, in value order (the reserved values are not members).
+std::vector<EventName> AllEventNames();
 
 enum class ParaName {
     valuemicros = 0,

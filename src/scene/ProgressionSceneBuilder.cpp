@@ -600,11 +600,17 @@ void ProgressionScene::Build() {
         AddImage(heart, "heart_big", {0.95f, 0.3f, 0.35f, 1}, false);
         u.noHeart.heartText = AddText(heart, "NoHeartLeft.heartText", {0, 0}, {220, 220}, "", 76.0f, {1, 1, 1, 1});
         u.noHeart.timeText = AddText(panel, "LifeProcess.time_NoHeartLeft_text", {0, -10}, {400, 80}, "", 46.0f);
-        u.noHeart.noHeartButton = ButtonBox("RefillCoinButton", panel, {0, -200}, {460, 150}, "button_green", "",
-                                            "NoHeartLeft.RefillWithCoin", [this] { noHeartLeft->RefillWithCoin(); });
-        AddImage(Centered("Coin", u.noHeart.noHeartButton, {-120, 0}, {70, 70}), "coin", {1, 1, 1, 1}, false);
-        AddText(u.noHeart.noHeartButton, "Price", {30, 0}, {300, 140}, std::to_string(GlobalValues::refillPrice), 52.0f,
+        // Out of lives: one life for coins or for a rewarded ad (the ad button
+        // takes every press; with no ad ready the press only ends the request).
+        u.noHeart.noHeartButton = Centered("NoLives", panel, {0, -200}, {760, 150});
+        Node* noLivesCoin =
+            ButtonBox("RefillCoinButton", u.noHeart.noHeartButton, {-190, 0}, {360, 150}, "button_green", "",
+                      "NoHeartLeft.RefillWithCoin", [this] { noHeartLeft->RefillWithCoin(); });
+        AddImage(Centered("Coin", noLivesCoin, {-110, 0}, {64, 64}), "coin", {1, 1, 1, 1}, false);
+        AddText(noLivesCoin, "Price", {30, 0}, {240, 140}, std::to_string(GlobalValues::refillPrice), 52.0f,
                 {1, 1, 1, 1});
+        ButtonBox("RefillAdsButton", u.noHeart.noHeartButton, {190, 0}, {360, 150}, "button_orange", "Free",
+                  "NoHeartLeft.RefillWithAds", [this] { noHeartLeft->RefillWithAds(); });
         u.noHeart.refillButton = Centered("Refill", panel, {0, -200}, {760, 150});
         ButtonBox("RefillCoinButton", u.noHeart.refillButton, {-190, 0}, {360, 150}, "button_green", "",
                   "NoHeartLeft.RefillWithCoin", [this] { noHeartLeft->RefillWithCoin(); }, "TopUp");
@@ -613,7 +619,7 @@ void ProgressionScene::Build() {
         AddText(coinButton, "Price", {30, 0}, {240, 140}, std::to_string(GlobalValues::refillPrice), 52.0f,
                 {1, 1, 1, 1});
         Node* ad = ButtonBox("RefillAdsButton", u.noHeart.refillButton, {190, 0}, {360, 150}, "button_orange",
-                             "Free", "NoHeartLeft.RefillWithAds", [this] { noHeartLeft->RefillWithAds(); });
+                             "Free", "NoHeartLeft.RefillWithAds", [this] { noHeartLeft->RefillWithAds(); }, "TopUp");
         u.noHeart.refillGroup = ad->AddBehaviour<ui::CanvasGroup>();
         u.noHeart.refillShadow = Centered("Shadow", ad, {0, 0}, {360, 150});
         AddImage(u.noHeart.refillShadow, "", {0, 0, 0, 0.35f}, false);

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "ads/VeyAdmob.h"
 #include "ads/VeyAds.h"
 #include "ads/VeyLevelManager.h"
 #include "analytics/VeyAdjust.h"
 #include "analytics/VeyAnalytics.h"
+#include "analytics/VeyDefaultEvent.h"
 #include "game/GameManager.h"
 #include "notifications/VeyNotification.h"
 #include "platform/engine/Clock.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "progression/DataManager.h"
+#include "progression/GameLinks.h"
 #include "services/ExecuteInUpdate.h"
 #include "services/FileChecker.h"
 #include "services/LogManager.h"
@@ -74,6 +77,38 @@ engine::Node* Overlay(engine::Node* canvas, const char* name, const std::string&
     node->SetActive(false);
     if (labelOut) *labelOut = label;
     return node;
+}
+
+// The adapter's scene values: every format served, the rectangle as the big
+// banner until the configuration picks a kind, and the studio's unit ids
+// (test builds use the SDK's sample ids instead).
+void SetUpAdmob(VeyAdmob& a) {
+    a.Network = AdsNetwork::admob;
+    a.EnableBanner = true;
+    a.EnableCollapsibleBanner = false;
+    a.EnableRectangleBanner = true;
+    a.EnableInterstitial = true;
+    a.EnableRewardVideo = true;
+    a.EnableAppOpen = true;
+    a.EnableRewardedInterstitial = true;
+    auto unit = [](AdsUnit& u, const char* name) {
+        u.Android = std::string("plexo-vora/android/") + name;
+        u.IOS = std::string("plexo-vora/ios/") + name;
+    };
+    unit(a.BannerID, "banner");
+    unit(a.CollapsibleBannerID, "collapsible_banner");
+    unit(a.rectangleBannerId, "rectangle_banner");
+    unit(a.InterstitialID, "interstitial");
+    unit(a.RewardVideoID, "rewarded");
+    unit(a.AppOpenID, "app_open");
+    unit(a.RewardedInterstitialID, "rewarded_interstitial");
+    // The adapter's expiry events go out through the analytics unit; its
+    // banner height reaches the main menu through the game's announcement.
+    VeyAdmob::logAnalyticsEvent = [](const std::string& name) {
+        if (auto* analytics = VeyGame::Get<VeyAnalytics>()) analytics->LogGameEvent(name);
+    };
+    if (VeyAdmob::onConfigBannerHeight.Count() == 0)
+        VeyAdmob::onConfigBannerHeight.Subscribe([](float pixels) { GameLinks::AnnounceBannerHeight(pixels); });
 }
 
 template <class T>
@@ -195,8 +230,11 @@ ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& sceneDe
     h.adjust->EventTokenDB_Android = &g_androidTokens;
     h.adjust->EventTokenDB_IOS = &g_iosTokens;
 
-    // The ad adapters sit beneath this node; none is built into this version.
+    // The ad adapters sit beneath the ads unit, which finds them when it wakes.
     h.ads = Unit<VeyAds>(h.node, "VeyAds");
+    h.admob = engine::Node::Create("VeyAdmob", h.ads->node())->AddBehaviour<VeyAdmob>();
+    SetUpAdmob(*h.admob);
+    h.defaultEvent = engine::Node::Create("VeyDefaultEvent", h.node)->AddBehaviour<VeyDefaultEvent>();
     // The ad SDK's frame update lives with the host, for the whole run.
     engine::Node::Create("AdSdk", h.node)->AddBehaviour<sdk::AdSdkDriver>();
 

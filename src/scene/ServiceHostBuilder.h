@@ -23,9 +23,11 @@ class GameManager;
 class ExecuteInUpdate;
 class FileChecker;
 class VeyAdjust;
+class VeyAdmob;
 class VeyAds;
 class VeyAnalytics;
 class VeyCrashlytics;
+class VeyDefaultEvent;
 class VeyForceWifi;
 class VeyGame;
 class VeyNotification;
@@ -66,6 +68,8 @@ struct ServiceHost {
     VeyAdjust* adjust = nullptr;
     VeyAds* ads = nullptr;
     VeyNotification* notification = nullptr;
+    VeyAdmob* admob = nullptr;  // the adapter beneath the ads unit, tagged admob
+    VeyDefaultEvent* defaultEvent = nullptr;
     VeyForceWifi* forceWifi = nullptr;
     VeyCrashlytics* crashlytics = nullptr;
     FileChecker* fileChecker = nullptr;

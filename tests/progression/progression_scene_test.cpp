@@ -332,6 +332,7 @@ TEST_F(ProgressionSceneTest, EveryButtonHasItsOwnName) {
                             "WinPopup.Continue", "WinPopup.X2_Reward", "TimeOut.Continue", "TimeOut.Close",
                             "RetryPopup.OkButton", "RetryPopup.Close", "GiveupPopup.GiveUp", "GiveupPopup.ClosePopup",
                             "NoHeartLeft.RefillWithCoin", "NoHeartLeft.RefillWithCoin TopUp", "NoHeartLeft.RefillWithAds",
+                            "NoHeartLeft.RefillWithAds TopUp",
                             "NoHeartLeft.ClosePopup", "SettingPopup.SoundButton", "SettingPopup.VibrateButton",
                             "SettingPopup.RateButton", "SettingPopup.PrivacyPolicy", "SettingPopup.HomeButton",
                             "SettingPopup.CloseButton", "Rate.StarButton 1", "Rate.StarButton 5", "Rate.OkButton",

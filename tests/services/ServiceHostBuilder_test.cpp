@@ -1,5 +1,6 @@
 #include "scene/ServiceHostBuilder.h"
 
+#include "ads/VeyAdmob.h"
 #include "ads/VeyAds.h"
 #include "analytics/VeyAdjust.h"
 #include "analytics/VeyAnalytics.h"
@@ -55,7 +56,12 @@ TEST_F(ServiceHostBuilderTest, HostStartsItsUnitsInOrderAndServesTheShippedDefau
     EXPECT_EQ(general.life_config, 30);
     ASSERT_TRUE(h.ads->ads_Config);  // read from the defaults at Init
     EXPECT_TRUE(h.ads->fetchSuccess);
-    EXPECT_TRUE(h.ads->ListAdsControl.empty());  // no adapter: every show falls back
+    // The one adapter, tagged admob and found through ads_network_config; it
+    // waits for the player's consent, so nothing is ready and every show falls back.
+    ASSERT_EQ(h.ads->ListAdsControl, std::vector<BaseVeyAds*>{h.admob});
+    EXPECT_EQ(h.admob->Network, AdsNetwork::admob);
+    EXPECT_FALSE(h.admob->canRequestAds);
+    EXPECT_FALSE(h.admob->Inited);
     EXPECT_TRUE(VeyAnalytics::firebaseInitialized);
     EXPECT_FALSE(h.adjust->inited);  // no app token in settings or defaults
     EXPECT_FALSE(h.groupLoading->activeSelf());
