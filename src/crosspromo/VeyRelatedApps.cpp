@@ -11,6 +11,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/MainThreadQueue.h"
 #include "platform/engine/ResetRegistry.h"
+#include "platform/engine/Time.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sdk/AtomicFile.h"
 #include "platform/sdk/PackageQuery.h"
@@ -137,6 +138,7 @@ void VeyRelatedApps::SetCatalogue(RelatedAppsDataModule data) {
         Items.emplace_back(item);
     }
     LayoutEntries();
+    moreGamesAvailable_ = AnyEntryQualifies();
     if (PanelShown()) ShowRelatedApps();
 }
 
@@ -144,10 +146,18 @@ bool VeyRelatedApps::AnyEntryQualifies() const {
     for (const RelatedAppInfoModule& app : Data.Apps) {
         if (!app.Show || app.VideoUrl.empty()) continue;
         if (Platform::IsIOS() && app.StoreUrlIOS.empty()) continue;
-        if (isInstalledApp(PakageName(app.StoreUrl))) continue;
+        // Asked without the install log: this runs for the home button, not the panel.
+        if (!Platform::IsIOS() && sdk::PackageQuery::GetPackageInfo(PakageName(app.StoreUrl))) continue;
         return true;
     }
     return false;
+}
+
+void VeyRelatedApps::Update() {
+    sinceAvailabilityCheck_ += engine::Time::unscaledDeltaTime();
+    if (sinceAvailabilityCheck_ < 1.0f) return;
+    sinceAvailabilityCheck_ = 0;
+    moreGamesAvailable_ = AnyEntryQualifies();
 }
 
 bool VeyRelatedApps::PanelShown() const { return RelatedAppsObject && RelatedAppsObject->activeSelf(); }

@@ -82,6 +82,10 @@ public:
     void SetCatalogue(RelatedAppsDataModule data);
     // Whether some record would qualify for the panel now (the home button's rule).
     bool AnyEntryQualifies() const;
+    // The same answer, refreshed once a second and at every catalogue change
+    // (a check that runs every frame must not ask the disk every frame).
+    bool MoreGamesAvailable() const { return moreGamesAvailable_; }
+    void Update() override;
     bool PanelShown() const;
 
     // A cached file that failed to play is fetched again once per run; the
@@ -102,6 +106,8 @@ private:
     uint64_t fetchSubscription_ = 0;
     bool subscribed_ = false;
     int showSerial_ = 0;
+    bool moreGamesAvailable_ = false;
+    float sinceAvailabilityCheck_ = 0;
 };
 
 }  // namespace plexo
