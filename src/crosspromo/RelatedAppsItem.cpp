@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
@@ -31,6 +32,8 @@ void RelatedAppsItem::SetAppInfo(RelatedAppInfoModule info) {
     _appInfo = std::move(info);
     hasAppInfo_ = true;
     if (appNameText) appNameText->text = _appInfo.AppName;
+    // Each entry's tap is told apart by its package (scripts press "RelatedAppsItem.OnClick <package>").
+    if (auto* button = node() ? node()->GetBehaviour<ui::Button>() : nullptr) button->argument = PakageName();
 }
 
 void RelatedAppsItem::SetIconPath(const std::string& path) {

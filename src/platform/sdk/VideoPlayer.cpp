@@ -56,7 +56,7 @@ void HeadlessVideoPlayer::Tick(float dt) {
         preparing_ = false;
         std::string why;
         if (!LooksLikeVideoFile(url, &why)) {
-            errorReceived.Invoke(why + ": " + url);
+            errorReceived.Invoke(url.empty() ? why : why + ": " + url);
             return;
         }
         prepared_ = true;
