@@ -218,6 +218,13 @@ TEST_F(CrossPromoTest, FailedResolutionsNeverCallBackAndAFailedDownloadAnswersEm
     ASSERT_TRUE(Await(answer));
     EXPECT_EQ(*answer, "");
     EXPECT_FALSE(std::filesystem::exists(VeyRelatedApps::CachePath(server.Url("/gone.mp4"))));
+
+    // A catalogue or stream address can never make the game read a local file.
+    std::ofstream(dir.File("secret.txt")) << "secret";
+    std::optional<std::string> local;
+    unit->LoadVideoCrt("file://" + dir.File("secret.txt"), [&](const std::string& p) { local = p; });
+    ASSERT_TRUE(Await(local));
+    EXPECT_EQ(*local, "");
 }
 
 TEST_F(CrossPromoTest, AnOversizedWatchPageEndsAsAConnectionError) {
