@@ -5,6 +5,8 @@
 
 #include "ads/VeyAds.h"
 #include "analytics/VeyAnalytics.h"
+#include "crosspromo/RelatedAppsItem.h"
+#include "crosspromo/VeyRelatedApps.h"
 #include "game/GameManager.h"
 #include "game/GameHooks.h"
 #include "progression/VibrateHandler.h"
@@ -24,7 +26,10 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Text.h"
 #include "progression/CoinManager.h"
 #include "progression/DataManager.h"
@@ -49,6 +54,7 @@ struct ProgressionScene::Ui {
     ui::Text* livesText = nullptr;
 
     Node* screens = nullptr;  // the behaviours that must stay active
+    Node* moreGames = nullptr;  // the home screen's More games button
     Node* gameplay = nullptr;
     Node* levelBar = nullptr;
     ui::Text* levelText = nullptr;
@@ -777,8 +783,45 @@ void ProgressionScene::Build() {
         ButtonBox("NotNowButton", panel, {190, -200}, {340, 140}, "button_blue", "Not now",
                   "NotificationPermissionPopup.NotNow", [this] { notificationPermission->NotNow(); });
     }
+    // More games: a home-screen button, shown while some app of the catalogue
+    // qualifies, opening a popup with the horizontal strip of previews. The
+    // unit sits on the never-hidden node so its downloads outlive the popup.
+    {
+        Node* panel = popup("RelatedApps", "More games");
+        Node* root = panel->parent();
+        relatedApps = Node::Create("VeyRelatedApps", u.screens)->AddBehaviour<VeyRelatedApps>();
+        Node* viewport = Centered("Scroll", panel, {0, -30}, {800, 600});
+        AddImage(viewport, "", {0.9f, 0.88f, 0.84f, 1.0f}, true);
+        viewport->AddBehaviour<ui::RectMask>();
+        Node* content = Rect("Content", viewport, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {0, 560});
+        auto* scroll = viewport->AddBehaviour<ui::ScrollView>();
+        scroll->viewport = viewport->GetBehaviour<ui::RectTransform>();
+        scroll->content = content->GetBehaviour<ui::RectTransform>();
+        relatedApps->RelatedAppsObject = root;
+        relatedApps->scroll = scroll;
+        relatedApps->scrollContent = content;
+        relatedApps->itemTemplate = [](Node* parent) {
+            Node* n = Centered("RelatedAppsItem", parent, {0, 0}, {340, 540});
+            AddImage(n, "panel_white", {1, 1, 1, 1});
+            auto* item = n->AddBehaviour<RelatedAppsItem>();
+            Node* video = Centered("Video", n, {0, 60}, {320, 400});
+            item->rImg = video->AddBehaviour<ui::RawImage>();
+            video->SetActive(false);
+            item->iLoading = AddImage(Centered("Loading", n, {0, 60}, {120, 120}), "icon_loading", {0.4f, 0.4f, 0.5f, 1}, false);
+            Node* icon = Centered("Icon", n, {-110, -210}, {90, 90});
+            item->iconImg = icon->AddBehaviour<ui::RawImage>();
+            item->appNameText = AddText(n, "RelatedAppsItem.appName", {50, -210}, {220, 90}, "", 34.0f);
+            AddButton(n, "RelatedAppsItem.OnClick", "", [item] { item->OnClick(); });
+            return item;
+        };
+        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "VeyRelatedApps.HideRelatedApps",
+                  [this] { relatedApps->HideRelatedApps(); });
+        u.moreGames = ButtonBox("MoreGamesButton", u.home, {440, 540}, {130, 130}, "button_more_games", "+",
+                                "VeyRelatedApps.ShowRelatedApps", [this] { relatedApps->ShowRelatedApps(); });
+        u.moreGames->SetActive(false);
+    }
     // Popups open over the bottom bar: keep the dialogs above it.
-    for (Node* n : {notificationPermission->node(), selectLevel->node(), settingPopup->node(), rate->node(), u.win.root, timeOut->node(), retryPopup->node(), giveupPopup->node(), noHeartLeft->node(),
+    for (Node* n : {relatedApps->RelatedAppsObject, notificationPermission->node(), selectLevel->node(), settingPopup->node(), rate->node(), u.win.root, timeOut->node(), retryPopup->node(), giveupPopup->node(), noHeartLeft->node(),
                     purchaseItemPopup->node(), unlockItemPopup->node()})
         n->SetAsLastSibling();
 
@@ -975,6 +1018,7 @@ void ProgressionScene::Sync() {
         Show(u.noHeart.refillLoading, h.refillLoadingShown);
     }
     Show(u.mainMenuBar, mainMenu->botHomeShown);
+    Show(u.moreGames, relatedApps && relatedApps->MoreGamesAvailable());
     if (auto* rt = u.mainMenuBar->GetBehaviour<ui::RectTransform>()) rt->anchoredPosition.y = mainMenu->botHomeY;
     u.bannerRect->anchoredPosition.y = mainMenu->bannerRectY;
     u.bannerRect->sizeDelta.y = mainMenu->bannerRectHeight;

@@ -46,6 +46,7 @@ class Node;
 namespace plexo {
 
 class NotificationPermissionPopup;
+class VeyRelatedApps;
 class ScissorsCut;
 
 struct ProgressionSceneDef {
@@ -95,6 +96,7 @@ public:
     LevelZone* levelZone = nullptr;
     SelectLevel* selectLevel = nullptr;
     NotificationPermissionPopup* notificationPermission = nullptr;
+    VeyRelatedApps* relatedApps = nullptr;  // the More games panel
 
     // "Home", "Level" or "" (neither shown), for scripts.
     std::string ScreenName() const;
