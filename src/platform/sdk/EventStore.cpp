@@ -77,8 +77,8 @@ Opened OpenAndPrepare(const std::string& path) {
     const char* steps[] = {
         "PRAGMA journal_mode=WAL",
         "PRAGMA synchronous=FULL",
-        "CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, "
-        "kind TEXT NOT NULL, name TEXT NOT NULL, payload TEXT NOT NULL)",
+        ("CREATE TABLE IF NOT EXISTS events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, "
+         "kind TEXT NOT NULL, name TEXT NOT NULL, payload TEXT NOT NULL)"),
         "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
     };
     for (const char* sql : steps)
