@@ -293,7 +293,10 @@ bool EventExport::SendBatch(const EventExportSource& source, std::vector<StoredE
     std::vector<std::int64_t> ids;
     ids.reserve(batch.size());
     for (const auto& e : batch) {
-        body += Row(source.name, options_.installId, e);
+        std::string row = Row(source.name, options_.installId, e);
+        // The rest of the slice stays undelivered and leads the next batch.
+        if (!ids.empty() && body.size() + row.size() + 1 > settings_.batchMaxBytes) break;
+        body += row;
         body += '\n';
         ids.push_back(e.id);
     }

@@ -41,7 +41,8 @@ struct EventExportSettings {
 
     // A batch goes when this many records wait (records)...
     std::size_t batchMaxRecords = 500;
-    // ...or this much record text waits (bytes of name and parameters)...
+    // ...or this much record text waits (bytes); also the most one request
+    // carries (bytes of body; a single bigger record goes alone)...
     std::size_t batchMaxBytes = 512 * 1024;
     // ...or the oldest waiting record has waited this long (seconds).
     double batchMaxAgeSeconds = 10.0;
