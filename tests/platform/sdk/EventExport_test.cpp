@@ -38,7 +38,7 @@ std::string SourceDir() {
     return dir ? dir : ".";
 }
 
-int Run(const std::string& command) { return std::system(command.c_str()); }
+int Shell(const std::string& command) { return std::system(command.c_str()); }
 
 // One private server for the whole file: started once, stopped at the end.
 class ClickHouse {
@@ -58,7 +58,7 @@ public:
     std::string FreshTable() {
         const std::string table = "events_" + std::to_string(++tables_);
         const std::string cmd = SourceDir() + "/scripts/export-schema " + Address() + " plexo " + table + " >/dev/null";
-        EXPECT_EQ(Run(cmd), 0);
+        EXPECT_EQ(Shell(cmd), 0);
         return table;
     }
     std::string Query(const std::string& sql) {
@@ -84,14 +84,14 @@ public:
         return rows;
     }
     ~ClickHouse() {
-        if (port_) Run(SourceDir() + "/scripts/export-server stop " + dir_.Path() + " >/dev/null 2>&1");
+        if (port_) Shell(SourceDir() + "/scripts/export-server stop " + dir_.Path() + " >/dev/null 2>&1");
     }
 
 private:
     ClickHouse() : dir_("plexo_clickhouse") {
-        if (Run("command -v clickhouse-server >/dev/null 2>&1") != 0) return;
+        if (Shell("command -v clickhouse-server >/dev/null 2>&1") != 0) return;
         const std::string cmd = SourceDir() + "/scripts/export-server start " + dir_.Path() + " >/dev/null";
-        if (Run(cmd) != 0) return;
+        if (Shell(cmd) != 0) return;
         std::ifstream in(dir_.File("http_port"));
         in >> port_;
     }
@@ -201,6 +201,61 @@ TEST(EventExportClickHouse, PlayedLevelsReachTheTableExactlyInOrderWithTheirPara
     for (const auto& e : analytics.Stored()) EXPECT_TRUE(e.delivered);
 }
 
+// The real game, headless: a level won and two more started, then flushed.
+TEST(EventExportClickHouse, APlayedGameReachesTheTableAsItsStoresKeepIt) {
+#ifndef PLEXO_SIM_BINARY
+    GTEST_SKIP() << "plexo-sim is not part of this build";
+#else
+    ClickHouse* server = ClickHouse::Get();
+    if (!server) GTEST_SKIP() << ClickHouse::Missing();
+    testing::TempDir dir("plexo_export_game");
+    const std::string table = server->FreshTable();
+    {
+        std::ofstream script(dir.File("play.plexo"));
+        script << "levels tests/scenarios\n"
+               << "export server " << server->Address() << " plexo " << table << "\n"
+               << "export batch 5 65536 60\n"
+               << "frames 5\n"
+               << "click HomeManager.PlayButton\n"
+               << "wait 3\n"
+               << "move-pin 2 2 4\n"
+               << "wait 3\n"
+               << "expect /gameState == \"Win\"\n"
+               << "click WinPopup.Continue\n"
+               << "wait 6\n"
+               << "play 2\n"
+               << "wait 2\n"
+               << "play 3\n"
+               << "wait 2\n"
+               << "export flush 30\n"
+               << "expect /eventExport/queued == 0\n"
+               << "expect /eventExport/lastError == \"\"\n";
+    }
+    const std::string cmd = "cd " + SourceDir() + " && " + PLEXO_SIM_BINARY + " --quiet --data-dir " + dir.Path() +
+                            " " + dir.File("play.plexo");
+    ASSERT_EQ(Shell(cmd), 0) << cmd;
+    for (const char* source : {"analytics", "attribution"}) {
+        EventStore store(dir.File(std::string(source) + ".db"));
+        const auto local = store.List();
+        if (std::string(source) == "analytics") {
+            std::size_t starts = 0;
+            for (const auto& e : local) starts += e.name == "level_start";
+            EXPECT_GE(starts, 3u) << "the script plays three levels";
+        }
+        auto rows = server->Rows("SELECT record_id, name, time, payload, kind FROM plexo." + table +
+                                 " FINAL WHERE source = '" + source + "' ORDER BY seq");
+        ASSERT_EQ(rows.size(), local.size()) << source;
+        for (std::size_t i = 0; i < local.size(); ++i) {
+            EXPECT_TRUE(local[i].delivered);
+            EXPECT_EQ(rows[i]["record_id"], local[i].recordId);
+            EXPECT_EQ(rows[i]["name"], local[i].name);
+            EXPECT_EQ(rows[i]["time"], local[i].time);
+            EXPECT_EQ(rows[i]["payload"], local[i].payload);
+        }
+    }
+#endif
+}
+
 // The game killed with SIGKILL again and again while it records and uploads,
 // the network cut now and then: afterwards each record is in the table once.
 TEST(EventExportClickHouse, KilledAgainAndAgainWhileUploadingEveryRecordArrivesOnce) {
@@ -213,8 +268,8 @@ TEST(EventExportClickHouse, KilledAgainAndAgainWhileUploadingEveryRecordArrivesO
     std::mt19937 random(7);
     constexpr int kRounds = 60;
     for (int round = 0; round < kRounds; ++round) {
-        const bool cut = round % 7 == 3;
-        if (cut) std::ofstream(cutFlag) << "1";
+        // Every third round the network goes while a batch may be on its way.
+        const bool cut = round % 3 == 1;
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -233,10 +288,14 @@ TEST(EventExportClickHouse, KilledAgainAndAgainWhileUploadingEveryRecordArrivesO
             _exit(0);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 120)(random)));
-        if (cut) std::remove(cutFlag.c_str());
+        if (cut) {
+            std::ofstream(cutFlag) << "1";
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(random)));
+        }
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        std::remove(cutFlag.c_str());
     }
     EventStore store(path);
     const auto local = store.List();
