@@ -97,7 +97,7 @@ public:
         std::string installId;
         // How often the worker looks again while nothing wakes it (also how soon
         // it notices a reconnect).
-        std::chrono::milliseconds pollInterval{250};
+        std::chrono::milliseconds pollInterval{500};
     };
 
     EventExport(EventExportSettings settings, std::vector<EventExportSource> sources, Options options);
