@@ -2,6 +2,7 @@
 // an event store, send what waits now, and what is queued, in flight and
 // delivered. The network itself is cut and restored with `network on|off`.
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "platform/sdk/EventExport.h"
@@ -45,7 +46,9 @@ const SimRegistration exportCmd(
         }
         if (a[1] == "user" && (a.size() == 3 || a.size() == 4)) {
             s.user = a[2];
-            s.password = a.size() == 4 ? a[3] : std::string();
+            // From the environment when not on the line, so it stays out of scripts and `--echo`.
+            const char* env = std::getenv("PLEXO_EXPORT_PASSWORD");
+            s.password = a.size() == 4 ? a[3] : std::string(env ? env : "");
             SimResult r = Apply(s);
             return r.ok ? SimResult::Ok("export user " + s.user) : r;  // the password is never echoed
         }
