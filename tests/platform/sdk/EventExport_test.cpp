@@ -43,6 +43,9 @@ int Shell(const std::string& command) { return std::system(command.c_str()); }
 // One private server for the whole file: started once, stopped at the end.
 class ClickHouse {
 public:
+    // A user of the server's besides the default one, signing in with a password.
+    static constexpr const char* kUser = "player";
+    static constexpr const char* kPassword = "pw-4c9f2a";
     static ClickHouse* Get() {
         static ClickHouse* server = [] {
             auto* s = new ClickHouse();
@@ -90,7 +93,8 @@ public:
 private:
     ClickHouse() : dir_("plexo_clickhouse") {
         if (Shell("command -v clickhouse-server >/dev/null 2>&1") != 0) return;
-        const std::string cmd = SourceDir() + "/scripts/export-server start " + dir_.Path() + " >/dev/null";
+        const std::string cmd = "EXPORT_SERVER_USER=" + std::string(kUser) + " EXPORT_SERVER_PASSWORD=" + kPassword +
+                                " " + SourceDir() + "/scripts/export-server start " + dir_.Path() + " >/dev/null";
         if (Shell(cmd) != 0) return;
         std::ifstream in(dir_.File("http_port"));
         in >> port_;
@@ -199,6 +203,32 @@ TEST(EventExportClickHouse, PlayedLevelsReachTheTableExactlyInOrderWithTheirPara
     EXPECT_EQ(tok[0]["kind"], "attribution_event");
     EXPECT_EQ(tok[0]["partnerLevel"], "3");
     for (const auto& e : analytics.Stored()) EXPECT_TRUE(e.delivered);
+}
+
+TEST(EventExportClickHouse, SignsInWithItsUserAndAWrongPasswordNeverShows) {
+    ClickHouse* server = ClickHouse::Get();
+    if (!server) GTEST_SKIP() << ClickHouse::Missing();
+    testing::TempDir dir("plexo_export_auth");
+    const std::string table = server->FreshTable();
+    EventStore store(dir.File("analytics.db"));
+    for (int i = 0; i < 3; ++i) store.Append("event", "e" + std::to_string(i), "{}");
+    EventExportSettings s = SettingsFor(server->Address(), table);
+    s.user = ClickHouse::kUser;
+    s.password = "wrong-secret-77";
+    {
+        EventExport exporter(s, {{"analytics", &store}}, Online());
+        exporter.Flush();
+        EXPECT_FALSE(exporter.WaitDelivered(1500ms));
+        const std::string error = exporter.Status().lastError;
+        EXPECT_NE(error.find("password"), std::string::npos) << error;
+        EXPECT_EQ(error.find("wrong-secret-77"), std::string::npos) << error;
+        EXPECT_EQ(exporter.Status().delivered, 0);
+    }
+    s.password = ClickHouse::kPassword;
+    EventExport exporter(s, {{"analytics", &store}}, Online());
+    exporter.Flush();
+    ASSERT_TRUE(exporter.WaitDelivered(10s)) << exporter.Status().lastError;
+    EXPECT_EQ(server->Query("SELECT count() FROM plexo." + table + " FINAL"), "3\n");
 }
 
 // The real game, headless: a level won and two more started, then flushed.
