@@ -602,7 +602,11 @@ TEST(EventExportFaults, AHundredThousandRecordBacklogDrainsInBoundedMemory) {
     EXPECT_EQ(server.UniqueIds(), static_cast<std::size_t>(kRecords));
     EXPECT_LE(server.Largest(), s.batchMaxBytes);
     const long grown = PeakRssKb() - before;
-    EXPECT_LT(grown, 64 * 1024) << "peak resident memory grew by " << grown << " kB while draining";
+    std::cout << "peak resident memory grew by " << grown << " kB while draining\n";
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer's quarantine keeps freed memory resident
+    // All of it read at once would be well over this (records, rows and body).
+    EXPECT_LT(grown, 32 * 1024) << "peak resident memory grew by " << grown << " kB while draining";
+#endif
 }
 
 }  // namespace
