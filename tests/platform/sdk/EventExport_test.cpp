@@ -47,11 +47,20 @@ public:
     static constexpr const char* kUser = "player";
     static constexpr const char* kPassword = "pw-4c9f2a";
     static ClickHouse* Get() {
-        static ClickHouse* server = [] {
+        static bool tried = false;
+        if (!tried) {
+            tried = true;
             auto* s = new ClickHouse();
-            return s->port_ ? s : (delete s, nullptr);
-        }();
-        return server;
+            if (s->port_)
+                running_ = s;
+            else
+                delete s;
+        }
+        return running_;
+    }
+    static void StopIfRunning() {
+        delete running_;
+        running_ = nullptr;
     }
     static std::string Missing() {
         return "clickhouse-server is not installed here (scripts/setup installs it); skipped";
@@ -99,13 +108,14 @@ private:
         std::ifstream in(dir_.File("http_port"));
         in >> port_;
     }
+    static inline ClickHouse* running_ = nullptr;
     testing::TempDir dir_;
     int port_ = 0;
     int tables_ = 0;
 };
 
 struct StopServerAtExit : ::testing::Environment {
-    void TearDown() override { delete ClickHouse::Get(); }
+    void TearDown() override { ClickHouse::StopIfRunning(); }
 };
 const auto* g_env = ::testing::AddGlobalTestEnvironment(new StopServerAtExit);
 
