@@ -195,6 +195,7 @@ ServiceHost BuildServiceHost(engine::Scene& scene, const ServiceHostDef& sceneDe
             s.SetString(kNotificationPermissionKey, answer);
             s.Flush();
         };
+        c.eventExport = sdk::EventExportSettings::FromStored(ServiceSettings::Get());
         sdk::Sdk::Configure(c);
     }
     sdk::Sdk::Analytics().SetDependencyFailure(def.dependencyFailure);

@@ -33,6 +33,7 @@ void GlobalInitOnce() {
 
 struct Transfer {
     HttpRequest request;
+    bool post = false;
     HttpClient::Callback done;
     HttpResponse response;
     curl_slist* headers = nullptr;
@@ -128,7 +129,7 @@ struct HttpClient::Worker {
         curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, r.allowFile ? "http,https,file" : "http,https");
         curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t->post ? 0L : 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, r.maxRedirects);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -148,6 +149,20 @@ struct HttpClient::Worker {
         for (const auto& [name, value] : r.headers) {
             if (HasControlChars(name) || HasControlChars(value)) continue;
             t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+        }
+        if (t->post) {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.body.data());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+            // No "100 Continue" round trip: servers that never answer it would cost a second per request.
+            t->headers = curl_slist_append(t->headers, "Expect:");
+            if (!r.contentType.empty() && !HasControlChars(r.contentType))
+                t->headers = curl_slist_append(t->headers, ("Content-Type: " + r.contentType).c_str());
+        }
+        if (!r.username.empty()) {
+            curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+            curl_easy_setopt(easy, CURLOPT_USERNAME, r.username.c_str());
+            curl_easy_setopt(easy, CURLOPT_PASSWORD, r.password.c_str());
         }
         if (!r.ifNoneMatch.empty() && !HasControlChars(r.ifNoneMatch))
             t->headers = curl_slist_append(t->headers, ("If-None-Match: " + r.ifNoneMatch).c_str());
@@ -217,6 +232,14 @@ HttpClient::~HttpClient() = default;
 void HttpClient::Get(HttpRequest request, Callback done) {
     auto t = std::make_unique<Transfer>();
     t->request = std::move(request);
+    t->done = std::move(done);
+    worker_->Add(std::move(t));
+}
+
+void HttpClient::Post(HttpRequest request, Callback done) {
+    auto t = std::make_unique<Transfer>();
+    t->request = std::move(request);
+    t->post = true;
     t->done = std::move(done);
     worker_->Add(std::move(t));
 }

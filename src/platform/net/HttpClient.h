@@ -1,5 +1,5 @@
 #pragma once
-// Asynchronous HTTP GET for the service layer. One worker thread drives every
+// Asynchronous HTTP GET and POST for the service layer. One worker thread drives every
 // transfer, so a frame never waits on the network.
 #include <cstddef>
 #include <functional>
@@ -22,6 +22,13 @@ struct HttpRequest {
     long maxRedirects = 3;
     // file:// is refused unless the caller opts in (it is never a redirect target).
     bool allowFile = false;
+    // Sent by Post (never by Get).
+    std::string body;
+    std::string contentType;
+    // HTTP basic authentication when `username` is set; neither is ever put
+    // in an error text or a log line.
+    std::string username;
+    std::string password;
 };
 
 struct HttpResponse {
@@ -49,6 +56,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     void Get(HttpRequest request, Callback done);
+    // Sends `request.body`; redirects are not followed (a body is never sent twice).
+    void Post(HttpRequest request, Callback done);
 
     // The process-wide client (created on first use).
     static HttpClient& Shared();

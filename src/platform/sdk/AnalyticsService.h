@@ -65,6 +65,8 @@ public:
     std::string DeviceUniqueIdentifier();
 
     std::vector<StoredEvent> Stored() const;
+    // The local store the event export delivers from; null when events are kept in memory.
+    EventStore* Outbox() const { return log_.Store(); }
     EventStore& Store() { return *log_.Store(); }
 
 private:

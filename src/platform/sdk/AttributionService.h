@@ -91,6 +91,8 @@ public:
     void ProcessDeeplink(const std::string& url);
 
     std::vector<StoredEvent> Stored() const;
+    // The local store the event export delivers from; null when events are kept in memory.
+    EventStore* Outbox() const { return log_.Store(); }
 
 private:
     void Record(const std::string& kind, const std::string& name, const std::string& payload);

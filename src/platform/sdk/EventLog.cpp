@@ -22,6 +22,7 @@ void EventLog::Record(const std::string& kind, const std::string& name, const st
     e.kind = kind;
     e.name = name;
     e.payload = payload;
+    e.recordId = NewRecordId();
     memory_.push_back(std::move(e));
 }
 

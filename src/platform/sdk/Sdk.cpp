@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/engine/Log.h"
 #include "platform/sdk/NotificationDesktop.h"
 
 namespace plexo::sdk {
@@ -14,6 +15,8 @@ struct Services {
     std::unique_ptr<AdService> ads;
     std::unique_ptr<NotificationService> notifications;
     std::unique_ptr<PushMessagingService> push;
+    // Reads the analytics and attribution stores: always stopped before they go.
+    std::unique_ptr<EventExport> exporter;
 };
 bool& DesktopNotificationsAllowed() {
     static bool allowed = false;
@@ -57,6 +60,7 @@ std::string InDir(const std::string& dir, const char* file) {
 
 void Sdk::Configure(const Config& config) {
     auto& s = Current();
+    s.exporter.reset();
     s = Services{};
     std::shared_ptr<RemoteConfigSource> source = config.remoteSource;
     if (!source) {
@@ -77,9 +81,32 @@ void Sdk::Configure(const Config& config) {
     s.ads = std::make_unique<AdService>(ao);
     s.notifications = MakeNotifications(config);
     s.push = std::make_unique<PushMessagingService>();
+    ConfigureExport(config.eventExport);
 }
 
-void Sdk::Reset() { Current() = Services{}; }
+void Sdk::Reset() {
+    Current().exporter.reset();
+    Current() = Services{};
+}
+
+EventExport* Sdk::Export() { return Current().exporter.get(); }
+
+void Sdk::ConfigureExport(const EventExportSettings& settings) {
+    auto& s = Current();
+    s.exporter.reset();
+    if (!settings.Configured()) return;
+    if (std::string why = settings.Problem(); !why.empty()) {
+        engine::Log::Error("Event export: not started: " + why);
+        return;
+    }
+    std::vector<EventExportSource> sources;
+    if (EventStore* store = Analytics().Outbox()) sources.push_back({"analytics", store});
+    if (EventStore* store = Attribution().Outbox()) sources.push_back({"attribution", store});
+    if (sources.empty()) return;  // nothing is kept on disk, so nothing can be delivered
+    EventExport::Options o;
+    o.installId = Analytics().DeviceUniqueIdentifier();
+    s.exporter = std::make_unique<EventExport>(settings, std::move(sources), std::move(o));
+}
 
 RemoteConfigService& Sdk::RemoteConfig() {
     auto& s = Current();

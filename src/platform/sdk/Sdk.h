@@ -7,6 +7,7 @@
 #include "platform/sdk/AdService.h"
 #include "platform/sdk/AnalyticsService.h"
 #include "platform/sdk/AttributionService.h"
+#include "platform/sdk/EventExport.h"
 #include "platform/sdk/LocalNotifications.h"
 #include "platform/sdk/RemoteConfigService.h"
 
@@ -28,6 +29,9 @@ public:
         // where the player's answer to the notification question is kept.
         NotificationService::Clock notificationClock;
         NotificationService::PermissionMemory notificationPermission;
+        // Where the analytics and attribution records are delivered; no
+        // address: they stay on the device, as they always did.
+        EventExportSettings eventExport;
     };
 
     // Replaces every service with fresh ones for `config`.
@@ -42,6 +46,12 @@ public:
     static bool HasAds();
     static NotificationService& Notifications();
     static PushMessagingService& Push();
+    // The running event export; null when none is configured (or its settings
+    // cannot be used, which is logged once).
+    static EventExport* Export();
+    // Replaces the event export of the current stores (plexo-sim points it at
+    // a server this way); settings without an address stop it.
+    static void ConfigureExport(const EventExportSettings& settings);
 
     // Whether notifications may go to this desktop's own notification service
     // (a player's run); otherwise, and where the desktop has none, they are
