@@ -21,7 +21,7 @@ using Json = nlohmann::json;
 SimResult Apply(const sdk::EventExportSettings& s) {
     if (std::string why = s.Problem(); !why.empty()) return SimResult::BadScript("export: " + why);
     storage::Settings& stored = ServiceSettings::Get();
-    s.Store(stored);
+    if (std::string why = s.Store(stored); !why.empty()) return SimResult::Fail("export: " + why);
     stored.Flush();
     sdk::Sdk::ConfigureExport(s);
     if (s.Configured() && !sdk::Sdk::Export())

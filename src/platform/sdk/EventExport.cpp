@@ -2,9 +2,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <random>
 
@@ -106,6 +114,86 @@ std::string FirstLine(const std::string& text, std::size_t max) {
     return line;
 }
 
+// The host part of "scheme://host[:port][/...]" (brackets kept off an IPv6 literal).
+std::string HostOf(const std::string& rest) {
+    if (!rest.empty() && rest[0] == '[') {
+        const auto close = rest.find(']');
+        return close == std::string::npos ? std::string() : rest.substr(1, close - 1);
+    }
+    return rest.substr(0, rest.find_first_of(":/"));
+}
+
+bool IsLoopbackHost(std::string host) {
+    std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+    return host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+std::filesystem::path PasswordFileOf(const storage::Settings& stored) {
+    const std::filesystem::path db = stored.Path();
+    if (db.empty()) return {};
+    return db.parent_path() / EventExportSettings::kPasswordFile;
+}
+
+constexpr std::size_t kMaxPasswordBytes = 4096;
+
+// Reads the password file; empty result and no problem when there is none.
+std::string ReadPasswordFile(const std::filesystem::path& file, std::string& problem) {
+    if (file.empty()) return {};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT) problem = "the password file " + file.string() + " cannot be read (" + std::strerror(errno) + ")";
+        return {};
+    }
+    std::string text;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = "the password file " + file.string() + " is not a plain file";
+    } else if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        problem = "the password file " + file.string() + " may be read by others; allow only its owner (chmod 600)";
+    } else if (st.st_size > static_cast<off_t>(kMaxPasswordBytes)) {
+        problem = "the password file " + file.string() + " is too long";
+    } else {
+        char buf[kMaxPasswordBytes];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0 && text.size() < kMaxPasswordBytes) text.append(buf, static_cast<std::size_t>(n));
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    }
+    ::close(fd);
+    return problem.empty() ? text : std::string();
+}
+
+// Writes the password through a temporary owner-only file renamed into place,
+// so it is never readable by others, not even for a moment.
+std::string WritePasswordFile(const std::filesystem::path& file, const std::string& password) {
+    std::error_code ec;
+    if (password.empty()) {
+        std::filesystem::remove(file, ec);
+        return {};
+    }
+    const std::filesystem::path temp = file.string() + ".new";
+    std::filesystem::remove(temp, ec);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return std::string("the password file cannot be written (") + std::strerror(errno) + ")";
+    bool ok = ::fchmod(fd, 0600) == 0;
+    std::size_t done = 0;
+    while (ok && done < password.size()) {
+        const ssize_t n = ::write(fd, password.data() + done, password.size() - done);
+        if (n <= 0) ok = false;
+        else done += static_cast<std::size_t>(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) {
+        std::filesystem::rename(temp, file, ec);
+        ok = !ec;
+    }
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+        return "the password file cannot be written";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string EventExportSettings::Problem() const {
@@ -119,6 +207,10 @@ std::string EventExportSettings::Problem() const {
     if (rest.find_first_of("?#@") != std::string::npos)
         return "the address must be the server alone (no query, fragment or credentials; the user and password are "
                "settings of their own)";
+    if (!passwordProblem.empty()) return passwordProblem;
+    // Basic authentication over plain HTTP shows the password to the network.
+    if (!password.empty() && scheme == "http" && !IsLoopbackHost(HostOf(rest)))
+        return "a password is sent only over https:// (plain http:// only to this machine)";
     if (!IsIdentifier(database)) return "the database name must be letters, digits and underscores";
     if (!IsIdentifier(table)) return "the table name must be letters, digits and underscores";
     if (batchMaxRecords == 0 || batchMaxBytes == 0) return "batches must allow at least one record";
@@ -131,7 +223,10 @@ EventExportSettings EventExportSettings::FromStored(const storage::Settings& sto
     s.database = stored.GetString(kDatabaseKey, s.database);
     s.table = stored.GetString(kTableKey, s.table);
     s.user = stored.GetString(kUserKey);
-    s.password = stored.GetString(kPasswordKey);
+    if (const char* env = std::getenv(kPasswordEnv); env && *env)
+        s.password = env;
+    else
+        s.password = ReadPasswordFile(PasswordFileOf(stored), s.passwordProblem);
     const std::int64_t records = stored.GetInt64(kBatchRecordsKey, static_cast<std::int64_t>(s.batchMaxRecords));
     const std::int64_t bytes = stored.GetInt64(kBatchBytesKey, static_cast<std::int64_t>(s.batchMaxBytes));
     // Out-of-range values keep the defaults: a batch of no records would never go.
@@ -142,15 +237,17 @@ EventExportSettings EventExportSettings::FromStored(const storage::Settings& sto
     return s;
 }
 
-void EventExportSettings::Store(storage::Settings& stored) const {
+std::string EventExportSettings::Store(storage::Settings& stored) const {
     stored.SetString(kAddressKey, address);
     stored.SetString(kDatabaseKey, database);
     stored.SetString(kTableKey, table);
     stored.SetString(kUserKey, user);
-    stored.SetString(kPasswordKey, password);
     stored.SetInt64(kBatchRecordsKey, static_cast<std::int64_t>(batchMaxRecords));
     stored.SetInt64(kBatchBytesKey, static_cast<std::int64_t>(batchMaxBytes));
     stored.SetFloat(kBatchAgeKey, static_cast<float>(batchMaxAgeSeconds));
+    const std::filesystem::path file = PasswordFileOf(stored);
+    if (file.empty()) return password.empty() ? std::string() : "no data folder to keep the password in";
+    return WritePasswordFile(file, password);
 }
 
 std::string EventExport::KindOf(const std::string& source, const std::string& localKind) {

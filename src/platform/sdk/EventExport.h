@@ -64,12 +64,23 @@ struct EventExportSettings {
     static constexpr const char* kDatabaseKey = "event_export_database";
     static constexpr const char* kTableKey = "event_export_table";
     static constexpr const char* kUserKey = "event_export_user";
-    static constexpr const char* kPasswordKey = "event_export_password";
+    // The password is never kept in the settings database: it lives beside
+    // it in a file of its own that only its owner may read (as ~/.pgpass
+    // does), or comes from the environment, which wins.
+    static constexpr const char* kPasswordFile = "event_export.password";
+    static constexpr const char* kPasswordEnv = "PLEXO_EXPORT_PASSWORD";
     static constexpr const char* kBatchRecordsKey = "event_export_batch_records";
     static constexpr const char* kBatchBytesKey = "event_export_batch_bytes";
     static constexpr const char* kBatchAgeKey = "event_export_batch_age";
     static EventExportSettings FromStored(const storage::Settings& stored);
-    void Store(storage::Settings& stored) const;
+    // Writes the settings (the password to its own owner-only file, or removes
+    // that file when there is none). Returns why the password could not be
+    // kept; empty when all went well.
+    std::string Store(storage::Settings& stored) const;
+
+    // Set by FromStored when the password file may not be used (readable by
+    // others, not a plain file, too long); Problem() reports it.
+    std::string passwordProblem;
 };
 
 // One local store the export delivers from.

@@ -17,6 +17,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "platform/sdk/AnalyticsService.h"
 #include "platform/sdk/AttributionService.h"
 #include "platform/sdk/MainThreadPump.h"
+#include "platform/storage/Settings.h"
 
 namespace plexo::sdk {
 namespace {
@@ -564,6 +566,67 @@ TEST(EventExportFaults, BadSettingsAreRefusedWithAReason) {
             EXPECT_EQ(problem, "") << c.address;
         else
             EXPECT_NE(problem.find(c.problem), std::string::npos) << c.address << ": " << problem;
+    }
+}
+
+TEST(EventExportFaults, APasswordIsSentOnlyOverHttpsOrToThisMachine) {
+    struct Case {
+        const char* address;
+        bool refused;
+    };
+    for (Case c : {Case{"http://events.example.com:8123", true}, Case{"https://events.example.com:8443", false},
+                   Case{"http://127.0.0.1:8123", false}, Case{"http://localhost:8123", false},
+                   Case{"http://[::1]:8123", false}, Case{"HTTP://LOCALHOST.evil.example", true}}) {
+        EventExportSettings s;
+        s.address = c.address;
+        s.user = "studio";
+        s.password = "s3cret";
+        EXPECT_EQ(s.Problem().find("https://") != std::string::npos, c.refused) << c.address << ": " << s.Problem();
+        s.password.clear();
+        EXPECT_EQ(s.Problem(), "") << c.address << " without a password";
+    }
+}
+
+TEST(EventExportFaults, ThePasswordIsKeptOutOfTheSettingsInAnOwnerOnlyFile) {
+    testing::TempDir dir("plexo_export_secret");
+    const std::string db = dir.File("settings.db");
+    const std::string file = dir.File(EventExportSettings::kPasswordFile);
+    unsetenv(EventExportSettings::kPasswordEnv);
+    {
+        storage::Settings stored(db);
+        EventExportSettings s;
+        s.address = "https://events.example.com";
+        s.user = "studio";
+        s.password = "s3cret-pass-91";
+        EXPECT_EQ(s.Store(stored), "");
+        ASSERT_TRUE(stored.Flush());
+    }
+    std::ifstream raw(db, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.find("s3cret-pass-91"), std::string::npos) << "the password is in the settings database";
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    {
+        storage::Settings stored(db);
+        EventExportSettings s = EventExportSettings::FromStored(stored);
+        EXPECT_EQ(s.password, "s3cret-pass-91");
+        EXPECT_EQ(s.Problem(), "");
+        // A file others may read is refused, and says how to mend it.
+        ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+        s = EventExportSettings::FromStored(stored);
+        EXPECT_EQ(s.password, "");
+        EXPECT_NE(s.Problem().find("chmod 600"), std::string::npos) << s.Problem();
+        // The environment wins over the file.
+        setenv(EventExportSettings::kPasswordEnv, "from-env", 1);
+        s = EventExportSettings::FromStored(stored);
+        unsetenv(EventExportSettings::kPasswordEnv);
+        EXPECT_EQ(s.password, "from-env");
+        EXPECT_EQ(s.Problem(), "");
+        // No password: no file left behind.
+        s.password.clear();
+        EXPECT_EQ(s.Store(stored), "");
+        EXPECT_NE(stat(file.c_str(), &st), 0);
     }
 }
 
