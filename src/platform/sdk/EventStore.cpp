@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <cerrno>
+#include <random>
 #include <mutex>
 
 #include <sys/random.h>
@@ -20,7 +22,14 @@ std::string NewRecordId() {
     std::size_t got = 0;
     while (got < sizeof bytes) {
         ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n > 0) got += static_cast<std::size_t>(n);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EINTR) {
+            // No kernel source (a very old kernel or a sandbox without the
+            // call): the library's device still gives unique ids.
+            std::random_device device;
+            for (; got < sizeof bytes; ++got) bytes[got] = static_cast<unsigned char>(device());
+        }
     }
     static const char* digits = "0123456789abcdef";
     std::string id(32, '0');
