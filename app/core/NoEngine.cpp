@@ -12,7 +12,9 @@ std::unique_ptr<FrameSource> MakeEngineSource(const Options&, AudioDevice*, std:
 void ReadEngineFrame(int, int, FrameDraw* out) {
     out->board.visible = false;
     out->ui.items.clear();
+    out->overlay.items.clear();
 }
+void SettleEngineMedia() {}
 std::string DescribeEngineJson() { return "{}"; }
 bool EngineGameLinked() { return false; }
 void ShutdownEngineGame() {}

@@ -55,8 +55,12 @@ struct EngineInputCounts {
 };
 const EngineInputCounts& EngineInputSeen();
 
-// Fills the draw list from the running engine scenes.
+// Fills the draw list from the running engine scenes, and the overlay from
+// the ad SDK (banners, the full-screen ad, the consent dialog).
 void ReadEngineFrame(int width, int height, FrameDraw* out);
+// Before a picture: waits briefly until the ads' pictures match their
+// timeline (decoding runs beside the game), so a screenshot is repeatable.
+void SettleEngineMedia();
 // Ends the game's process-wide state while everything it refers to is still
 // alive (as plexo-sim does before it exits), and flushes stored settings.
 void ShutdownEngineGame();
