@@ -1,8 +1,10 @@
 #include "app/ads/AdLayer.h"
 
+#include <cstdio>
 #include <set>
 
 #include "platform/engine/Log.h"
+#include "platform/engine/Time.h"
 #include "platform/sdk/AdPresentation.h"
 
 namespace plexo::app {
@@ -43,7 +45,6 @@ void AdLayer::Build(int width, int height, float bottomBarTop, UiDraw* out) {
             failedReported_ = false;
             AdMedia::Options mo;
             mo.image = ad.kind == sdk::AdOnScreen::Kind::Image;
-            mo.audioOutput = sound_ ? "sdl" : "null";
             std::string why;
             if (!fullScreen_.Open(ad.mediaPath, mo, &why)) {
                 fullScreen_.Close();
@@ -51,26 +52,33 @@ void AdLayer::Build(int width, int height, float bottomBarTop, UiDraw* out) {
                 engine::Log::Warning("Ad not shown: " + why);
                 sdk::AdPresentation::FailToShow(why);
                 scene.ad = sdk::AdPresentation::Current();
-            } else {
-                audioOut_.clear();
+            } else if (!mo.image) {
+                sound_.Open(ad.mediaPath, device_);
             }
         }
     }
+    // A frame drawn twice (again after Settle, for a picture) is still one
+    // step of the timeline: the second look must not read as a standstill.
+    const int64_t frame = engine::Time::frameCount();
+    const bool newFrame = frame != lastFrame_;
+    lastFrame_ = frame;
     if (scene.ad && fullScreen_.IsOpen()) {
-        fullScreen_.Sync(scene.ad->elapsed);
+        if (newFrame) fullScreen_.Sync(scene.ad->elapsed);
         fullScreen_.Render();
-        if (audioOut_.empty()) audioOut_ = fullScreen_.AudioOutput();
+        if (newFrame) sound_.Sync(scene.ad->elapsed);
         if (auto failure = fullScreen_.Failure(); failure && !failedReported_) {
             // A creative that does not decode closes with a failed-to-show
             // error; the game carries on as after any failed show.
             failedReported_ = true;
             engine::Log::Warning("Ad not shown: " + *failure);
             fullScreen_.Close();
+            sound_.Close();
             sdk::AdPresentation::FailToShow(*failure);
             scene.ad = sdk::AdPresentation::Current();
         }
     }
     if (!scene.ad && fullScreen_.IsOpen()) fullScreen_.Close();
+    if (!scene.ad || !fullScreen_.IsOpen()) sound_.Close();
     if (!scene.ad) fullScreenKey_.clear();
 
     std::set<std::string> shown;
@@ -113,10 +121,14 @@ void AdLayer::Settle() {
 std::string AdLayer::DescribeJson() const {
     std::string s = overlay_.DescribeJson();
     s.pop_back();
-    return s + ",\"audioOutput\":\"" + audioOut_ + "\"}";
+    char buf[128];
+    std::snprintf(buf, sizeof buf, ",\"sound\":{\"decodedSeconds\":%.2f,\"playing\":%s}}", sound_.DecodedSeconds(),
+                  sound_.Playing() ? "true" : "false");
+    return s + buf;
 }
 
 void AdLayer::Shutdown() {
+    sound_.Close();
     fullScreen_.Close();
     fullScreenKey_.clear();
     bannerMedia_.clear();

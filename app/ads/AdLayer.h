@@ -5,12 +5,14 @@
 // renderer draws last. Taps go through Consume before the game sees them.
 //
 // Main thread, with the window's GL context current.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "app/ads/AdMedia.h"
 #include "app/ads/AdOverlay.h"
+#include "app/ads/AdSound.h"
 
 namespace plexo::app {
 
@@ -19,8 +21,8 @@ public:
     AdLayer();
     ~AdLayer();
 
-    // mpv's audio goes through SDL's audio (our device) when it is open, else nowhere.
-    void SetSound(bool deviceOpen) { sound_ = deviceOpen; }
+    // The device the ads' sound plays through (the game's; null or closed: silent).
+    void SetSound(AudioDevice* device) { device_ = device; }
 
     // True when the event is the ad layer's (see AdOverlay::Consume).
     bool Consume(const AppEvent& event) { return overlay_.Consume(event); }
@@ -34,7 +36,7 @@ public:
     // depend on how fast the decoder was.
     void Settle();
     // The last frame, for a picture's notes (AdOverlay::DescribeJson plus the
-    // decoder's audio output).
+    // sound: how much was decoded, whether it plays).
     std::string DescribeJson() const;
     const AdOverlay& Overlay() const { return overlay_; }
 
@@ -49,8 +51,9 @@ private:
     std::string fullScreenKey_;   // which ad the decoder was opened for
     bool failedReported_ = false;  // FailToShow sent for the ad on screen
     std::map<std::string, std::unique_ptr<AdMedia>> bannerMedia_;
-    bool sound_ = false;
-    std::string audioOut_;
+    AdSound sound_;
+    AudioDevice* device_ = nullptr;
+    int64_t lastFrame_ = -1;  // the engine frame of the last Build
 };
 
 }  // namespace plexo::app

@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace plexo::app {
 namespace {
@@ -251,8 +252,9 @@ bool AdMedia::Open(const std::string& path, const Options& options, std::string*
     }
     auto opt = [&](const char* k, const std::string& v) { mpv_set_option_string(d.mpv, k, v.c_str()); };
     opt("vo", "libmpv");
-    opt("ao", options.audioOutput.empty() ? "null" : options.audioOutput);
-    opt("audio-client-name", "plexo-vora");
+    // The picture only: the sound goes through our mixer (AdSound).
+    opt("audio", "no");
+    opt("ao", "null");
     opt("hwdec", "no");
     opt("gpu-hwdec-interop", "no");
     opt("terminal", "no");
@@ -270,10 +272,7 @@ bool AdMedia::Open(const std::string& path, const Options& options, std::string*
     opt("keep-open", "always");
     opt("idle", "yes");
     opt("pause", "yes");
-    if (options.image) {
-        opt("image-display-duration", "inf");
-        opt("audio", "no");
-    }
+    if (options.image) opt("image-display-duration", "inf");
     if (mpv_initialize(d.mpv) < 0) {
         d.ReleaseDecoder();
         *why = "libmpv could not start";
@@ -301,8 +300,12 @@ bool AdMedia::Open(const std::string& path, const Options& options, std::string*
             return false;
         }
     }
-    const char* cmd[] = {"loadfile", path.c_str(), nullptr};
-    if (mpv_command(d.mpv, cmd) < 0) d.Fail("the ad's media cannot be opened");
+    // mpv reads a name such as "lavfi://..." or "http://..." as a protocol;
+    // an absolute path (it starts with '/') is always the file itself.
+    std::error_code ec;
+    const std::string file = std::filesystem::absolute(path, ec).string();
+    const char* cmd[] = {"loadfile", file.c_str(), nullptr};
+    if (ec || file.empty() || file[0] != '/' || mpv_command(d.mpv, cmd) < 0) d.Fail("the ad's media cannot be opened");
     return true;
 }
 
@@ -330,13 +333,25 @@ void AdMedia::Sync(double seconds) {
             d.Fail("the ad's media gave no picture within " + std::to_string(int(d.options.firstFrameTimeout)) + " s");
     }
     if (d.options.image || !d.loaded) return;
-    // Play while the timeline moves (the ad's time is game time), hold when it stops.
+    // Play while the timeline moves (the ad's time is game time), hold when
+    // it stops; seek when the picture has strayed.
     const bool moving = d.lastSeconds >= 0 && seconds > d.lastSeconds + 1e-6;
     d.lastSeconds = seconds;
-    if (moving != d.playing) d.SetPaused(!moving);
-    if (d.seeking) return;
+    if (d.seeking) {
+        if (d.playing != moving) d.SetPaused(!moving);
+        return;
+    }
     auto pos = GetDouble(d.mpv, "time-pos");
-    if (pos && std::fabs(*pos - d.Target(seconds)) > d.options.driftTolerance) d.Seek(seconds);
+    const double target = d.Target(seconds);
+    if (pos && (*pos < target - d.options.driftTolerance || *pos > target + 2 * d.options.driftTolerance)) {
+        d.Seek(seconds);
+        if (d.playing != moving) d.SetPaused(!moving);
+        return;
+    }
+    // Ahead of a timeline that runs slower than the clock (a busy machine, a
+    // scripted run): wait for it rather than jump back.
+    const bool play = moving && !(pos && *pos > target + 0.05);
+    if (play != d.playing) d.SetPaused(!play);
 }
 
 void AdMedia::Render() {
@@ -389,7 +404,6 @@ double AdMedia::Position() const {
     if (!impl_->mpv) return -1;
     return GetDouble(impl_->mpv, "time-pos").value_or(-1);
 }
-std::string AdMedia::AudioOutput() const { return impl_->mpv ? GetString(impl_->mpv, "current-ao") : std::string(); }
 int AdMedia::Seeks() const { return impl_->seeks; }
 
 }  // namespace plexo::app

@@ -3,7 +3,8 @@
 // through its render API: into an OpenGL texture of our own context (the
 // window), or into memory (MPV_RENDER_API_TYPE_SW: tests, and the window's
 // fallback when mpv cannot use our context). The ad SDK owns the timeline;
-// this only keeps the picture at the time it is given.
+// this only keeps the picture at the time it is given. The sound is
+// AdSound's: it plays through the game's own audio device.
 //
 // Main thread only (the thread whose GL context is current, for OpenGL).
 #include <cstdint>
@@ -20,9 +21,6 @@ public:
     struct Options {
         Target target = Target::OpenGl;
         bool image = false;  // a still: shown for as long as asked, never "ends"
-        // mpv's audio output: "sdl" plays through SDL's audio (the game's
-        // device), "null" plays silently (muted, or no device).
-        std::string audioOutput = "null";
         // Seconds the picture may stray from the time given before it is sought back.
         double driftTolerance = 0.35;
         // Real seconds to wait for the first picture before giving up on the file.
@@ -67,8 +65,6 @@ public:
     const std::vector<uint8_t>& Pixels() const;
     // Where playback is now, in seconds (mpv's time-pos), or -1.
     double Position() const;
-    // The audio output mpv uses ("sdl", "null"), or "" while none is open.
-    std::string AudioOutput() const;
     // Seeks done to follow the timeline (for tests and the picture's notes).
     int Seeks() const;
 

@@ -243,7 +243,7 @@ void ReadEngineFrame(int width, int height, FrameDraw* out) {
     out->overlay.items.clear();
 #ifdef PLEXO_APP_HAS_ADS
     if (!Ads()) Ads() = std::make_unique<AdLayer>();
-    Ads()->SetSound(g_sound && g_sound->Available());
+    Ads()->SetSound(g_sound);
     Ads()->Build(width, height, BottomBarTop(), &out->overlay);
 #endif
 }
