@@ -15,6 +15,8 @@ void ReadEngineFrame(int, int, FrameDraw* out) {
     out->overlay.items.clear();
 }
 void SettleEngineMedia() {}
+bool AdControlPoint(const std::string&, float*, float*) { return false; }
+std::string DescribeAdLayerJson() { return "null"; }
 std::string DescribeEngineJson() { return "{}"; }
 bool EngineGameLinked() { return false; }
 void ShutdownEngineGame() {}

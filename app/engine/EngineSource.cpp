@@ -248,6 +248,28 @@ void ReadEngineFrame(int width, int height, FrameDraw* out) {
 #endif
 }
 
+bool AdControlPoint(const std::string& control, [[maybe_unused]] float* x, [[maybe_unused]] float* y) {
+#ifdef PLEXO_APP_HAS_ADS
+    if (!Ads()) return false;
+    for (const AdControlRect& c : Ads()->Overlay().Controls()) {
+        if (control != ToString(c.control)) continue;
+        *x = c.x + c.w * 0.5f;
+        *y = float(engine::Screen::height()) - (c.y + c.h * 0.5f);
+        return true;
+    }
+#else
+    (void)control;
+#endif
+    return false;
+}
+
+std::string DescribeAdLayerJson() {
+#ifdef PLEXO_APP_HAS_ADS
+    if (Ads()) return Ads()->DescribeJson();
+#endif
+    return "null";
+}
+
 void SettleEngineMedia() {
 #ifdef PLEXO_APP_HAS_ADS
     if (Ads()) Ads()->Settle();

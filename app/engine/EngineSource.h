@@ -68,4 +68,12 @@ void ShutdownEngineGame();
 // What the game shows now as JSON (state, open popups), for picture checks.
 std::string DescribeEngineJson();
 
+// The ad layer over the game (banners, the full-screen ad, the consent
+// dialog): the centre of one of its controls in screen points (origin bottom
+// left), by name ("close", "skip", "learn-more", "keep-watching",
+// "close-anyway", "consent", "refuse", "banner"); false when it is not shown.
+bool AdControlPoint(const std::string& control, float* x, float* y);
+// Its last frame as JSON ("null" before the first).
+std::string DescribeAdLayerJson();
+
 }  // namespace plexo::app

@@ -200,6 +200,37 @@ sim::SimRegistration sdlWindowCmd(
     "sdl-window focus-lost|focus-gained|minimize|restore|hide|show|close  (window only) a window event through SDL's "
     "queue; close saves as a player's close does and ends the run (exit code 130)");
 
+// A finger taps a control of the ad layer (a full-screen ad's close, skip or
+// learn-more, the "are you sure" answers, the consent answers, a banner)
+// at its centre, through SDL's queue like any other tap.
+sim::SimRegistration sdlTapAdCmd(
+    "sdl-tap-ad",
+    [](const sim::SimArgs& a) {
+        if (a.size() != 2)
+            return sim::SimResult::Fail(
+                "usage: sdl-tap-ad close|skip|learn-more|keep-watching|close-anyway|consent|refuse|banner");
+        if (!CurrentPresenter()) return NeedsWindow();
+        float x = 0, y = 0;
+        if (!AdControlPoint(a[1], &x, &y)) return sim::SimResult::Fail("sdl-tap-ad: no ad control " + a[1] + " shown now");
+        const int w = engine::Screen::width(), h = engine::Screen::height();
+        for (InjectPhase phase : {InjectPhase::Down, InjectPhase::Up}) {
+            InjectTouch(phase, x, y, 1, w, h);
+            sim::Sim::RunFrames(kEventFrames);
+        }
+        return sim::SimResult::Ok("tapped the ad's " + a[1]);
+    },
+    "sdl-tap-ad CONTROL  (window only) a finger taps a control of the ad layer: close, skip, learn-more, "
+    "keep-watching, close-anyway, consent, refuse, banner");
+
+// What the window draws of the ad SDK: {modal, ad: {format, media rect,
+// mediaDrawn, confirm} | null, consent, banners: [[x, y, w, h, id, drawn,
+// picture x, y, w, h]], controls: [[x, y, w, h, name]], sound: {decodedSeconds,
+// playing}} in window pixels, top-left origin.
+sim::SimFieldRegistration adWindowField("adWindow", []() -> nlohmann::json {
+    if (!CurrentPresenter()) return nullptr;
+    return nlohmann::json::parse(DescribeAdLayerJson(), nullptr, false);
+});
+
 // What the game was fed through the window, and the application state it ended in.
 sim::SimFieldRegistration windowField("window", []() -> nlohmann::json {
     if (!CurrentPresenter()) return nullptr;
