@@ -119,6 +119,7 @@ void AdOverlay::Build(const AdScene& scene, int width, int height, const AdPictu
     // Banners sit over the game, under a full-screen ad. Their rectangles are
     // the SDK's pixels with the origin at the bottom left.
     for (const sdk::BannerOnScreen& b : scene.banners) {
+        if (scene.ad) break;  // a full-screen ad covers them (it is drawn over the whole screen)
         const float x = float(b.x), w = float(b.width), h = float(b.height);
         // The medium rectangle stands above the bottom bar rather than over it.
         float bottom = float(b.y);
@@ -253,11 +254,11 @@ void AdOverlay::BuildAd(const sdk::AdOnScreen& ad, int width, int height, const 
         controls_.push_back({AdControl::LearnMore, margin, bottom, w, pillH});
     }
     if (ad.rewarded) {
-        const float w = 400 * u, x = W - margin - w;
+        const float w = 440 * u, x = W - margin - w;
         const bool earned = ad.rewardEarned || ad.completed;
         out->items.push_back(Panel(x, bottom, w, pillH, earned ? kGreen : kScrim, pillH * 0.5f));
         const std::string text = earned ? "Reward earned" : "Reward in " + std::to_string(SecondsLeft(ad.Remaining())) + " s";
-        out->items.push_back(Label(x + 20 * u, bottom, w - (earned ? 100 : 40) * u, pillH, text, 38 * u, kWhite, true));
+        out->items.push_back(Label(x + 28 * u, bottom, w - (earned ? 128 : 56) * u, pillH, text, 38 * u, kWhite, true));
         if (earned)
             out->items.push_back(
                 Icon(x + w - 88 * u, bottom + pillH * 0.25f, pillH * 0.5f, pillH * 0.5f, icons::kCheck, kWhite));

@@ -15,6 +15,7 @@ void ReadEngineFrame(int, int, FrameDraw* out) {
     out->overlay.items.clear();
 }
 void SettleEngineMedia() {}
+void MatchScreenDensity(int, int) {}
 bool AdControlPoint(const std::string&, float*, float*) { return false; }
 std::string DescribeAdLayerJson() { return "null"; }
 std::string DescribeEngineJson() { return "{}"; }

@@ -128,6 +128,7 @@ public:
 
     void Frame(const std::vector<AppEvent>& events, float dt, int width, int height, FrameDraw* out) override {
         engine::Screen::SetSize(width, height);
+        MatchScreenDensity(width, height);
         HookEngineSounds(audio_);
         for (const AppEvent& e : events) {
             if (e.type == AppEventType::Paused) windowPaused_ = true;
@@ -237,7 +238,17 @@ std::string DescribeEngineJson() {
            "],\"ads\":" + ads + "}";
 }
 
+void MatchScreenDensity(int width, int height) {
+    // The window is a phone's screen drawn smaller or larger: 1080 x 1920 at
+    // 420 dpi, scaled with it, so a banner takes the share of the screen it
+    // takes on that phone (a 300 x 250 dp rectangle fits, an adaptive banner
+    // is as tall as its width says).
+    const float k = std::min(float(width) / 1080.0f, float(height) / 1920.0f);
+    if (k > 0) engine::Screen::SetDpi(420.0f * k);
+}
+
 void ReadEngineFrame(int width, int height, FrameDraw* out) {
+    MatchScreenDensity(width, height);
     ReadBoard({}, width, height, &out->board);
     ReadUi(width, height, &out->ui);
     out->overlay.items.clear();
@@ -326,6 +337,7 @@ std::unique_ptr<FrameSource> MakeEngineSource(const Options& o, AudioDevice* aud
     setenv("PLEXO_ASSET_DIR", assets.c_str(), 0);
     std::filesystem::path data = o.dataDir.empty() ? storage::DefaultDataDir() : std::filesystem::path(o.dataDir);
     engine::Screen::SetSize(o.width, o.height);
+    MatchScreenDensity(o.width, o.height);
     engine::Application::SetPersistentDataPath(data.string());
     storage::Settings::SetDefaultDataDir(data);
     engine::BootOptions boot;

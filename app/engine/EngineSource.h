@@ -55,6 +55,9 @@ struct EngineInputCounts {
 };
 const EngineInputCounts& EngineInputSeen();
 
+// The engine's screen density for a window of this size: a phone's screen
+// (1080 x 1920 at 420 dpi) drawn at the window's size.
+void MatchScreenDensity(int width, int height);
 // Fills the draw list from the running engine scenes, and the overlay from
 // the ad SDK (banners, the full-screen ad, the consent dialog).
 void ReadEngineFrame(int width, int height, FrameDraw* out);

@@ -277,6 +277,7 @@ int RunSimScriptInWindow(const Options& o, int width, int height, Presenter pres
     so.fromLoading = o.fromLoading || AsksToStartAtLoading(o.script);
     CurrentPresenter() = std::move(present);
     UseDesktopOpener();
+    MatchScreenDensity(width, height);
     sim::Boot(so);
     int rc = sim::RunScript(in, o.script);
     CurrentPresenter() = nullptr;
