@@ -306,6 +306,9 @@ bool AdMedia::Open(const std::string& path, const Options& options, std::string*
     const std::string file = std::filesystem::absolute(path, ec).string();
     const char* cmd[] = {"loadfile", file.c_str(), nullptr};
     if (ec || file.empty() || file[0] != '/' || mpv_command(d.mpv, cmd) < 0) d.Fail("the ad's media cannot be opened");
+    // An empty file gives mpv nothing to say no to: it would only wait.
+    else if (std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == 0)
+        d.Fail("the ad's media is an empty file");
     return true;
 }
 
