@@ -211,12 +211,12 @@ void AdOverlay::BuildAd(const sdk::AdOnScreen& ad, int width, int height, const 
     const float margin = 36 * u, top = 44 * u, rowH = 96 * u;
     const float badgeW = 104 * u, badgeH = 64 * u, badgeY = top + (rowH - badgeH) * 0.5f;
     out->items.push_back(Panel(margin, badgeY, badgeW, badgeH, kBadge, 14 * u));
-    out->items.push_back(Label(margin, badgeY, badgeW, badgeH, "Ad", 42 * u, kBadgeInk, true));
+    out->items.push_back(Label(margin, badgeY, badgeW, badgeH, "Ad", 44 * u, kBadgeInk, true));
     if (!ad.label.empty()) {
-        const float labelW = std::min(520 * u, (24.0f * float(ad.label.size()) + 48) * u);
+        const float labelW = std::min(560 * u, (27.0f * float(ad.label.size()) + 56) * u);
         out->items.push_back(Panel(margin + badgeW + 16 * u, badgeY, labelW, badgeH, kScrim, badgeH * 0.5f));
         out->items.push_back(
-            Label(margin + badgeW + 16 * u, badgeY, labelW, badgeH, ad.label, 36 * u, kWhite, true));
+            Label(margin + badgeW + 16 * u, badgeY, labelW, badgeH, ad.label, 40 * u, kWhite, true));
     }
     float right = W - margin;
     const bool closeShown = ad.CanClose() || ad.rewarded;
@@ -273,11 +273,11 @@ void AdOverlay::BuildAd(const sdk::AdOnScreen& ad, int width, int height, const 
             Icon(x + w - 88 * u, bottom + pillH * 0.25f, pillH * 0.5f, pillH * 0.5f, icons::kStepForward, kWhite));
         controls_.push_back({AdControl::Skip, x, bottom, w, pillH});
     } else if (ad.skipOffset && !ad.completed && video) {
-        const float w = 300 * u, x = W - margin - w;
-        out->items.push_back(Panel(x, bottom, w, pillH, kScrim, pillH * 0.5f));
+        const float w = 320 * u, x = W - margin - w;
+        out->items.push_back(Panel(x, bottom, w, pillH, {0, 0, 0, 0.7f}, pillH * 0.5f));
         const int left = SecondsLeft(*ad.skipOffset - ad.elapsed);
-        out->items.push_back(Label(x, bottom, w, pillH, "Skip in " + std::to_string(std::max(1, left)), 36 * u,
-                                   {1, 1, 1, 0.9f}, true));
+        out->items.push_back(
+            Label(x, bottom, w, pillH, "Skip in " + std::to_string(std::max(1, left)), 40 * u, kWhite, true));
     }
 
     if (confirm_) {

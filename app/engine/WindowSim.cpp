@@ -3,7 +3,9 @@
 // draws each frame at the end of the engine's frame. The window adds
 // `screenshot FILE` and the sdl-* commands, which put events into SDL's own
 // queue so they take the window's whole path (SDL, its translation, the game).
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -199,6 +201,27 @@ sim::SimRegistration sdlWindowCmd(
     },
     "sdl-window focus-lost|focus-gained|minimize|restore|hide|show|close  (window only) a window event through SDL's "
     "queue; close saves as a player's close does and ends the run (exit code 130)");
+
+// Frames held to the display's pace: a script's frames otherwise run as fast
+// as they are drawn, which a video's sound (real time) cannot follow.
+sim::SimRegistration watchCmd(
+    "watch",
+    [](const sim::SimArgs& a) {
+        auto seconds = a.size() == 2 ? a.Number(1) : std::nullopt;
+        if (!seconds || *seconds < 0 || *seconds > 600) return sim::SimResult::Fail("usage: watch SECONDS (at most 600)");
+        if (!CurrentPresenter()) return NeedsWindow();
+        const auto period = std::chrono::microseconds(16667);
+        const int frames = int(*seconds * 60 + 0.5);
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            sim::Sim::RunFrames(1);
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+        return sim::SimResult::Ok("watched " + a[1] + " s");
+    },
+    "watch SECONDS  (window only) run frames for SECONDS, each held to 1/60 s of real time as a player's screen "
+    "shows them (an ad's video and sound at their real pace)");
 
 // A finger taps a control of the ad layer (a full-screen ad's close, skip or
 // learn-more, the "are you sure" answers, the consent answers, a banner)
