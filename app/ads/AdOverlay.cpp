@@ -145,7 +145,7 @@ void AdOverlay::Build(const AdScene& scene, int width, int height, const AdPictu
             note.picture[0] = img.x, note.picture[1] = img.y, note.picture[2] = img.w, note.picture[3] = img.h;
         }
         // The "Ad" mark in the corner, as every banner carries one.
-        const float bh = std::clamp(h * 0.32f, 14.0f, 30.0f);
+        const float bh = std::clamp(h * 0.26f, 16.0f, 44.0f);
         out->items.push_back(Panel(x, y, bh * 1.6f, bh, kBadge, bh * 0.2f));
         out->items.push_back(Label(x, y, bh * 1.6f, bh, "Ad", bh * 0.72f, kBadgeInk, true));
         if (b.clickable) controls_.push_back({AdControl::Banner, x, y, w, h, b.id});
