@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/sdk/AdPresentation.h"
+#include "platform/sdk/Sdk.h"
 
 namespace plexo::app {
 namespace {
@@ -31,9 +32,13 @@ void AdLayer::Build(int width, int height, float bottomBarTop, UiDraw* out) {
     out->items.clear();
     AdScene scene;
     scene.bottomBarTop = bottomBarTop;
-    scene.ad = sdk::AdPresentation::Current();
-    scene.banners = sdk::AdPresentation::Banners();
-    scene.consent = sdk::AdPresentation::ConsentForm();
+    // Before the game has set the SDK up there is nothing to draw (and
+    // asking would make it set up a service of its own).
+    if (sdk::Sdk::HasAds()) {
+        scene.ad = sdk::AdPresentation::Current();
+        scene.banners = sdk::AdPresentation::Banners();
+        scene.consent = sdk::AdPresentation::ConsentForm();
+    }
 
     if (scene.ad) {
         const sdk::AdOnScreen& ad = *scene.ad;
@@ -109,7 +114,8 @@ void AdLayer::Build(int width, int height, float bottomBarTop, UiDraw* out) {
 }
 
 void AdLayer::Settle() {
-    if (const sdk::AdOnScreen* ad = sdk::AdPresentation::Current(); ad && fullScreen_.IsOpen())
+    if (const sdk::AdOnScreen* ad = sdk::Sdk::HasAds() ? sdk::AdPresentation::Current() : nullptr;
+        ad && fullScreen_.IsOpen())
         fullScreen_.Settle(ad->elapsed, 3.0);
     for (auto& [path, media] : bannerMedia_)
         if (media->IsOpen() && !media->HasFrame()) {
