@@ -85,9 +85,56 @@ void AudioDevice::SetPaused(bool paused) {
     else Mix_Resume(-1);
 }
 
+bool AudioDevice::Format(int* rate, int* channels, uint16_t* sdlFormat) const {
+    if (!open_) return false;
+    Uint16 f = 0;
+    if (Mix_QuerySpec(rate, &f, channels) == 0) return false;
+    *sdlFormat = f;
+    return true;
+}
+
+int AudioDevice::PlayStream(const uint8_t* data, size_t bytes, float volume) {
+    if (!open_ || !data || bytes == 0 || bytes > 0x7fffffff) return -1;
+    Mix_Chunk* c = Mix_QuickLoad_RAW(const_cast<Uint8*>(data), Uint32(bytes));
+    if (!c) return -1;
+    Mix_VolumeChunk(c, int(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    int ch = Mix_PlayChannel(-1, c, 0);
+    if (ch < 0) {
+        Mix_FreeChunk(c);
+        return -1;
+    }
+    const int handle = nextStream_++;
+    streams_[handle] = {ch, c};
+    return handle;
+}
+
+bool AudioDevice::StreamPlaying(int handle) const {
+    auto it = streams_.find(handle);
+    if (!open_ || it == streams_.end()) return false;
+    // The channel may have ended and been given to another sound since.
+    return Mix_Playing(it->second.channel) && Mix_GetChunk(it->second.channel) == it->second.chunk;
+}
+
+void AudioDevice::PauseStream(int handle, bool paused) {
+    if (!StreamPlaying(handle)) return;
+    if (paused) Mix_Pause(streams_[handle].channel);
+    else Mix_Resume(streams_[handle].channel);
+}
+
+void AudioDevice::StopStream(int handle) {
+    auto it = streams_.find(handle);
+    if (it == streams_.end()) return;
+    // Halt first: the mixer must be done with the bytes before the caller frees them.
+    if (open_ && Mix_GetChunk(it->second.channel) == it->second.chunk) Mix_HaltChannel(it->second.channel);
+    Mix_FreeChunk(static_cast<Mix_Chunk*>(it->second.chunk));
+    streams_.erase(it);
+}
+
 void AudioDevice::Shutdown() {
     if (!open_) return;
     Mix_HaltChannel(-1);
+    for (auto& [h, st] : streams_) Mix_FreeChunk(static_cast<Mix_Chunk*>(st.chunk));
+    streams_.clear();
     for (auto& [k, c] : chunks_) {
         if (c) Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
     }

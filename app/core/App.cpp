@@ -134,9 +134,18 @@ bool SavePicture(const Renderer& r, const std::string& path, const FrameDraw& fr
     int w = 0, h = 0;
     r.ReadPixels(&rgba, &w, &h);
     if (FILE* f = std::fopen((path + ".json").c_str(), "w")) {
+        // The overlay (ads, the consent dialog) is drawn last: its cards and
+        // labels come after the game's, newest last.
+        auto both = [](const std::string& a, const std::string& b) {
+            if (a == "[]") return b;
+            if (b == "[]") return a;
+            return a.substr(0, a.size() - 1) + "," + b.substr(1);
+        };
         std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"cards\":%s,\"labels\":%s,\"fills\":%s,\"game\":%s}\n", w, h,
-                     RopesJson(frame.board, w, h).c_str(), CardsJson(frame.ui, w).c_str(),
-                     LabelsJson(frame.ui, w).c_str(), FillsJson(frame.ui, w).c_str(), gameJson.c_str());
+                     RopesJson(frame.board, w, h).c_str(),
+                     both(CardsJson(frame.ui, w), CardsJson(frame.overlay, w)).c_str(),
+                     both(LabelsJson(frame.ui, w), LabelsJson(frame.overlay, w)).c_str(), FillsJson(frame.ui, w).c_str(),
+                     gameJson.c_str());
         std::fclose(f);
     }
     std::string error;
@@ -253,6 +262,12 @@ int RunApp(const Options& o) {
             window.StartTextInput(EngineWantsText());
             HookEngineSounds(&audio);  // a script in the window is heard as the game is
             ReadEngineFrame(cw, ch, &frame);
+            if (!shot.empty()) {
+                // The picture shows what the ads' timeline says, however fast
+                // the decoder was.
+                SettleEngineMedia();
+                ReadEngineFrame(cw, ch, &frame);
+            }
             renderer.NewFrame(cw, ch);
             renderer.Render(frame);
             bool ok = shot.empty() || SavePicture(renderer, shot, frame, DescribeEngineJson());

@@ -12,7 +12,12 @@ std::unique_ptr<FrameSource> MakeEngineSource(const Options&, AudioDevice*, std:
 void ReadEngineFrame(int, int, FrameDraw* out) {
     out->board.visible = false;
     out->ui.items.clear();
+    out->overlay.items.clear();
 }
+void SettleEngineMedia() {}
+void MatchScreenDensity(int, int) {}
+bool AdControlPoint(const std::string&, float*, float*) { return false; }
+std::string DescribeAdLayerJson() { return "null"; }
 std::string DescribeEngineJson() { return "{}"; }
 bool EngineGameLinked() { return false; }
 void ShutdownEngineGame() {}

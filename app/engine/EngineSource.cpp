@@ -12,16 +12,22 @@
 #include "platform/engine/Boot.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Node.h"
 #include "platform/engine/ResetRegistry.h"
 #include "platform/storage/Settings.h"
 #include "game/GameManager.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/AudioSource.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
 #include "progression/DataManager.h"
 #include "progression/PopupManager.h"
+#ifdef PLEXO_APP_HAS_ADS
+#include "app/ads/AdLayer.h"
+#endif
 #if __has_include("scene/ServiceHostBuilder.h")
 #include "scene/ServiceHostBuilder.h"
 #define PLEXO_APP_HAS_SERVICE_OVERRIDES 1
@@ -31,6 +37,26 @@ namespace plexo::app {
 namespace {
 
 EngineInputCounts g_counts;
+AudioDevice* g_sound = nullptr;  // the device the game's sounds play through, if any
+
+#ifdef PLEXO_APP_HAS_ADS
+// The top of the home screen's bottom bar in screen pixels (origin bottom
+// left), or 0 when it is not shown: the medium rectangle stands on it.
+float BottomBarTop() {
+    const engine::Node* bar = engine::FindByName("BotHome");
+    if (!bar || !bar->activeInHierarchy()) return 0;
+    const ui::Rect r = ui::RectTransform::VisibleRectOf(bar);
+    const ui::Canvas* c = bar->GetBehaviourInParent<ui::Canvas>();
+    return c ? c->CanvasToScreen(r.max()).y : 0;
+}
+
+// The ad SDK's banners, full-screen ads and consent dialog, over the game.
+// Made with the first frame (its decoders draw into the window's context).
+std::unique_ptr<AdLayer>& Ads() {
+    static std::unique_ptr<AdLayer> layer;
+    return layer;
+}
+#endif
 
 // The topmost shown text field takes the keyboard, as the sim's `type` has it.
 ui::InputField* FocusedField() {
@@ -102,10 +128,18 @@ public:
 
     void Frame(const std::vector<AppEvent>& events, float dt, int width, int height, FrameDraw* out) override {
         engine::Screen::SetSize(width, height);
+        MatchScreenDensity(width, height);
         HookEngineSounds(audio_);
-        for (const AppEvent& e : events) FeedEngineEvent(e, height);
-        // The engine clamps a long frame itself (a third of a second).
-        if (!engine::Application::isPaused()) engine::Engine::Tick(std::max(0.0f, dt));
+        for (const AppEvent& e : events) {
+            if (e.type == AppEventType::Paused) windowPaused_ = true;
+            if (e.type == AppEventType::Resumed) windowPaused_ = false;
+            FeedEngineEvent(e, height);
+        }
+        // A minimised window stops the game's clock. A pause the game gets
+        // from elsewhere (a full-screen ad covering it) does not: the ad's
+        // own timeline runs in the SDK's frame update. The engine clamps a
+        // long frame itself (a third of a second).
+        if (!windowPaused_) engine::Engine::Tick(std::max(0.0f, dt));
         // --play: once the home screen is up, open the level as the level picker does.
         if (playLevel_ > 0 && GameManager::Instance() && GameManager::gameState() == GameState::Home &&
             !PopupManager::IsOpen(PopupType::ChangeScene)) {
@@ -119,11 +153,17 @@ public:
 private:
     AudioDevice* audio_;
     int playLevel_ = 0;
+    bool windowPaused_ = false;
 };
 
 }  // namespace
 
 void FeedEngineEvent(const AppEvent& e, int height) {
+#ifdef PLEXO_APP_HAS_ADS
+    // A full-screen ad or the consent dialog takes the player's input; a tap
+    // on a banner is the banner's.
+    if (Ads() && Ads()->Consume(e)) return;
+#endif
     // Window pixels have their origin at the top left; the engine's at the bottom left.
     engine::Vec2 p{e.x, float(height) - e.y};
     switch (e.type) {
@@ -173,6 +213,7 @@ void FeedEngineEvent(const AppEvent& e, int height) {
 bool EngineWantsText() { return FocusedField() != nullptr; }
 
 void HookEngineSounds(AudioDevice* audio) {
+    g_sound = audio;
     if (!audio) {
         ui::AudioSource::device = nullptr;
         return;
@@ -189,15 +230,70 @@ std::string DescribeEngineJson() {
     for (PopupType t : PopupManager::OpenPopups()) {
         popups += std::string(popups.empty() ? "" : ",") + "\"" + std::string(PopupTypeName(t)) + "\"";
     }
-    return "{\"gameState\":" + std::to_string(int(GameManager::gameState())) + ",\"popups\":[" + popups + "]}";
+    std::string ads = "null";
+#ifdef PLEXO_APP_HAS_ADS
+    if (Ads()) ads = Ads()->DescribeJson();
+#endif
+    return "{\"gameState\":" + std::to_string(int(GameManager::gameState())) + ",\"popups\":[" + popups +
+           "],\"ads\":" + ads + "}";
+}
+
+void MatchScreenDensity(int width, int height) {
+    // The window is a phone's screen drawn smaller or larger: 1080 x 1920 at
+    // 420 dpi, scaled with it, so a banner takes the share of the screen it
+    // takes on that phone (a 300 x 250 dp rectangle fits, an adaptive banner
+    // is as tall as its width says).
+    const float k = std::min(float(width) / 1080.0f, float(height) / 1920.0f);
+    if (k > 0) engine::Screen::SetDpi(420.0f * k);
 }
 
 void ReadEngineFrame(int width, int height, FrameDraw* out) {
+    MatchScreenDensity(width, height);
     ReadBoard({}, width, height, &out->board);
     ReadUi(width, height, &out->ui);
+    out->overlay.items.clear();
+#ifdef PLEXO_APP_HAS_ADS
+    if (!Ads()) Ads() = std::make_unique<AdLayer>();
+    Ads()->SetSound(g_sound);
+    Ads()->Build(width, height, BottomBarTop(), &out->overlay);
+#endif
+}
+
+bool AdControlPoint(const std::string& control, [[maybe_unused]] float* x, [[maybe_unused]] float* y) {
+#ifdef PLEXO_APP_HAS_ADS
+    if (!Ads()) return false;
+    for (const AdControlRect& c : Ads()->Overlay().Controls()) {
+        if (control != ToString(c.control)) continue;
+        *x = c.x + c.w * 0.5f;
+        *y = float(engine::Screen::height()) - (c.y + c.h * 0.5f);
+        return true;
+    }
+#else
+    (void)control;
+#endif
+    return false;
+}
+
+std::string DescribeAdLayerJson() {
+#ifdef PLEXO_APP_HAS_ADS
+    if (Ads()) return Ads()->DescribeJson();
+#endif
+    return "null";
+}
+
+void SettleEngineMedia() {
+#ifdef PLEXO_APP_HAS_ADS
+    if (Ads()) Ads()->Settle();
+#endif
 }
 
 void ShutdownEngineGame() {
+#ifdef PLEXO_APP_HAS_ADS
+    if (Ads()) {
+        Ads()->Shutdown();
+        Ads().reset();
+    }
+#endif
     engine::ResetRegistry::ResetAll();
     storage::Settings::ResetDefault();
 }
@@ -241,6 +337,7 @@ std::unique_ptr<FrameSource> MakeEngineSource(const Options& o, AudioDevice* aud
     setenv("PLEXO_ASSET_DIR", assets.c_str(), 0);
     std::filesystem::path data = o.dataDir.empty() ? storage::DefaultDataDir() : std::filesystem::path(o.dataDir);
     engine::Screen::SetSize(o.width, o.height);
+    MatchScreenDensity(o.width, o.height);
     engine::Application::SetPersistentDataPath(data.string());
     storage::Settings::SetDefaultDataDir(data);
     engine::BootOptions boot;

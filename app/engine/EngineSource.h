@@ -55,13 +55,28 @@ struct EngineInputCounts {
 };
 const EngineInputCounts& EngineInputSeen();
 
-// Fills the draw list from the running engine scenes.
+// The engine's screen density for a window of this size: a phone's screen
+// (1080 x 1920 at 420 dpi) drawn at the window's size.
+void MatchScreenDensity(int width, int height);
+// Fills the draw list from the running engine scenes, and the overlay from
+// the ad SDK (banners, the full-screen ad, the consent dialog).
 void ReadEngineFrame(int width, int height, FrameDraw* out);
+// Before a picture: waits briefly until the ads' pictures match their
+// timeline (decoding runs beside the game), so a screenshot is repeatable.
+void SettleEngineMedia();
 // Ends the game's process-wide state while everything it refers to is still
 // alive (as plexo-sim does before it exits), and flushes stored settings.
 void ShutdownEngineGame();
 
 // What the game shows now as JSON (state, open popups), for picture checks.
 std::string DescribeEngineJson();
+
+// The ad layer over the game (banners, the full-screen ad, the consent
+// dialog): the centre of one of its controls in screen points (origin bottom
+// left), by name ("close", "skip", "learn-more", "keep-watching",
+// "close-anyway", "consent", "refuse", "banner"); false when it is not shown.
+bool AdControlPoint(const std::string& control, float* x, float* y);
+// Its last frame as JSON ("null" before the first).
+std::string DescribeAdLayerJson();
 
 }  // namespace plexo::app

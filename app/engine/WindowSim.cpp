@@ -3,7 +3,9 @@
 // draws each frame at the end of the engine's frame. The window adds
 // `screenshot FILE` and the sdl-* commands, which put events into SDL's own
 // queue so they take the window's whole path (SDL, its translation, the game).
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -200,6 +202,58 @@ sim::SimRegistration sdlWindowCmd(
     "sdl-window focus-lost|focus-gained|minimize|restore|hide|show|close  (window only) a window event through SDL's "
     "queue; close saves as a player's close does and ends the run (exit code 130)");
 
+// Frames held to the display's pace: a script's frames otherwise run as fast
+// as they are drawn, which a video's sound (real time) cannot follow.
+sim::SimRegistration watchCmd(
+    "watch",
+    [](const sim::SimArgs& a) {
+        auto seconds = a.size() == 2 ? a.Number(1) : std::nullopt;
+        if (!seconds || *seconds < 0 || *seconds > 600) return sim::SimResult::Fail("usage: watch SECONDS (at most 600)");
+        if (!CurrentPresenter()) return NeedsWindow();
+        const auto period = std::chrono::microseconds(16667);
+        const int frames = int(*seconds * 60 + 0.5);
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            sim::Sim::RunFrames(1);
+            next += period;
+            std::this_thread::sleep_until(next);
+        }
+        return sim::SimResult::Ok("watched " + a[1] + " s");
+    },
+    "watch SECONDS  (window only) run frames for SECONDS, each held to 1/60 s of real time as a player's screen "
+    "shows them (an ad's video and sound at their real pace)");
+
+// A finger taps a control of the ad layer (a full-screen ad's close, skip or
+// learn-more, the "are you sure" answers, the consent answers, a banner)
+// at its centre, through SDL's queue like any other tap.
+sim::SimRegistration sdlTapAdCmd(
+    "sdl-tap-ad",
+    [](const sim::SimArgs& a) {
+        if (a.size() != 2)
+            return sim::SimResult::Fail(
+                "usage: sdl-tap-ad close|skip|learn-more|keep-watching|close-anyway|consent|refuse|banner");
+        if (!CurrentPresenter()) return NeedsWindow();
+        float x = 0, y = 0;
+        if (!AdControlPoint(a[1], &x, &y)) return sim::SimResult::Fail("sdl-tap-ad: no ad control " + a[1] + " shown now");
+        const int w = engine::Screen::width(), h = engine::Screen::height();
+        for (InjectPhase phase : {InjectPhase::Down, InjectPhase::Up}) {
+            InjectTouch(phase, x, y, 1, w, h);
+            sim::Sim::RunFrames(kEventFrames);
+        }
+        return sim::SimResult::Ok("tapped the ad's " + a[1]);
+    },
+    "sdl-tap-ad CONTROL  (window only) a finger taps a control of the ad layer: close, skip, learn-more, "
+    "keep-watching, close-anyway, consent, refuse, banner");
+
+// What the window draws of the ad SDK: {modal, ad: {format, media rect,
+// mediaDrawn, confirm} | null, consent, banners: [[x, y, w, h, id, drawn,
+// picture x, y, w, h]], controls: [[x, y, w, h, name]], sound: {decodedSeconds,
+// playing}} in window pixels, top-left origin.
+sim::SimFieldRegistration adWindowField("adWindow", []() -> nlohmann::json {
+    if (!CurrentPresenter()) return nullptr;
+    return nlohmann::json::parse(DescribeAdLayerJson(), nullptr, false);
+});
+
 // What the game was fed through the window, and the application state it ended in.
 sim::SimFieldRegistration windowField("window", []() -> nlohmann::json {
     if (!CurrentPresenter()) return nullptr;
@@ -246,6 +300,7 @@ int RunSimScriptInWindow(const Options& o, int width, int height, Presenter pres
     so.fromLoading = o.fromLoading || AsksToStartAtLoading(o.script);
     CurrentPresenter() = std::move(present);
     UseDesktopOpener();
+    MatchScreenDensity(width, height);
     sim::Boot(so);
     int rc = sim::RunScript(in, o.script);
     CurrentPresenter() = nullptr;

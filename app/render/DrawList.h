@@ -62,7 +62,7 @@ struct BoardDraw {
 
 // ---- UI on the reference canvas --------------------------------------------
 
-enum class UiKind { Panel, Icon, Text };
+enum class UiKind { Panel, Icon, Text, Image };
 enum class FillMethod { None, Horizontal, Vertical };
 
 struct UiItem {
@@ -87,6 +87,10 @@ struct UiItem {
     // A mask above the item (a scroll view's viewport) clips it to this
     // rect, in the same units as x/y/w/h; clipW < 0: no clip.
     float clipX = 0, clipY = 0, clipW = -1, clipH = -1;
+    // Image: a picture already in a GL texture (an ad's video or image),
+    // stretched over the rect and tinted by `color`.
+    uint32_t texture = 0;
+    bool textureTopRowFirst = true;  // false: the texture's first row is the picture's bottom (drawn by GL)
 };
 
 struct UiDraw {
@@ -99,6 +103,9 @@ struct UiDraw {
 struct FrameDraw {
     BoardDraw board;
     UiDraw ui;
+    // Drawn over everything, in window pixels (canvasW = the window's width):
+    // the ad SDK's banners, the full-screen ad and the consent dialog.
+    UiDraw overlay;
 };
 
 }  // namespace plexo::app

@@ -33,5 +33,7 @@ constexpr uint32_t kGift = 0xf06b;
 constexpr uint32_t kShield = 0xf132;
 constexpr uint32_t kWarning = 0xf071;
 constexpr uint32_t kSpinner = 0xf110;
+constexpr uint32_t kStepForward = 0xf051;
+constexpr uint32_t kExternalLink = 0xf08e;
 
 }  // namespace plexo::app::icons

@@ -30,6 +30,7 @@ void Renderer::NewFrame(int w, int h) {
 void Renderer::Render(const FrameDraw& frame) {
     board_->Render(frame.board, width_, height_);
     ui_->Render(frame.ui, width_, height_);
+    ui_->Render(frame.overlay, width_, height_);
 }
 
 void Renderer::ReadPixels(std::vector<uint8_t>* rgba, int* width, int* height) const {

@@ -38,7 +38,8 @@ void main() {
 )";
 
 // Mode 0: rounded rectangle from its distance field (anti-aliased edge and
-// border); mode 1: a glyph from the atlas; mode 2: a soft drop shadow.
+// border); mode 1: a glyph from the atlas; mode 2: a soft drop shadow;
+// mode 3: a picture (RGBA texture) tinted by the colour.
 const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -53,6 +54,10 @@ float roundRect(vec2 p, vec2 halfSize, float r) {
 }
 void main() {
     float mode = vParam.y;
+    if (mode > 2.5) {
+        fragColor = texture(uAtlas, vUv) * vColor;
+        return;
+    }
     if (mode > 0.5 && mode < 1.5) {
         float a = texture(uAtlas, vUv).r;
         fragColor = vec4(vColor.rgb, vColor.a * a);
@@ -278,6 +283,13 @@ struct UiPass::Impl {
         }
         Quad(x0, y0, x1, y1, 0, 0, 0, 0, it.color, 0, r, it.outlineWidth * s, it.outline, whiteTex);
     }
+
+    void Image(const UiItem& it, float s) {
+        if (!it.texture) return;
+        float x0 = it.x * s, y0 = it.y * s, x1 = (it.x + it.w) * s, y1 = (it.y + it.h) * s;
+        float vTop = it.textureTopRowFirst ? 0.0f : 1.0f, vBottom = 1.0f - vTop;
+        Quad(x0, y0, x1, y1, 0, vTop, 1, vBottom, it.color, 3, 0, 0, {}, it.texture);
+    }
 };
 
 UiPass::UiPass() : impl_(std::make_unique<Impl>()) {}
@@ -326,6 +338,7 @@ void UiPass::Render(const UiDraw& ui, int width, int height) {
             case UiKind::Panel: d.Panel(it, s); break;
             case UiKind::Icon: d.Icon(it, s); break;
             case UiKind::Text: d.Text(it, s, 1.0f); break;
+            case UiKind::Image: d.Image(it, s); break;
         }
     }
     if (d.verts.empty()) return;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/sdk/Consent.h"
+#include "platform/sdk/Sdk.h"
 #include "platform/ui/Application.h"
 #include "progression/DataManager.h"
 #include "progression/GameLinks.h"
@@ -68,7 +70,12 @@ void SettingPopup::RateButton() {
     PopupManager::GetPopup(PopupType::Rate)->OpenPopup();
 }
 
-void SettingPopup::PrivacyPolicy() { ui::Application::OpenURL(PrivacyPolicyUrl()); }
+void SettingPopup::PrivacyPolicy() {
+    ui::Application::OpenURL(PrivacyPolicyUrl());
+    // Where ads wait for the player's consent, this entry is also where the
+    // answer is changed: the consent form comes up again.
+    if (sdk::Sdk::Ads().ConsentRequired()) sdk::ConsentForm::ShowPrivacyOptionsForm(nullptr);
+}
 
 void SettingPopup::HomeButton() {
     ClosePopup();

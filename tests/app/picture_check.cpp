@@ -15,6 +15,14 @@
 //   app_picture_check bar PNG_A PNG_B         the first bar (a filled image) shows its colour up to its
 //                                             fill and not beyond, in both pictures, and has grown from
 //                                             A to B by as much as its fill says
+//   app_picture_check adframe PNG             the full-screen ad's video frame is drawn where the window put
+//                                             it: the test card's colour bars, each in its place
+//   app_picture_check banner PNG [above]      the first banner is drawn at the bottom of the screen at its
+//                                             size, its picture (the test banner's blue) inside it, the game
+//                                             above it; "above": the last banner (the medium rectangle, its
+//                                             blue) stands higher, on the bottom bar
+//   app_picture_check tone RAW RATE FREQ      RAW (signed 16-bit mono samples at RATE, as SDL's disk audio
+//                                             driver writes them) carries a tone of FREQ Hz for at least 1 s
 #include <array>
 #include <algorithm>
 #include <cmath>
@@ -332,14 +340,151 @@ bool Dialog(const Picture& p, const char* path, const std::string& title) {
     return false;
 }
 
+// A flat list of numbers in the sidecar: "NAME":[a,b,...].
+std::vector<float> SidecarNumbers(const std::string& png, const std::string& name) {
+    std::ifstream f(png + ".json");
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<float> out;
+    size_t at = text.find("\"" + name + "\":[");
+    if (at == std::string::npos) return out;
+    const char* p = text.c_str() + at + name.size() + 4;
+    while (*p && *p != ']') {
+        char* end = nullptr;
+        float v = std::strtof(p, &end);
+        if (end == p) break;
+        out.push_back(v);
+        p = end;
+        if (*p == ',') ++p;
+    }
+    return out;
+}
+
+// The test card (SMPTE colour bars): its seven bars across the upper part,
+// grey, yellow, cyan, green, magenta, red, blue, at 75 % intensity.
+bool AdFrame(const Picture& p, const char* path) {
+    auto m = SidecarNumbers(path, "media");
+    if (m.size() != 4 || m[2] < 50 || m[3] < 50) {
+        std::fprintf(stderr, "%s: no full-screen ad on screen\n", path);
+        return false;
+    }
+    const plexo::app::Rgba bars[7] = {{0.75f, 0.75f, 0.75f, 1}, {0.75f, 0.75f, 0, 1}, {0, 0.75f, 0.75f, 1},
+                                      {0, 0.75f, 0, 1},         {0.75f, 0, 0.75f, 1}, {0.75f, 0, 0, 1},
+                                      {0, 0, 0.75f, 1}};
+    int seen = 0;
+    // Below the card's title and above its countdown, and low in the bars too.
+    for (float row : {0.32f, 0.40f, 0.62f}) {
+        for (int i = 0; i < 7; ++i) {
+            const int x = int(m[0] + m[2] * (float(i) + 0.5f) / 7), y = int(m[1] + m[3] * row);
+            if (x < 0 || y < 0 || x >= p.w || y >= p.h) continue;
+            // Most of a small patch in the bar's colour (video compression blurs edges).
+            int near = 0;
+            for (int dy = -4; dy <= 4; dy += 2)
+                for (int dx = -4; dx <= 4; dx += 2) near += Distance(p.At(x + dx, y + dy), bars[i]) < 0.2f;
+            if (near >= 18) ++seen;
+            else
+                std::printf("%s: bar %d at (%d, %d) is (%d, %d, %d)\n", path, i, x, y, p.At(x, y)[0], p.At(x, y)[1],
+                            p.At(x, y)[2]);
+        }
+    }
+    std::printf("%s: the ad's picture at (%.0f, %.0f) %.0fx%.0f, %d of 21 bar samples in their colour\n", path, m[0],
+                m[1], m[2], m[3], seen);
+    if (seen < 19) {
+        std::fprintf(stderr, "%s: the test card's video frame is not drawn where the ad is\n", path);
+        return false;
+    }
+    return true;
+}
+
+// The first banner: at the bottom at its size, its picture in the test
+// banner's colour inside it, the game (not the banner's colour) above it.
+bool Banner(const Picture& p, const char* path, bool above) {
+    auto banners = SidecarList<10>(path, "banners");
+    if (banners.empty()) {
+        std::fprintf(stderr, "%s: no banner on screen\n", path);
+        return false;
+    }
+    const auto& b = above ? banners.back() : banners.front();
+    std::printf("%s: banner %.0f at (%.0f, %.0f) %.0fx%.0f, picture (%.0f, %.0f) %.0fx%.0f\n", path, b[4], b[0], b[1],
+                b[2], b[3], b[6], b[7], b[8], b[9]);
+    const bool atBottom = std::fabs(b[1] + b[3] - float(p.h)) <= 1.0f;
+    if (above ? atBottom || b[1] + b[3] > float(p.h) : !atBottom) {
+        std::fprintf(stderr, "%s: the banner is not where it belongs (%s)\n", path,
+                     above ? "on the bottom bar" : "at the bottom of the screen");
+        return false;
+    }
+    if (b[5] < 1 || b[8] < 20 || b[9] < 10 || b[6] < b[0] - 1 || b[6] + b[8] > b[0] + b[2] + 1) {
+        std::fprintf(stderr, "%s: the banner's picture is not drawn inside it\n", path);
+        return false;
+    }
+    // The test creatives' colours: the 320x50 banner's dark blue, the 300x250 rectangle's steel blue.
+    const plexo::app::Rgba blue = above ? plexo::app::Rgba{0x45 / 255.0f, 0x7b / 255.0f, 0x9d / 255.0f, 1}
+                                        : plexo::app::Rgba{0x1d / 255.0f, 0x35 / 255.0f, 0x57 / 255.0f, 1};
+    int onBanner = 0, samples = 0, aboveBlue = 0, aboveSamples = 0;
+    for (float y = b[7] + 2; y < b[7] + b[9] - 2; y += 3)
+        for (float x = b[6] + 2; x < b[6] + b[8] - 2; x += 3, ++samples) onBanner += Distance(p.At(int(x), int(y)), blue) < 0.1f;
+    const int yAbove = int(b[1]) - 6;
+    for (float x = b[0] + 4; x < b[0] + b[2] - 4 && yAbove >= 0; x += 4, ++aboveSamples)
+        aboveBlue += Distance(p.At(int(x), yAbove), blue) < 0.1f;
+    std::printf("%s: the banner's blue on %d%% of its picture, on %d%% of the row above it\n", path,
+                samples ? onBanner * 100 / samples : 0, aboveSamples ? aboveBlue * 100 / aboveSamples : 0);
+    if (onBanner * 10 < samples * 6) {
+        std::fprintf(stderr, "%s: the banner's picture is not drawn\n", path);
+        return false;
+    }
+    if (aboveSamples && aboveBlue * 2 > aboveSamples) {
+        std::fprintf(stderr, "%s: the banner's colour runs on above it\n", path);
+        return false;
+    }
+    return true;
+}
+
+// A tone in recorded sound: the longest run of quarter seconds whose energy
+// is mostly at FREQ.
+bool Tone(const char* path, int rate, double freq) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t n = bytes.size() / 2, win = size_t(rate / 4);
+    if (rate <= 0 || n < win) {
+        std::fprintf(stderr, "%s: no sound recorded\n", path);
+        return false;
+    }
+    int run = 0, best = 0;
+    for (size_t at = 0; at + win <= n; at += win) {
+        double s1 = 0, s2 = 0, energy = 0;
+        const double c = 2 * std::cos(2 * M_PI * freq / rate);
+        for (size_t i = 0; i < win; ++i) {
+            const auto lo = uint8_t(bytes[2 * (at + i)]), hi = uint8_t(bytes[2 * (at + i) + 1]);
+            const double v = double(int16_t(uint16_t(lo | hi << 8)));
+            const double s0 = v + c * s1 - s2;
+            s2 = s1, s1 = s0;
+            energy += v * v;
+        }
+        // Power at FREQ against the window's whole power (Parseval).
+        const double power = std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2) * 2 / double(win);
+        const bool tone = energy > double(win) * 100 && power > energy * 0.6;
+        run = tone ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    std::printf("%s: a %.0f Hz tone for %.2f s at most\n", path, freq, best * 0.25);
+    if (best < 4) {
+        std::fprintf(stderr, "%s: no %.0f Hz tone of a second or more\n", path, freq);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|cleared|dialog|label|bar PNG [MAPID ROPES | MIN | TEXT | PNG_B]\n");
+        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|cleared|dialog|label|bar|adframe|banner PNG [MAPID ROPES | MIN | TEXT | PNG_B | above], or tone RAW RATE FREQ\n");
         return 2;
     }
     std::string mode = argv[1];
+    if (mode == "tone") {
+        if (argc < 5) return 2;
+        return Tone(argv[2], std::atoi(argv[3]), std::atof(argv[4])) ? 0 : 1;
+    }
     Picture p;
     // A cleared board is plain by nature; everything else shows a lot.
     if (!Load(argv[2], &p) || !NotBlank(p, argv[2], mode == "cleared" ? 10 : 40)) return 1;
@@ -416,6 +561,10 @@ int main(int argc, char** argv) {
         }
         if (!seen) std::fprintf(stderr, "%s: no label \"%s\" on screen\n", argv[2], argv[3]);
         if (!inked) return 1;
+    } else if (mode == "adframe") {
+        if (!AdFrame(p, argv[2])) return 1;
+    } else if (mode == "banner") {
+        if (!Banner(p, argv[2], argc >= 4 && std::string(argv[3]) == "above")) return 1;
     } else if (mode == "dialog" && argc >= 4) {
         if (!Dialog(p, argv[2], argv[3])) return 1;
     } else if (mode == "scene" || mode == "cleared") {

@@ -13,7 +13,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
 fi
 mkdir -p "$out"
 # Every run starts from nothing: no pictures and no player records of an earlier run.
-rm -rf "$out"/*.png "$out"/data "$out"/data-*
+rm -rf "$out"/*.png "$out"/data "$out"/data-* "$out"/ad_sound.raw
 
 # One virtual X server for the whole test. Xvfb picks a free display itself
 # and says which once it accepts connections (-displayfd), so runs started
@@ -128,6 +128,60 @@ FAKE
     for _ in $(seq 1 100); do [ -e "$out/xdg-open.args" ] && break; sleep 0.1; done
     printf '1\nhttps://veystudio.net/privacy\n' | cmp -s - "$out/xdg-open.args" ||
       { echo "xdg-open did not get the privacy address as its one argument:"; cat "$out/xdg-open.args" 2>&1; exit 1; }
+
+    # The ad SDK in the window: the consent dialog, a banner at the bottom, an
+    # interstitial's and a rewarded ad's video over the game, the "are you
+    # sure" dialog, the medium rectangle on the bottom bar.
+    echo "== ads in the window"
+    (cd "$out" && run_x "$app" --script "$src/tests/app/ads_window.plexo" --data-dir "$out/data-ads" --mute) \
+      2>"$out/ads.err" || { cat "$out/ads.err" >&2; exit 1; }
+    "$check" dialog "$out/ads_consent.png" "Your privacy"
+    "$check" banner "$out/ads_banner.png"
+    "$check" adframe "$out/ads_interstitial.png"
+    "$check" label "$out/ads_interstitial.png" "Ad"
+    "$check" label "$out/ads_interstitial.png" "Test Ad"
+    "$check" label "$out/ads_interstitial.png" "Skip in 3"
+    "$check" dialog "$out/ads_rewarded_confirm.png" "Close the ad?"
+    "$check" adframe "$out/ads_rewarded_end.png"
+    "$check" label "$out/ads_rewarded_end.png" "Reward earned"
+    "$check" banner "$out/ads_rectangle.png" above
+    "$check" banner "$out/ads_rectangle.png"
+    # Its sound comes out of the window's own device: SDL's disk driver writes what the mixer plays.
+    rm -f "$out/ad_sound.raw"
+    (cd "$out" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/ad_sound.raw" \
+       run_x "$app" --script "$src/tests/app/ads_sound.plexo" --data-dir "$out/data-ads-sound") \
+      2>"$out/ads_sound.err" || { cat "$out/ads_sound.err" >&2; exit 1; }
+    "$check" tone "$out/ad_sound.raw" 44100 440
+    # A video that does not decode: a failed show with the decoder's reason, and
+    # the game back as it was (resumed, nothing left covering it).
+    rm -rf "$out/vast-broken"
+    mkdir -p "$out/vast-broken"
+    head -c 4096 /dev/urandom >"$out/vast-broken/broken.mp4"
+    cat >"$out/vast-broken/broken.xml" <<VAST
+<?xml version="1.0" encoding="UTF-8"?>
+<VAST version="4.1"><Ad id="broken-1"><InLine><AdSystem>BrokenCreatives</AdSystem><AdTitle>Broken</AdTitle>
+<Creatives><Creative><Linear><Duration>00:00:05.000</Duration><MediaFiles>
+<MediaFile delivery="progressive" type="video/mp4" width="360" height="640">file://$out/vast-broken/broken.mp4</MediaFile>
+</MediaFiles></Linear></Creative></Creatives></InLine></Ad></VAST>
+VAST
+    cat >"$out/vast-broken/broken.plexo" <<SCRIPT
+consent-required off
+adsdk-init
+adsdk-auto-close off
+adsdk-unit studio/broken file://$out/vast-broken/broken.xml
+adsdk-load interstitial studio/broken
+adsdk-await
+expect /adSdk/units/studio~1broken/loaded == 1
+adsdk-show interstitial
+wait 2
+expect /adSdk/onScreen == null
+expect /adSdk/client/events contains "interstitial: failed to show: the ad's media cannot be played (unrecognized file format)"
+frames 2
+expect /window/paused == false
+expect /adWindow/modal == false
+SCRIPT
+    (cd "$out" && run_x "$app" --script "$out/vast-broken/broken.plexo" --data-dir "$out/data-ads-broken" --mute) \
+      2>"$out/ads_broken.err" || { cat "$out/ads_broken.err" >&2; exit 1; }
 
     # Closing the window (SDL_QUIT) saves the record: the next run finds it.
     echo "== closing the window saves"
