@@ -39,6 +39,9 @@ done
 DISPLAY=":$(head -n 1 "$out/xvfb-display" | tr -d '[:space:]')"
 export DISPLAY
 run_x() { "$@"; }
+# A data folder that needs no ad consent answer: its first run's consent
+# dialog would stand over what the tests look at (ads_window.plexo tests it).
+no_consent() { run_x "$app" --script "$src/tests/app/no_consent.plexo" --data-dir "$1" --mute >/dev/null 2>&1; }
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 # The desktop build opens addresses in a browser; none of these runs may start one.
 export PLEXO_OPEN_URLS=0
@@ -63,13 +66,16 @@ if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
   "$check" shown "$out/loading_early.png"
   "$check" bar "$out/loading_early.png" "$out/loading_later.png"
   "$check" shown "$out/loading_home.png"
-  # The plain window (no script) starts there too.
+  # The plain window (no script) starts there too (on a folder that needs no
+  # consent answer, so the first run's dialog does not cover the bar).
+  no_consent "$out/data-plain"
   run_x "$app" --frames 10 --screenshot "$out/plain_early.png" --data-dir "$out/data-plain" --mute 2>/dev/null
   run_x "$app" --frames 40 --screenshot "$out/plain_later.png" --data-dir "$out/data-plain" --mute 2>/dev/null
   "$check" bar "$out/plain_early.png" "$out/plain_later.png"
 
   echo "== level 1 played to its win popup"
   rc=0
+  no_consent "$out/data-game"
   (cd "$out" && run_x "$app" --script "$src/tests/app/level1_win.plexo" --data-dir "$out/data-game" --mute) \
     2>"$out/game.err" || rc=$?
   cat "$out/game.err" >&2
@@ -97,6 +103,7 @@ if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
     # finger (a second finger and touch-made mouse events ignored), focus,
     # minimise saving the record. The script checks the game's side.
     echo "== SDL events in the live window"
+    no_consent "$out/data-events"
     (cd "$out" && run_x "$app" --script "$src/tests/app/window_events.plexo" --data-dir "$out/data-events" --mute) \
       2>"$out/events.err" || { cat "$out/events.err" >&2; exit 1; }
     "$check" scene "$out/events_level1.png" 2
@@ -118,6 +125,7 @@ printf '%s\\n' "\$#" "\$@" > "$out/xdg-open.args.tmp"
 mv "$out/xdg-open.args.tmp" "$out/xdg-open.args"
 FAKE
     chmod +x "$out/fakebin/xdg-open"
+    no_consent "$out/data-open"
     (cd "$out" && env -u PLEXO_OPEN_URLS PATH="$out/fakebin:$PATH" \
        "$app" --script "$src/tests/app/open_address.plexo" --data-dir "$out/data-open" --mute) \
       2>"$out/open.err" || { cat "$out/open.err" >&2; exit 1; }
@@ -180,12 +188,14 @@ frames 2
 expect /window/paused == false
 expect /adWindow/modal == false
 SCRIPT
+    no_consent "$out/data-ads-broken"
     (cd "$out" && run_x "$app" --script "$out/vast-broken/broken.plexo" --data-dir "$out/data-ads-broken" --mute) \
       2>"$out/ads_broken.err" || { cat "$out/ads_broken.err" >&2; exit 1; }
 
     # Closing the window (SDL_QUIT) saves the record: the next run finds it.
     echo "== closing the window saves"
     rm -rf "$out/data-close"
+    no_consent "$out/data-close"
     rc=0
     (cd "$out" && run_x "$app" --script "$src/tests/app/window_close.plexo" --data-dir "$out/data-close" --mute) \
       2>"$out/close.err" || rc=$?
