@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <regex>
+#include <string_view>
 
 #include "ads/VeyAds.h"
 #include "ads/VeyAdsEventListener.h"
@@ -127,14 +127,20 @@ void VeyDefaultEvent::LogFirebaseInpression(EventName eventName, const VeyAdsAdV
 }
 
 int VeyDefaultEvent::FirstOpenMinutes(const std::string& name) {
-    static const std::regex pattern("^D0_(\\d+)_Minutes$");
-    std::smatch m;
-    if (!std::regex_match(name, m, pattern)) return -1;
-    try {
-        return std::stoi(m[1].str());
-    } catch (...) {
+    // "D0_<minutes>_Minutes": the first-open milestones name their delay.
+    static constexpr std::string_view head = "D0_", tail = "_Minutes";
+    const std::string_view v(name);
+    if (v.size() <= head.size() + tail.size() || v.substr(0, head.size()) != head ||
+        v.substr(v.size() - tail.size()) != tail)
         return -1;
+    const std::string_view digits = v.substr(head.size(), v.size() - head.size() - tail.size());
+    if (digits.size() > 6) return -1;
+    int minutes = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return -1;
+        minutes = minutes * 10 + (c - '0');
     }
+    return minutes;
 }
 
 void VeyDefaultEvent::StartFirstOpenTimers() {
