@@ -20,6 +20,11 @@
 namespace plexo::app {
 namespace {
 
+// The most a decode may take before a test gives up: generous, as the whole
+// suite (and the sanitizer build) may be loading the machine. A working
+// decode returns long before.
+constexpr double kMaxWait = 60.0;
+
 std::string Asset(const std::string& name) { return std::string(PLEXO_SOURCE_ASSETS) + "/Ads/" + name; }
 
 AdMedia::Options Software(bool image = false) {
@@ -63,7 +68,7 @@ TEST(AdMedia, TheTestCardVideoShowsThePictureItsTimelineSays) {
     AdMedia m;
     std::string why;
     ASSERT_TRUE(m.Open(Asset("test_card_360x640.mp4"), Software(), &why)) << why;
-    ASSERT_TRUE(m.Settle(3.0, 10.0)) << m.Failure().value_or("no picture");
+    ASSERT_TRUE(m.Settle(3.0, kMaxWait)) << m.Failure().value_or("no picture");
     EXPECT_EQ(m.Width(), 360);
     EXPECT_EQ(m.Height(), 640);
     EXPECT_NEAR(m.Position(), 3.0, 0.1);
@@ -76,9 +81,9 @@ TEST(AdMedia, TheTestCardVideoShowsThePictureItsTimelineSays) {
     EXPECT_TRUE(Near(Pixel(m, 360 * 11 / 14, y), 191, 0, 0));
     EXPECT_TRUE(Near(Pixel(m, 360 * 13 / 14, y), 0, 0, 191));
     // Further on, and back again: each picture where the timeline is.
-    ASSERT_TRUE(m.Settle(8.5, 10.0));
+    ASSERT_TRUE(m.Settle(8.5, kMaxWait));
     EXPECT_NEAR(m.Position(), 8.5, 0.1);
-    ASSERT_TRUE(m.Settle(1.0, 10.0));
+    ASSERT_TRUE(m.Settle(1.0, kMaxWait));
     EXPECT_NEAR(m.Position(), 1.0, 0.1);
     EXPECT_FALSE(m.Failure());
 }
@@ -87,7 +92,7 @@ TEST(AdMedia, AStillShowsItsPicture) {
     AdMedia m;
     std::string why;
     ASSERT_TRUE(m.Open(Asset("test_banner_320x50.png"), Software(true), &why)) << why;
-    ASSERT_TRUE(m.Settle(0, 10.0)) << m.Failure().value_or("no picture");
+    ASSERT_TRUE(m.Settle(0, kMaxWait)) << m.Failure().value_or("no picture");
     EXPECT_EQ(m.Width(), 320);
     EXPECT_EQ(m.Height(), 50);
     EXPECT_TRUE(Near(Pixel(m, 3, 3), 0x1d, 0x35, 0x57, 12));
