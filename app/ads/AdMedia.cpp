@@ -386,9 +386,16 @@ bool AdMedia::Settle(double seconds, double timeout) {
     }
     d.SetPaused(true);
     d.Seek(seconds);
+    // A seek asked for while the decoder is still starting up can be lost on a
+    // busy machine (no picture ever comes for it): ask again now and then.
+    auto again = Clock::now() + std::chrono::seconds(2);
     while (!d.failure && Clock::now() < deadline) {
         d.Draw();
         if (!d.seeking && d.frameAtSeek) break;
+        if (Clock::now() >= again) {
+            d.Seek(seconds);
+            again = Clock::now() + std::chrono::seconds(2);
+        }
         pump(0.02);
     }
     // The next Sync plays on if the timeline moves.
