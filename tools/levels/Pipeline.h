@@ -1,11 +1,13 @@
 #pragma once
 // Generating and verifying one level file.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Curve.h"
 #include "GameHarness.h"
+#include "Generator.h"
 #include "Planner.h"
 
 namespace plexo::levels {
@@ -37,6 +39,15 @@ std::string AssetsRootOf(const std::string& levelsDir);
 // "_0" file (it must come out harder); salt changes the draw (duplicates).
 LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string& levelsDir, GameHarness& game,
                        const LevelInfo* harderThan = nullptr, int salt = 0);
+
+// The board for a target: up to `budget` draws, the first whose plan needs
+// the target's moves, else the one whose plan is longest; none below `floor`.
+std::optional<struct Candidate> DrawBoard(const FileTarget& t, const LevelFile& f, std::uint64_t seed, int salt,
+                                          int& draws, int floor, int budget);
+
+// The limits, from the plan and from the time a replay at a player's pace took.
+int MoveSlack(const LevelFile& f, int planLength);
+int TimeLimitFor(const LevelFile& f, double measuredSeconds);
 
 // Reads the file as the game would, plans it and replays the plan.
 LevelInfo VerifyFile(const LevelFile& f, const std::string& levelsDir, GameHarness& game);

@@ -23,7 +23,9 @@
 #include <sstream>
 #include <thread>
 
+#include "Generator.h"
 #include "Manifest.h"
+#include "Measures.h"
 #include "Pipeline.h"
 #include "Report.h"
 #include "game/GlobalValues.h"
@@ -202,33 +204,52 @@ int Generate(const Options& o) {
     const std::string dir = o.dir;
     auto infos = RunParallel("generate", groups, o.jobs, o.report + "/scratch",
                              [&](const std::vector<LevelFile>& g, GameHarness& game, std::ostream& out) {
-                                 std::optional<LevelInfo> v0;
+                                 // Each variant is held to being harder than the one below it.
+                                 std::optional<LevelInfo> below;
                                  for (const LevelFile& f : g) {
-                                     const LevelInfo* harder = f.variant == Variant::V1 && v0 ? &*v0 : nullptr;
+                                     const LevelInfo* harder = f.variant != Variant::Base && below ? &*below : nullptr;
                                      LevelInfo i = GenerateFile(f, seed, dir, game, harder);
                                      // A target that kept failing gets fresh draws.
                                      for (int salt = 100; !i.passed && salt < 103; ++salt)
                                          i = GenerateFile(f, seed, dir, game, harder, salt);
-                                     if (f.variant == Variant::V0) v0 = i;
+                                     below = i;
                                      out << i.CsvRow() << "\n";
                                      out.flush();
                                  }
                              });
-    // No two levels alike: a later duplicate is drawn again.
+    // No two levels alike (under shift, mirror, turn and recolouring, with
+    // or without obstacles) and no tangle shape in more than 2 % of the
+    // files: a later file that breaks either is drawn again.
     GameHarness game(o.report + "/scratch/work-main");
     std::map<std::string, LevelInfo*> byName;
     for (auto& i : infos) byName[i.file] = &i;
+    const std::size_t shapeCap = AllLevelFiles().size() / 50;
     for (int round = 1; round < 20; ++round) {
         std::set<std::string> seen;
+        std::map<std::string, std::size_t> shapes;
         int redone = 0;
         for (const LevelFile& f : AllLevelFiles()) {
             Layout l;
             std::string err;
             if (!ReadLayout(dir + "/" + f.Name() + ".json", l, err)) continue;
-            if (seen.insert(l.Key()).second) continue;
-            if (!byName.count(f.Name())) continue;  // not ours to redo
-            std::cerr << "generate: " << f.Name() << " repeats an earlier level; drawing it again\n";
-            *byName[f.Name()] = GenerateFile(f, seed, dir, game, nullptr, round);
+            const LevelMeasures m = Measure(l, {});
+            bool repeat = seen.count(m.layoutKey) || seen.count(m.ropesKey);
+            std::set<std::string> mine(m.tangleShapes.begin(), m.tangleShapes.end());
+            for (const std::string& s : mine)
+                if (shapes[s] >= shapeCap) repeat = true;
+            if (!repeat || f.number == 1 || !byName.count(f.Name())) {
+                seen.insert(m.layoutKey);
+                seen.insert(m.ropesKey);
+                for (const std::string& s : mine) ++shapes[s];
+                continue;
+            }
+            std::cerr << "generate: " << f.Name() << " repeats an earlier level or tangle; drawing it again\n";
+            LevelInfo* below = nullptr;
+            if (f.variant != Variant::Base) {
+                LevelFile b{f.number, f.variant == Variant::V1 ? Variant::V0 : Variant::Base};
+                if (byName.count(b.Name())) below = byName[b.Name()];
+            }
+            *byName[f.Name()] = GenerateFile(f, seed, dir, game, below, round);
             ++redone;
         }
         if (!redone) break;
@@ -510,6 +531,46 @@ int Verify(const Options& o) {
     return failed || repeats || sequenceFailed ? 1 : 0;
 }
 
+// Draws boards for the named files without the game (the straight picture and
+// the planner only) and prints what they come out as: for tuning the curve.
+int Probe(const Options& o) {
+    bool ok = true;
+    std::vector<LevelFile> files = Selected(o, ok);
+    if (!ok) return 2;
+    const int draws = o.sample > 0 ? o.sample : 20;
+    for (const LevelFile& f : files) {
+        const FileTarget t = TargetOf(f, o.seed);
+        std::map<int, int> plans;
+        int made = 0, parking = 0;
+        double tangle = 0, span = 0, extent = 0;
+        const double t0 = Now();
+        int used = 0;
+        for (int k = 0; k < draws; ++k) {
+            auto c = DrawBoard(t, f, o.seed, k + 1, used, 1, 1500);
+            if (!c) continue;
+            ++made;
+            LevelMeasures m = Measure(c->layout, c->plan.moves);
+            ++plans[m.plan];
+            parking += m.parking;
+            tangle += m.largestTangle;
+            span += m.spanMedian;
+            extent += m.extent;
+        }
+        std::printf("%s: ropes %d min plan %d, %d of %d drawn, %.1f ms a draw; plans", f.Name().c_str(), t.ropes,
+                    t.minPlan, made, draws, 1000 * (Now() - t0) / draws);
+        for (auto [len, n] : plans) std::printf(" %d:%d", len, n);
+        if (made)
+            std::printf("; parking %d, tangle %.1f, span %.1f, extent %.2f", parking, tangle / made, span / made,
+                        extent / made);
+        std::printf("\n");
+        for (auto& [why, n] : FailCounts()) std::printf("  %s: %d\n", why.c_str(), n);
+        FailCounts().clear();
+        for (auto& [why, n] : RobustFailures()) std::printf("    %s: %d\n", why.c_str(), n);
+        RobustFailures().clear();
+    }
+    return 0;
+}
+
 int Report(const Options& o) {
     auto verified = ReadCsv(o.report + "/verify.csv");
     auto generated = ReadCsv(o.report + "/generate.csv");
@@ -566,5 +627,6 @@ int main(int argc, char** argv) {
     if (o.command == "generate") return Generate(o);
     if (o.command == "verify") return Verify(o);
     if (o.command == "report") return Report(o);
+    if (o.command == "probe") return Probe(o);
     return Usage();
 }
