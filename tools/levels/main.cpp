@@ -594,7 +594,9 @@ int Report(const Options& o) {
         return 1;
     }
     std::cout << WriteReport(infos, o.dir, o.report, o.seed);
-    std::cout << "report: " << o.report << "/report.csv, curve.png, sheet-*.png\n";
+    int short_ = 0;
+    std::cout << WriteGoalReport(infos, o.dir, o.report, short_);
+    std::cout << "report: " << o.report << "/report.csv, goal.txt, curve.png, sheet-*.png\n";
     return 0;
 }
 
