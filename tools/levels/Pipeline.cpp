@@ -159,11 +159,18 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
     LevelInfo info;
     info.file = f.Name();
     const std::string path = levelsDir + "/" + f.Name() + ".json";
-    const FileTarget base = TargetOf(f, seed);
+    FileTarget base = TargetOf(f, seed);
+    // The last fresh draws of a file that kept failing ask for less: small
+    // tangles side by side, as the board allows.
+    const bool relaxed = salt >= 101;
+    if (relaxed && !base.tutorial) {
+        base.knot = base.longRopes = base.spread = false;
+        base.minPlan = std::max(1, base.minPlan - 3);
+    }
     const int physicsTries = harderThan ? 96 : 64;
     // A harder variant needs at least its partner's moves, "_1" more.
     int floor = 1;
-    if (harderThan && harderThan->passed)
+    if (harderThan && harderThan->passed && !relaxed)
         floor = harderThan->solution + (f.variant == Variant::V1 && f.number > 10 ? 1 : 0);
     int draws = 0;
     for (int attempt = 0; attempt < physicsTries; ++attempt) {

@@ -210,7 +210,7 @@ int Generate(const Options& o) {
                                      const LevelInfo* harder = f.variant != Variant::Base && below ? &*below : nullptr;
                                      LevelInfo i = GenerateFile(f, seed, dir, game, harder);
                                      // A target that kept failing gets fresh draws.
-                                     for (int salt = 100; !i.passed && salt < 103; ++salt)
+                                     for (int salt = 100; !i.passed && salt < 104; ++salt)
                                          i = GenerateFile(f, seed, dir, game, harder, salt);
                                      below = i;
                                      out << i.CsvRow() << "\n";
