@@ -58,7 +58,7 @@ LimitKind LimitOf(const LevelFile& f) {
 }
 
 int MaxRopes(int mapId) {
-    static const int cap[] = {0, 3, 5, 7, 10, 13};
+    static const int cap[] = {0, 3, 5, 7, 10, 14};
     return cap[std::clamp(mapId, 1, 5)];
 }
 
@@ -120,8 +120,13 @@ FileTarget TargetOf(const LevelFile& f, std::uint64_t seed) {
     t.difficulty = plan;
     t.minPlan = std::max(1, static_cast<int>(std::floor(plan)));
     if (n <= 10) t.minPlan = std::min(t.minPlan, 3);
+    // Only the peak may run long; the others stay within a move or two of
+    // what they ask, so the ten keeps its shape.
+    if (!t.peak) t.maxPlan = n <= 10 ? 3 : t.minPlan + (t.breather ? 1 : 2);
+    // Past 200 about two levels in five are asked for a parking move.
+    t.wantParking = n > 200 && (n * 7 + f.Difficulty() * 3) % 5 < 2;
     // About one rope for every move and a bit, within what the board holds.
-    int ropes = static_cast<int>(std::lround(0.75 * plan + 1.5));
+    int ropes = static_cast<int>(std::lround((n > 500 ? 0.85 : 0.75) * plan + 1.5));
     t.knot = n > 50 || (n > 10 && !t.breather);
     t.longRopes = n > 120;
     t.spread = n > 200;
@@ -148,7 +153,9 @@ FileTarget TargetOf(const LevelFile& f, std::uint64_t seed) {
         // A lesson is a gentle level: the new thing, little else.
         ropes = std::max(2, ropes - 1);
         t.minPlan = std::max(1, t.minPlan - 2);
+        t.maxPlan = t.minPlan + 2;
         t.knot = false;
+        t.wantParking = false;
     }
     if (t.mechanics & kPadlock) ropes = std::max(ropes, 2);
     if (t.mechanics & kMultiRopePins) ropes = std::max(ropes, 3);

@@ -39,6 +39,8 @@ struct FileTarget {
     Variant variant = Variant::Base;
     double difficulty = 0;   // the curve's value, for the picture
     int minPlan = 1;         // the planner must need at least this many moves
+    int maxPlan = 0;         // … and no more than this (0: no cap), so the wave stays sharp
+    bool wantParking = false;  // the plan should move a pin twice
     bool knot = false;       // every rope in one tangle (else small tangles side by side)
     bool longRopes = false;  // most ropes reach over two slots or more
     bool spread = false;     // the ropes' box covers at least half the board

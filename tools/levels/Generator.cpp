@@ -164,9 +164,11 @@ bool AddCrossingRope(Layout& l, Random& rng, const RuleDef& def, int targetFrom,
             continue;
         }
         if (!RobustNow(t, def)) continue;
-        // Crossing more ropes ties the knot tighter; reaching further spreads it.
+        // Crossing more ropes ties the knot tighter; reaching further spreads
+        // it; a good share of chance keeps knots from growing alike wherever
+        // they start.
         const float score = static_cast<float>(CrossCount(t, static_cast<int>(t.ropes.size()) - 1)) +
-                            0.6f * Distance(bd.Centre(p.a), bd.Centre(p.b)) + 0.3f * static_cast<float>(rng.Uniform());
+                            0.6f * Distance(bd.Centre(p.a), bd.Centre(p.b)) + 2.5f * static_cast<float>(rng.Uniform());
         ++found;
         if (score > bestScore) {
             bestScore = score;
@@ -413,7 +415,7 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
         }
         RopeWish wish;
         wish.longRopes = target.longRopes;
-        wish.choices = target.knot ? 4 : 1;
+        wish.choices = target.knot ? 3 : 1;
         for (int i = 0; i < ropesLeft; ++i) {
             bool cross = clusterLeft > 0 || ropesLeft - i == 1;
             if (l.ropes.empty()) cross = false;

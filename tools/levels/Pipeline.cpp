@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Generator.h"
+#include "Measures.h"
 #include "RecordIO.h"
 #include "game/LevelRecordJson.h"
 
@@ -121,8 +122,17 @@ bool ReadLayout(const std::string& path, Layout& out, std::string& error) {
 
 std::optional<Candidate> DrawBoard(const FileTarget& t, const LevelFile& f, std::uint64_t seed, int salt, int& draws,
                                    int floor, int budget) {
+    // How far a plan is from what the target asks: 0 is a fit; a move too
+    // few or too many counts more than a missing parking move.
+    auto miss = [&](int len, bool parking) {
+        int m = 0;
+        if (len < t.minPlan) m += 10 * (t.minPlan - len);
+        if (t.maxPlan > 0 && len > t.maxPlan) m += 10 * (len - t.maxPlan);
+        if (t.wantParking && !parking) m += 5;
+        return m;
+    };
     std::optional<Candidate> best;
-    int bestPlan = -1;
+    int bestMiss = 1 << 30;
     for (int k = 0; k < budget; ++k) {
         Random rng(Mix(Mix(seed, static_cast<std::uint64_t>(f.number * 4 + f.Difficulty())),
                        static_cast<std::uint64_t>(draws++) + static_cast<std::uint64_t>(salt) * 1000003ull));
@@ -133,11 +143,12 @@ std::optional<Candidate> DrawBoard(const FileTarget& t, const LevelFile& f, std:
         // Outside breathers and lessons nothing after the first fifty is
         // solved in two moves or fewer.
         if (f.number > 50 && !t.breather && !t.teaches && len <= 2) continue;
-        if (len > bestPlan) {
-            bestPlan = len;
+        const int m = miss(len, Measure(c->layout, c->plan.moves).parking);
+        if (m < bestMiss) {
+            bestMiss = m;
             best = std::move(c);
         }
-        if (bestPlan >= t.minPlan) break;
+        if (bestMiss == 0) break;
     }
     return best;
 }
@@ -184,10 +195,11 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
         if (!t.tutorial) {
             t.ropes = std::max(fewest, t.ropes - attempt / 12);
             t.minPlan = std::max(1, t.minPlan - attempt / 8);
+            if (attempt >= 16) t.wantParking = false;
         }
-        // A floor out of reach comes down a move every few tries.
-        const int attemptFloor = std::max(1, floor - attempt / 6);
-        std::optional<Candidate> cand = DrawBoard(t, f, seed, salt, draws, attemptFloor, t.tutorial ? 50 : 800);
+        // A floor out of reach comes down a move every few tries, late.
+        const int attemptFloor = std::max(1, floor - std::max(0, attempt - 24) / 12);
+        std::optional<Candidate> cand = DrawBoard(t, f, seed, salt, draws, attemptFloor, t.tutorial ? 50 : 1500);
         if (!cand) continue;
         info.attempts = attempt + 1;
         Layout& l = cand->layout;

@@ -363,32 +363,39 @@ std::string WriteGoalReport(const std::vector<LevelInfo>& infos, const std::stri
             line("won by its plan within limits", where, std::to_string(in.size() - failed) + " of " + std::to_string(in.size()),
                  "all", failed == 0);
         }
-    // Slack shrinking with difficulty: range by range, per variant.
-    for (Variant v : kVariants) {
-        std::vector<double> medians;
-        for (const Range& rg : kRanges) {
-            std::vector<double> s;
-            for (const Row& r : rows)
-                if (r.file.variant == v && r.file.number >= rg.from && r.file.number <= rg.to && r.file.number > 1) {
-                    if (r.layout.hasMoveCount) s.push_back(static_cast<double>(r.layout.moveCount - r.m.plan) / std::max(1, r.m.plan));
-                    else if (r.layout.hasTimeLimit && r.info->secondsToWin > 0) s.push_back(r.layout.timeLimit / r.info->secondsToWin - 1);
+    // Slack shrinking with difficulty: range by range, per variant and limit kind.
+    for (Variant v : kVariants)
+        for (int kind = 0; kind < 2; ++kind) {
+            std::vector<double> medians;
+            for (const Range& rg : kRanges) {
+                std::vector<double> s;
+                for (const Row& r : rows) {
+                    if (r.file.variant != v || r.file.number < rg.from || r.file.number > rg.to || r.file.number == 1) continue;
+                    if (kind == 0 && r.layout.hasMoveCount)
+                        s.push_back(static_cast<double>(r.layout.moveCount - r.m.plan) / std::max(1, r.m.plan));
+                    if (kind == 1 && r.layout.hasTimeLimit && r.info->secondsToWin > 0)
+                        s.push_back(r.layout.timeLimit / r.info->secondsToWin - 1);
                 }
-            if (!s.empty()) medians.push_back(MedianOf(s));
+                if (!s.empty()) medians.push_back(MedianOf(s));
+            }
+            if (medians.empty()) continue;
+            bool shrinking = true;
+            std::string text;
+            for (std::size_t i = 0; i < medians.size(); ++i) {
+                if (i && medians[i] > medians[i - 1] + 1e-9) shrinking = false;
+                text += (i ? " " : "") + fmt(100 * medians[i]);
+            }
+            line(kind == 0 ? "move slack by range (%)" : "time slack by range (%)", VariantName(v), text, "shrinking",
+                 shrinking);
         }
-        bool shrinking = true;
-        std::string text;
-        for (std::size_t i = 0; i < medians.size(); ++i) {
-            if (i && medians[i] > medians[i - 1] + 1e-9) shrinking = false;
-            text += (i ? " " : "") + fmt(100 * medians[i]);
-        }
-        if (!medians.empty()) line("limit slack by range (%)", VariantName(v), text, "shrinking", shrinking);
-    }
     // No repetition, over every file.
     {
         std::map<std::string, int> layouts, ropesOnly, shapes;
+        std::map<std::string, std::vector<std::string>> named;
         for (const Row& r : rows) {
             ++layouts[r.m.layoutKey];
             ++ropesOnly[r.m.ropesKey];
+            named[r.m.ropesKey].push_back(r.file.Name());
             std::set<std::string> mine(r.m.tangleShapes.begin(), r.m.tangleShapes.end());
             for (const auto& s : mine) ++shapes[s];
         }
@@ -401,11 +408,24 @@ std::string WriteGoalReport(const std::vector<LevelInfo>& infos, const std::stri
         const int a = repeats(layouts), b = repeats(ropesOnly);
         line("files sharing a layout", "all", std::to_string(a) + " files", "0", a == 0);
         line("same, obstacles left out", "all", std::to_string(b) + " files", "0", b == 0);
+        int shown = 0;
+        for (auto& [k, names] : named) {
+            if (names.size() < 2 || shown++ >= 8) continue;
+            o << "    alike:";
+            for (auto& nm : names) o << " " << nm;
+            o << "\n";
+        }
         int top = 0;
-        for (auto& [k, c] : shapes) top = std::max(top, c);
+        std::string topShape;
+        for (auto& [k, c] : shapes)
+            if (c > top) {
+                top = c;
+                topShape = k;
+            }
         const double share = rows.empty() ? 0 : 100.0 * top / rows.size();
         line("most common tangle shape", "all", std::to_string(top) + " files (" + fmt(share) + " %)", "<= 2 %",
              share <= 2.0);
+        o << "    most common: " << topShape << " (ropes by their ends, in doubled slot units)\n";
     }
     // Mechanics met one at a time, in the usual order, in every variant.
     for (Variant v : kVariants) {

@@ -249,7 +249,7 @@ int Generate(const Options& o) {
                 LevelFile b{f.number, f.variant == Variant::V1 ? Variant::V0 : Variant::Base};
                 if (byName.count(b.Name())) below = byName[b.Name()];
             }
-            *byName[f.Name()] = GenerateFile(f, seed, dir, game, below, round);
+            *byName[f.Name()] = GenerateFile(f, seed, dir, game, below, 7919 * round + 17);
             ++redone;
         }
         if (!redone) break;
@@ -541,6 +541,7 @@ int Probe(const Options& o) {
     for (const LevelFile& f : files) {
         const FileTarget t = TargetOf(f, o.seed);
         std::map<int, int> plans;
+        std::set<std::string> keys;
         int made = 0, parking = 0;
         double tangle = 0, span = 0, extent = 0;
         const double t0 = Now();
@@ -550,6 +551,7 @@ int Probe(const Options& o) {
             if (!c) continue;
             ++made;
             LevelMeasures m = Measure(c->layout, c->plan.moves);
+            for (const auto& sh : m.tangleShapes) keys.insert(sh);
             ++plans[m.plan];
             parking += m.parking;
             tangle += m.largestTangle;
@@ -560,8 +562,8 @@ int Probe(const Options& o) {
                     t.minPlan, made, draws, 1000 * (Now() - t0) / draws);
         for (auto [len, n] : plans) std::printf(" %d:%d", len, n);
         if (made)
-            std::printf("; parking %d, tangle %.1f, span %.1f, extent %.2f", parking, tangle / made, span / made,
-                        extent / made);
+            std::printf("; parking %d, tangle %.1f, span %.1f, extent %.2f, %zu tangle shapes", parking, tangle / made,
+                        span / made, extent / made, keys.size());
         std::printf("\n");
         for (auto& [why, n] : FailCounts()) std::printf("  %s: %d\n", why.c_str(), n);
         FailCounts().clear();
@@ -630,5 +632,15 @@ int main(int argc, char** argv) {
     if (o.command == "verify") return Verify(o);
     if (o.command == "report") return Report(o);
     if (o.command == "probe") return Probe(o);
+    if (o.command == "keys") {
+        for (const std::string& n : o.names) {
+            Layout l;
+            std::string err;
+            if (!ReadLayout(o.dir + "/" + n + ".json", l, err)) continue;
+            LevelMeasures m = Measure(l, {});
+            std::cout << n << "\n  " << m.ropesKey << "\n  " << m.layoutKey << "\n";
+        }
+        return 0;
+    }
     return Usage();
 }
