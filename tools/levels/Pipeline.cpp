@@ -173,7 +173,7 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
     FileTarget base = TargetOf(f, seed);
     // The last fresh draws of a file that kept failing ask for less: small
     // tangles side by side, as the board allows.
-    const bool relaxed = salt >= 101;
+    const bool relaxed = salt >= 101 && salt < 200;
     if (relaxed && !base.tutorial) {
         base.knot = base.longRopes = base.spread = false;
         base.minPlan = std::max(1, base.minPlan - 3);

@@ -36,7 +36,8 @@ std::string AssetsRootOf(const std::string& levelsDir);
 
 // Generates the file into levelsDir and keeps it only once the game has
 // replayed its plan to a win. harderThan: for a "_1" file, the info of its
-// "_0" file (it must come out harder); salt changes the draw (duplicates).
+// "_0" file (it must come out harder); salt changes the draw (duplicates);
+// salts 101 … 199 ask for less (the last fresh draws of a file that failed).
 LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string& levelsDir, GameHarness& game,
                        const LevelInfo* harderThan = nullptr, int salt = 0);
 
