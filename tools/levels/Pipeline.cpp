@@ -120,6 +120,20 @@ bool ReadLayout(const std::string& path, Layout& out, std::string& error) {
     return error.empty();
 }
 
+namespace {
+const Avoid* gAvoid = nullptr;
+
+bool Repeats(const LevelMeasures& m) {
+    if (!gAvoid) return false;
+    if (gAvoid->keys.count(m.layoutKey) || gAvoid->keys.count(m.ropesKey)) return true;
+    for (const std::string& s : m.tangleShapes)
+        if (auto it = gAvoid->shapes.find(s); it != gAvoid->shapes.end() && it->second >= gAvoid->shapeCap) return true;
+    return false;
+}
+}  // namespace
+
+void SetAvoid(const Avoid* avoid) { gAvoid = avoid; }
+
 std::optional<Candidate> DrawBoard(const FileTarget& t, const LevelFile& f, std::uint64_t seed, int salt, int& draws,
                                    int floor, int budget) {
     // How far a plan is from what the target asks: 0 is a fit; a move too
@@ -143,7 +157,9 @@ std::optional<Candidate> DrawBoard(const FileTarget& t, const LevelFile& f, std:
         // Outside breathers and lessons nothing after the first fifty is
         // solved in two moves or fewer.
         if (f.number > 50 && !t.breather && !t.teaches && len <= 2) continue;
-        const int m = miss(len, Measure(c->layout, c->plan.moves).parking);
+        const LevelMeasures measures = Measure(c->layout, c->plan.moves);
+        if (!t.tutorial && Repeats(measures)) continue;
+        const int m = miss(len, measures.parking);
         if (m < bestMiss) {
             bestMiss = m;
             best = std::move(c);

@@ -1,7 +1,9 @@
 #pragma once
 // Generating and verifying one level file.
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,15 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
 // the target's moves, else the one whose plan is longest; none below `floor`.
 std::optional<struct Candidate> DrawBoard(const FileTarget& t, const LevelFile& f, std::uint64_t seed, int salt,
                                           int& draws, int floor, int budget);
+
+// Layouts and tangle shapes the boards drawn from now on must not repeat
+// (none: no check). Keys are LevelMeasures' layoutKey and ropesKey.
+struct Avoid {
+    std::set<std::string> keys;
+    std::map<std::string, std::size_t> shapes;  // files holding each tangle shape
+    std::size_t shapeCap = 0;                   // a shape held this often is taken
+};
+void SetAvoid(const Avoid* avoid);
 
 // The limits, from the plan and from the time a replay at a player's pace took.
 int MoveSlack(const LevelFile& f, int planLength);

@@ -200,6 +200,24 @@ int Generate(const Options& o) {
     }
     // Big boards last in the list, spread over the workers: start with them.
     std::reverse(groups.begin(), groups.end());
+    const std::size_t shapeCap = AllLevelFiles().size() / 50;
+    // Files made again among others already there must not repeat those.
+    Avoid others;
+    others.shapeCap = shapeCap;
+    if (!o.names.empty()) {
+        std::set<std::string> named;
+        for (const LevelFile& f : files) named.insert(f.Name());
+        for (const LevelFile& f : AllLevelFiles()) {
+            Layout l;
+            std::string err;
+            if (named.count(f.Name()) || !ReadLayout(o.dir + "/" + f.Name() + ".json", l, err)) continue;
+            const LevelMeasures m = Measure(l, {});
+            others.keys.insert(m.layoutKey);
+            others.keys.insert(m.ropesKey);
+            for (const std::string& s : std::set<std::string>(m.tangleShapes.begin(), m.tangleShapes.end())) ++others.shapes[s];
+        }
+        SetAvoid(&others);
+    }
     const std::uint64_t seed = o.seed;
     const std::string dir = o.dir;
     auto infos = RunParallel("generate", groups, o.jobs, o.report + "/scratch",
@@ -223,7 +241,6 @@ int Generate(const Options& o) {
     GameHarness game(o.report + "/scratch/work-main");
     std::map<std::string, LevelInfo*> byName;
     for (auto& i : infos) byName[i.file] = &i;
-    const std::size_t shapeCap = AllLevelFiles().size() / 50;
     for (int round = 1; round < 20; ++round) {
         std::set<std::string> seen;
         std::map<std::string, std::size_t> shapes;
@@ -244,12 +261,19 @@ int Generate(const Options& o) {
                 continue;
             }
             std::cerr << "generate: " << f.Name() << " repeats an earlier level or tangle; drawing it again\n";
+            // Drawn again away from every file kept so far.
+            Avoid avoid;
+            avoid.keys = seen;
+            avoid.shapes = shapes;
+            avoid.shapeCap = shapeCap;
+            SetAvoid(&avoid);
             LevelInfo* below = nullptr;
             if (f.variant != Variant::Base) {
                 LevelFile b{f.number, f.variant == Variant::V1 ? Variant::V0 : Variant::Base};
                 if (byName.count(b.Name())) below = byName[b.Name()];
             }
             *byName[f.Name()] = GenerateFile(f, seed, dir, game, below, 7919 * round + 17);
+            SetAvoid(nullptr);
             ++redone;
         }
         if (!redone) break;
@@ -552,6 +576,13 @@ int Probe(const Options& o) {
             ++made;
             LevelMeasures m = Measure(c->layout, c->plan.moves);
             for (const auto& sh : m.tangleShapes) keys.insert(sh);
+            if (std::getenv("DBG")) {
+                std::printf("draw %d:", k);
+                for (const RopeDef& rd : c->layout.ropes)
+                    std::printf(" %d.%d-%d.%d", c->layout.pins[rd.a].slot.c, c->layout.pins[rd.a].slot.r,
+                                c->layout.pins[rd.b].slot.c, c->layout.pins[rd.b].slot.r);
+                std::printf("\n");
+            }
             ++plans[m.plan];
             parking += m.parking;
             tangle += m.largestTangle;
@@ -632,6 +663,31 @@ int main(int argc, char** argv) {
     if (o.command == "verify") return Verify(o);
     if (o.command == "report") return Report(o);
     if (o.command == "probe") return Probe(o);
+    if (o.command == "repeats") {
+        // Files that repeat an earlier one or hold a tangle shape already in
+        // 2 % of the files, in file order, as generate would draw them again.
+        std::set<std::string> seen;
+        std::map<std::string, std::size_t> shapes;
+        const std::size_t cap = AllLevelFiles().size() / 50;
+        for (const LevelFile& f : AllLevelFiles()) {
+            Layout l;
+            std::string err;
+            if (!ReadLayout(o.dir + "/" + f.Name() + ".json", l, err)) continue;
+            const LevelMeasures m = Measure(l, {});
+            const std::set<std::string> mine(m.tangleShapes.begin(), m.tangleShapes.end());
+            bool repeat = seen.count(m.layoutKey) || seen.count(m.ropesKey);
+            for (const std::string& s : mine)
+                if (shapes[s] >= cap) repeat = true;
+            if (repeat && f.number != 1) {
+                std::cout << f.Name() << "\n";
+                continue;
+            }
+            seen.insert(m.layoutKey);
+            seen.insert(m.ropesKey);
+            for (const std::string& s : mine) ++shapes[s];
+        }
+        return 0;
+    }
     if (o.command == "keys") {
         for (const std::string& n : o.names) {
             Layout l;
