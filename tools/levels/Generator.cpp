@@ -159,7 +159,7 @@ bool AddCrossingRope(Layout& l, Random& rng, const RuleDef& def, int targetFrom,
         Layout t = l;
         int pa = AddPin(t, p.a), pb = AddPin(t, p.b);
         t.ropes.push_back({pa, pb});
-        if (wish.longRopes && SpanOf(t, t.ropes.back()) < 3 && rng.Uniform() < (std::getenv("SR") ? std::atof(std::getenv("SR")) : 0.8)) {
+        if (wish.longRopes && SpanOf(t, t.ropes.back()) < 3 && rng.Uniform() < 0.8) {
             ++Reasons()["short rope"];
             continue;
         }
@@ -239,7 +239,7 @@ bool AddRope(Layout& l, Random& rng, const RuleDef& def, bool mustCross, int tar
         int pa = AddPin(t, *a), pb = AddPin(t, *b);
         t.ropes.push_back({pa, pb});
         // Long ropes reach across more of the knot; a short one now and then.
-        if (wish.longRopes && SpanOf(t, t.ropes.back()) < 3 && rng.Uniform() < (std::getenv("SR") ? std::atof(std::getenv("SR")) : 0.8)) {
+        if (wish.longRopes && SpanOf(t, t.ropes.back()) < 3 && rng.Uniform() < 0.8) {
             ++Reasons()["short rope"];
             continue;
         }
@@ -415,7 +415,7 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
         }
         RopeWish wish;
         wish.longRopes = target.longRopes;
-        wish.choices = target.knot ? (std::getenv("CH") ? std::atoi(std::getenv("CH")) : 3) : 1;
+        wish.choices = target.knot ? 3 : 1;
         for (int i = 0; i < ropesLeft; ++i) {
             bool cross = clusterLeft > 0 || ropesLeft - i == 1;
             if (l.ropes.empty()) cross = false;

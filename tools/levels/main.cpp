@@ -576,13 +576,6 @@ int Probe(const Options& o) {
             ++made;
             LevelMeasures m = Measure(c->layout, c->plan.moves);
             for (const auto& sh : m.tangleShapes) keys.insert(sh);
-            if (std::getenv("DBG")) {
-                std::printf("draw %d:", k);
-                for (const RopeDef& rd : c->layout.ropes)
-                    std::printf(" %d.%d-%d.%d", c->layout.pins[rd.a].slot.c, c->layout.pins[rd.a].slot.r,
-                                c->layout.pins[rd.b].slot.c, c->layout.pins[rd.b].slot.r);
-                std::printf("\n");
-            }
             ++plans[m.plan];
             parking += m.parking;
             tangle += m.largestTangle;
