@@ -186,6 +186,14 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
     LevelInfo info;
     info.file = f.Name();
     const std::string path = levelsDir + "/" + f.Name() + ".json";
+    // A file drawn again is put back as it was when no new board is found.
+    std::optional<std::string> before;
+    if (std::filesystem::exists(path)) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        before = ss.str();
+    }
     FileTarget base = TargetOf(f, seed);
     // The last fresh draws of a file that kept failing ask for less: small
     // tangles side by side, as the board allows.
@@ -197,8 +205,10 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
     const int physicsTries = harderThan ? 96 : 64;
     // A harder variant needs at least its partner's moves, "_1" more.
     int floor = 1;
-    if (harderThan && harderThan->passed && !relaxed)
-        floor = harderThan->solution + (f.variant == Variant::V1 && f.number > 10 ? 1 : 0);
+    // (In the first ten every variant keeps tutorial pace: there the limit
+    // makes it harder, so the few small boards that fit are not narrowed.)
+    if (harderThan && harderThan->passed && !relaxed && f.number > 10)
+        floor = harderThan->solution + (f.variant == Variant::V1 ? 1 : 0);
     int draws = 0;
     for (int attempt = 0; attempt < physicsTries; ++attempt) {
         FileTarget t = base;
@@ -263,6 +273,10 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
     }
     info.passed = false;
     if (info.error.empty()) info.error = "no board found";
+    if (before) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << *before;
+    }
     return info;
 }
 

@@ -225,6 +225,19 @@ int Generate(const Options& o) {
                                  // Each variant is held to being harder than the one below it.
                                  std::optional<LevelInfo> below;
                                  for (const LevelFile& f : g) {
+                                     if (f.variant != Variant::Base && !below) {
+                                         // The file below, when it is not made here, as it stands.
+                                         LevelFile b{f.number, f.variant == Variant::V1 ? Variant::V0 : Variant::Base};
+                                         std::vector<Move> moves;
+                                         std::string err;
+                                         if (PlanFile(b, dir, moves, err)) {
+                                             LevelInfo i;
+                                             i.file = b.Name();
+                                             i.solution = static_cast<int>(moves.size());
+                                             i.passed = true;
+                                             below = i;
+                                         }
+                                     }
                                      const LevelInfo* harder = f.variant != Variant::Base && below ? &*below : nullptr;
                                      LevelInfo i = GenerateFile(f, seed, dir, game, harder);
                                      // A target that kept failing gets fresh draws.
@@ -241,6 +254,7 @@ int Generate(const Options& o) {
     GameHarness game(o.report + "/scratch/work-main");
     std::map<std::string, LevelInfo*> byName;
     for (auto& i : infos) byName[i.file] = &i;
+    std::set<std::string> givenUp;  // no board away from the others: kept as it is
     for (int round = 1; round < 20; ++round) {
         std::set<std::string> seen;
         std::map<std::string, std::size_t> shapes;
@@ -254,7 +268,7 @@ int Generate(const Options& o) {
             std::set<std::string> mine(m.tangleShapes.begin(), m.tangleShapes.end());
             for (const std::string& s : mine)
                 if (shapes[s] >= shapeCap) repeat = true;
-            if (!repeat || f.number == 1 || !byName.count(f.Name())) {
+            if (!repeat || f.number == 1 || !byName.count(f.Name()) || givenUp.count(f.Name())) {
                 seen.insert(m.layoutKey);
                 seen.insert(m.ropesKey);
                 for (const std::string& s : mine) ++shapes[s];
@@ -272,8 +286,16 @@ int Generate(const Options& o) {
                 LevelFile b{f.number, f.variant == Variant::V1 ? Variant::V0 : Variant::Base};
                 if (byName.count(b.Name())) below = byName[b.Name()];
             }
-            *byName[f.Name()] = GenerateFile(f, seed, dir, game, below, 7919 * round + 17);
+            LevelInfo again = GenerateFile(f, seed, dir, game, below, 7919 * round + 17);
             SetAvoid(nullptr);
+            if (again.passed) {
+                *byName[f.Name()] = again;
+            } else {
+                // Nothing new fits this target: the file as it was stays (it
+                // still wins), and the report shows it as a repeat.
+                std::cerr << "generate: " << f.Name() << ": no board away from the others; kept as it was\n";
+                givenUp.insert(f.Name());
+            }
             ++redone;
         }
         if (!redone) break;
