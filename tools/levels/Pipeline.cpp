@@ -123,8 +123,12 @@ bool ReadLayout(const std::string& path, Layout& out, std::string& error) {
 namespace {
 const Avoid* gAvoid = nullptr;
 
-bool Repeats(const LevelMeasures& m) {
+bool Repeats(const LevelMeasures& m, const Layout& l) {
     if (!gAvoid) return false;
+    if (gAvoid->exact.count(l.Key())) return true;
+    // The smallest board holds too few layouts of two or three ropes to keep
+    // every one apart under turns and mirrors: there only the same board counts.
+    if (l.board.mapId == 1) return false;
     if (gAvoid->keys.count(m.layoutKey) || gAvoid->keys.count(m.ropesKey)) return true;
     for (const std::string& s : m.tangleShapes)
         if (auto it = gAvoid->shapes.find(s); it != gAvoid->shapes.end() && it->second >= gAvoid->shapeCap) return true;
@@ -158,7 +162,7 @@ std::optional<Candidate> DrawBoard(const FileTarget& t, const LevelFile& f, std:
         // solved in two moves or fewer.
         if (f.number > 50 && !t.breather && !t.teaches && len <= 2) continue;
         const LevelMeasures measures = Measure(c->layout, c->plan.moves);
-        if (!t.tutorial && Repeats(measures)) continue;
+        if (!t.tutorial && Repeats(measures, c->layout)) continue;
         const int m = miss(len, measures.parking);
         if (m < bestMiss) {
             bestMiss = m;

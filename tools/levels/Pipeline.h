@@ -52,6 +52,7 @@ std::optional<struct Candidate> DrawBoard(const FileTarget& t, const LevelFile& 
 // (none: no check). Keys are LevelMeasures' layoutKey and ropesKey.
 struct Avoid {
     std::set<std::string> keys;
+    std::set<std::string> exact;  // Layout::Key of the same: all a 4 × 6 board is held to (it has few)
     std::map<std::string, std::size_t> shapes;  // files holding each tangle shape
     std::size_t shapeCap = 0;                   // a shape held this often is taken
 };

@@ -214,6 +214,7 @@ int Generate(const Options& o) {
             const LevelMeasures m = Measure(l, {});
             others.keys.insert(m.layoutKey);
             others.keys.insert(m.ropesKey);
+            others.exact.insert(l.Key());
             for (const std::string& s : std::set<std::string>(m.tangleShapes.begin(), m.tangleShapes.end())) ++others.shapes[s];
         }
         SetAvoid(&others);
@@ -256,7 +257,7 @@ int Generate(const Options& o) {
     for (auto& i : infos) byName[i.file] = &i;
     std::set<std::string> givenUp;  // no board away from the others: kept as it is
     for (int round = 1; round < 20; ++round) {
-        std::set<std::string> seen;
+        std::set<std::string> seen, exact;
         std::map<std::string, std::size_t> shapes;
         int redone = 0;
         for (const LevelFile& f : AllLevelFiles()) {
@@ -268,7 +269,9 @@ int Generate(const Options& o) {
             std::set<std::string> mine(m.tangleShapes.begin(), m.tangleShapes.end());
             for (const std::string& s : mine)
                 if (shapes[s] >= shapeCap) repeat = true;
+            if (l.board.mapId == 1) repeat = exact.count(l.Key()) > 0;  // as Repeats does
             if (!repeat || f.number == 1 || !byName.count(f.Name()) || givenUp.count(f.Name())) {
+                exact.insert(l.Key());
                 seen.insert(m.layoutKey);
                 seen.insert(m.ropesKey);
                 for (const std::string& s : mine) ++shapes[s];
@@ -278,6 +281,7 @@ int Generate(const Options& o) {
             // Drawn again away from every file kept so far.
             Avoid avoid;
             avoid.keys = seen;
+            avoid.exact = exact;
             avoid.shapes = shapes;
             avoid.shapeCap = shapeCap;
             SetAvoid(&avoid);
@@ -681,7 +685,7 @@ int main(int argc, char** argv) {
     if (o.command == "repeats") {
         // Files that repeat an earlier one or hold a tangle shape already in
         // 2 % of the files, in file order, as generate would draw them again.
-        std::set<std::string> seen;
+        std::set<std::string> seen, exact;
         std::map<std::string, std::size_t> shapes;
         const std::size_t cap = AllLevelFiles().size() / 50;
         for (const LevelFile& f : AllLevelFiles()) {
@@ -693,10 +697,12 @@ int main(int argc, char** argv) {
             bool repeat = seen.count(m.layoutKey) || seen.count(m.ropesKey);
             for (const std::string& s : mine)
                 if (shapes[s] >= cap) repeat = true;
+            if (l.board.mapId == 1) repeat = exact.count(l.Key()) > 0;
             if (repeat && f.number != 1) {
                 std::cout << f.Name() << "\n";
                 continue;
             }
+            exact.insert(l.Key());
             seen.insert(m.layoutKey);
             seen.insert(m.ropesKey);
             for (const std::string& s : mine) ++shapes[s];
