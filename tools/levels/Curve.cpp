@@ -58,8 +58,37 @@ LimitKind LimitOf(const LevelFile& f) {
 }
 
 int MaxRopes(int mapId) {
-    static const int cap[] = {0, 3, 5, 6, 8, 10};
+    static const int cap[] = {0, 3, 5, 7, 10, 14};
     return cap[std::clamp(mapId, 1, 5)];
+}
+
+bool IsPeak(int number) { return number > 10 && number % 10 == 8; }
+bool IsBreather(int number) { return number > 10 && number % 10 == 0; }
+
+int WaveMoves(int n) {
+    if (n <= 10) return 0;
+    // A climb through the ten, the peak at its eighth level, then a rest.
+    static const int wave[10] = {-3, -1, 0, -1, 0, 1, 0, 1, 3, 0};  // by n % 10 (0 = the breather)
+    return wave[n % 10];
+}
+
+double PlanTarget(int n, Variant v) {
+    // Piecewise over the ranges the player meets: tutorial pace, then deeper
+    // knots range by range.
+    struct Knot {
+        int from, to;
+        double lo, hi;
+    };
+    static const Knot k[] = {{1, 10, 1.5, 2.5}, {11, 50, 3.2, 4.5}, {51, 200, 5.5, 7.5}, {201, 500, 8.5, 10.5},
+                             {501, 950, 11.5, 14.5}};
+    double t = 2;
+    for (const Knot& r : k)
+        if (n >= r.from && n <= r.to) t = r.lo + (r.hi - r.lo) * (n - r.from) / std::max(1, r.to - r.from);
+    if (n <= 10) return t + (v == Variant::Base ? 0 : 0.5);  // every variant keeps tutorial pace
+    // Harder variants need more moves, _1 clearly so.
+    if (v == Variant::V0) t += 1;
+    if (v == Variant::V1) t += 3;
+    return t;
 }
 
 namespace {
@@ -69,14 +98,6 @@ int MapOf(int n) {
     if (n <= 170) return 3;
     if (n <= 380) return 4;
     return 5;
-}
-int MapStart(int m) {
-    static const int start[] = {0, 1, 13, 61, 171, 381};
-    return start[m];
-}
-int MapEnd(int m) {
-    static const int end[] = {0, 12, 60, 170, 380, 950};
-    return end[m];
 }
 }  // namespace
 
@@ -92,21 +113,23 @@ FileTarget TargetOf(const LevelFile& f, std::uint64_t seed) {
         t.mapId = 1;
         return t;
     }
-    // Within one board size the count climbs from a little above the smaller
-    // board's top to this board's top; a ten-level wave adds peaks, each
-    // followed by two breathers.
+    t.peak = IsPeak(n);
+    t.breather = IsBreather(n);
     const int m = t.mapId;
-    const double frac = static_cast<double>(n - MapStart(m)) / std::max(1, MapEnd(m) - MapStart(m));
-    const int lo = m == 1 ? 2 : MaxRopes(m - 1) - 1;
-    const int hi = MaxRopes(m);
-    static const int wave[10] = {0, 0, 1, 0, 1, 1, 2, 2, -1, -1};
-    double base = lo + (hi - 1 - lo) * std::sqrt(frac);
-    int w = wave[n % 10];
-    t.difficulty = base + w;
-    int ropes = static_cast<int>(std::lround(base)) + w;
-    if (f.variant == Variant::V0) ropes += 1;
-    if (f.variant == Variant::V1) ropes += 2;
-    t.difficulty += f.variant == Variant::V0 ? 1 : f.variant == Variant::V1 ? 2 : 0;
+    const double plan = PlanTarget(n, f.variant) + WaveMoves(n);
+    t.difficulty = plan;
+    t.minPlan = std::max(1, static_cast<int>(std::floor(plan)));
+    if (n <= 10) t.minPlan = std::min(t.minPlan, 3);
+    // Only the peak may run long; the others stay within a move or two of
+    // what they ask, so the ten keeps its shape.
+    if (!t.peak) t.maxPlan = n <= 10 ? 3 : t.minPlan + (t.breather ? 1 : 2);
+    // Past 200 about two levels in five are asked for a parking move.
+    t.wantParking = n > 200 && (n * 7 + f.Difficulty() * 3) % 5 < 2;
+    // About one rope for every move and a bit, within what the board holds.
+    int ropes = static_cast<int>(std::lround((n > 500 ? 0.85 : 0.75) * plan + 1.5));
+    t.knot = n > 50 || (n > 10 && !t.breather);
+    t.longRopes = n > 120;
+    t.spread = n > 200;
     const Introductions in;
     const struct {
         int level;
@@ -127,12 +150,16 @@ FileTarget TargetOf(const LevelFile& f, std::uint64_t seed) {
             if (rng.Uniform() < p) t.mechanics |= i.bit;
         }
     } else {
-        ropes = std::max(2, ropes - 1);  // a lesson is a gentle level
+        // A lesson is a gentle level: the new thing, little else.
+        ropes = std::max(2, ropes - 1);
+        t.minPlan = std::max(1, t.minPlan - 2);
+        t.maxPlan = t.minPlan + 2;
+        t.knot = false;
+        t.wantParking = false;
     }
     if (t.mechanics & kPadlock) ropes = std::max(ropes, 2);
     if (t.mechanics & kMultiRopePins) ropes = std::max(ropes, 3);
-    // The hardest variant may go one rope past the board's usual top.
-    t.ropes = std::clamp(ropes, 2, f.variant == Variant::V1 ? hi + 1 : hi);
+    t.ropes = std::clamp(ropes, 2, MaxRopes(m));
     return t;
 }
 

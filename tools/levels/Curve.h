@@ -38,9 +38,26 @@ struct FileTarget {
     bool tutorial = false;   // Level 1 (every variant)
     Variant variant = Variant::Base;
     double difficulty = 0;   // the curve's value, for the picture
+    int minPlan = 1;         // the planner must need at least this many moves
+    int maxPlan = 0;         // … and no more than this (0: no cap), so the wave stays sharp
+    bool wantParking = false;  // the plan should move a pin twice
+    bool knot = false;       // every rope in one tangle (else small tangles side by side)
+    bool longRopes = false;  // most ropes reach over two slots or more
+    bool spread = false;     // the ropes' box covers at least half the board
+    bool peak = false;       // the hardest level of its ten
+    bool breather = false;   // the easiest level of its ten
 };
+
+// Where a level sits in its ten (levels 10k+1 … 10k+10): the peak and the breather.
+bool IsPeak(int number);
+bool IsBreather(int number);
+// The plan length the curve asks of a plain level of this number and
+// variant, before the ten-level wave.
+double PlanTarget(int number, Variant v);
 
 FileTarget TargetOf(const LevelFile& f, std::uint64_t seed);
 int MaxRopes(int mapId);
+// The ten-level wave in moves: peaks above, breathers below.
+int WaveMoves(int number);
 
 }  // namespace plexo::levels

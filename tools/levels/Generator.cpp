@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "Geometry.h"
+#include "Measures.h"
+#include "Pipeline.h"
 
 namespace plexo::levels {
 namespace {
@@ -46,10 +48,11 @@ std::optional<Slot> FreeSlot(const Layout& l, Random& rng, const RuleDef& def) {
 }
 
 // A slot within reach of `from`, free, at least the shortest rope away.
-std::optional<Slot> PartnerSlot(const Layout& l, Slot from, Random& rng, const RuleDef& def) {
+std::optional<Slot> PartnerSlot(const Layout& l, Slot from, Random& rng, const RuleDef& def, bool far = false) {
     for (int i = 0; i < 30; ++i) {
         Slot s{from.c + rng.Range(-2, 2), from.r + rng.Range(-2, 2)};
         if (!l.board.Inside(s) || SlotUsed(l, s)) continue;
+        if (far && std::max(std::abs(s.c - from.c), std::abs(s.r - from.r)) < 2 && i < 24) continue;
         float d = Distance(l.board.Centre(s), l.board.Centre(from));
         if (d < def.minRope || d > def.reach) continue;
         if (l.padlock && Distance(l.board.Centre(s), l.padlock->centre) < def.lockPinGap) continue;
@@ -87,8 +90,104 @@ std::optional<Slot> SlotNear(const Layout& l, V2 p, float minRadius, float radiu
 
 // Adds one rope between two new pins. With mustCross it is laid across a
 // rope already there: both ends drawn around a point of that rope.
-bool AddRope(Layout& l, Random& rng, const RuleDef& def, bool mustCross, int targetFrom = 0) {
+int CrossCount(const Layout& l, int rope) {
+    Rules r(l);
+    State s = r.Initial();
+    int n = 0;
+    for (std::size_t j = 0; j < l.ropes.size(); ++j)
+        if (static_cast<int>(j) != rope && r.Crosses(s, rope, static_cast<int>(j))) ++n;
+    return n;
+}
+
+int SpanOf(const Layout& l, const RopeDef& rd) {
+    Slot a = l.pins[static_cast<std::size_t>(rd.a)].slot, b = l.pins[static_cast<std::size_t>(rd.b)].slot;
+    return std::max(std::abs(a.c - b.c), std::abs(a.r - b.r)) + 1;
+}
+
+struct RopeWish {
+    bool longRopes = false;  // mostly ropes over three slots
+    int choices = 1;         // crossing ropes drawn; the one crossing most is kept
+};
+
+// A rope laid across the ropes from targetFrom on: every pair of free slots
+// within reach whose rope would cross one of them is a candidate; a few are
+// drawn at random and the robust one crossing most is kept.
+bool AddRope(Layout& l, Random& rng, const RuleDef& def, bool mustCross, int targetFrom, const RopeWish& wish);
+
+bool AddCrossingRope(Layout& l, Random& rng, const RuleDef& def, int targetFrom, const RopeWish& wish) {
+    const Board& bd = l.board;
+    std::vector<Slot> free;
+    for (int r = 0; r < bd.Rows(); ++r)
+        for (int c = 0; c < bd.Columns(); ++c) {
+            Slot s{c, r};
+            if (SlotUsed(l, s)) continue;
+            if (l.padlock && Distance(bd.Centre(s), l.padlock->centre) < def.lockPinGap) continue;
+            free.push_back(s);
+        }
+    struct Pair {
+        Slot a, b;
+    };
+    // Ropes resting on the padlock are too short to be crossed clear of it.
+    std::vector<std::pair<V2, V2>> targets;
+    for (std::size_t q = static_cast<std::size_t>(targetFrom); q < l.ropes.size(); ++q) {
+        const RopeDef& rd = l.ropes[q];
+        V2 A = bd.Centre(l.pins[static_cast<std::size_t>(rd.a)].slot), B = bd.Centre(l.pins[static_cast<std::size_t>(rd.b)].slot);
+        if (l.padlock && PointSegmentDistance(l.padlock->centre, A, B) < def.lockStuck) continue;
+        targets.push_back({A, B});
+    }
+    if (targets.empty()) return AddRope(l, rng, def, false, 0, wish);
+    std::vector<Pair> pairs;
+    for (std::size_t i = 0; i < free.size(); ++i)
+        for (std::size_t j = i + 1; j < free.size(); ++j) {
+            V2 A = bd.Centre(free[i]), B = bd.Centre(free[j]);
+            const float d = Distance(A, B);
+            if (d < def.minRope || d > def.reach) continue;
+            bool crosses = false;
+            for (const auto& [C, D] : targets)
+                if (SegmentsCross(A, B, C, D)) crosses = true;
+            if (crosses) pairs.push_back({free[i], free[j]});
+        }
+    std::optional<Layout> best;
+    float bestScore = -1;
+    int found = 0;
+    for (int attempt = 0; attempt < 400 && !pairs.empty() && found < wish.choices; ++attempt) {
+        const std::size_t k = static_cast<std::size_t>(rng.Range(0, static_cast<int>(pairs.size()) - 1));
+        Pair p = pairs[k];
+        pairs[k] = pairs.back();
+        pairs.pop_back();
+        if (rng.Range(0, 1)) std::swap(p.a, p.b);
+        Layout t = l;
+        int pa = AddPin(t, p.a), pb = AddPin(t, p.b);
+        t.ropes.push_back({pa, pb});
+        if (wish.longRopes && SpanOf(t, t.ropes.back()) < 3 && rng.Uniform() < 0.8) {
+            ++Reasons()["short rope"];
+            continue;
+        }
+        if (!RobustNow(t, def)) continue;
+        // Crossing more ropes ties the knot tighter; reaching further spreads
+        // it; a good share of chance keeps knots from growing alike wherever
+        // they start.
+        const float score = static_cast<float>(CrossCount(t, static_cast<int>(t.ropes.size()) - 1)) +
+                            0.6f * Distance(bd.Centre(p.a), bd.Centre(p.b)) + 2.5f * static_cast<float>(rng.Uniform());
+        ++found;
+        if (score > bestScore) {
+            bestScore = score;
+            best = std::move(t);
+        }
+    }
+    if (!best) {
+        ++Reasons()["no crossing rope"];
+        return false;
+    }
+    l = std::move(*best);
+    return true;
+}
+
+bool AddRope(Layout& l, Random& rng, const RuleDef& def, bool mustCross, int targetFrom, const RopeWish& wish) {
+    std::optional<Layout> best;
+    int bestCrossings = -1, found = 0;
     for (int attempt = 0; attempt < 160; ++attempt) {
+        if (best && found >= wish.choices) break;
         std::optional<Slot> a, b;
         if (mustCross) {
             // Ropes over the padlock are too short to be crossed clear of it.
@@ -100,7 +199,7 @@ bool AddRope(Layout& l, Random& rng, const RuleDef& def, bool mustCross, int tar
                     continue;
                 targets.push_back(static_cast<int>(i));
             }
-            if (targets.empty()) return AddRope(l, rng, def, false);
+            if (targets.empty()) return AddRope(l, rng, def, false, 0, wish);
             const RopeDef& q = l.ropes[static_cast<std::size_t>(targets[static_cast<std::size_t>(rng.Range(0, static_cast<int>(targets.size()) - 1))])];
             V2 A = l.board.Centre(l.pins[static_cast<std::size_t>(q.a)].slot);
             V2 B = l.board.Centre(l.pins[static_cast<std::size_t>(q.b)].slot);
@@ -128,7 +227,7 @@ bool AddRope(Layout& l, Random& rng, const RuleDef& def, bool mustCross, int tar
         } else {
             a = FreeSlot(l, rng, def);
             if (!a) continue;
-            b = PartnerSlot(l, *a, rng, def);
+            b = PartnerSlot(l, *a, rng, def, wish.longRopes);
             if (!b) continue;
             // The first rope keeps off the edge so others can be laid across it.
             auto inner = [&](Slot s) {
@@ -139,15 +238,27 @@ bool AddRope(Layout& l, Random& rng, const RuleDef& def, bool mustCross, int tar
         Layout t = l;
         int pa = AddPin(t, *a), pb = AddPin(t, *b);
         t.ropes.push_back({pa, pb});
+        // Long ropes reach across more of the knot; a short one now and then.
+        if (wish.longRopes && SpanOf(t, t.ropes.back()) < 3 && rng.Uniform() < 0.8) {
+            ++Reasons()["short rope"];
+            continue;
+        }
         if (mustCross && !CrossesAny(t, static_cast<int>(t.ropes.size()) - 1)) {
             ++Reasons()["no cross"];
             continue;
         }
         if (!RobustNow(t, def)) continue;
-        l = std::move(t);
-        return true;
+        const int crossings = mustCross ? CrossCount(t, static_cast<int>(t.ropes.size()) - 1) : 0;
+        ++found;
+        if (crossings > bestCrossings) {
+            bestCrossings = crossings;
+            best = std::move(t);
+        }
+        if (!mustCross) break;
     }
-    return false;
+    if (!best) return false;
+    l = std::move(*best);
+    return true;
 }
 
 bool AddStar(Layout& l, Random& rng, const RuleDef& def, int leaves) {
@@ -222,22 +333,17 @@ Layout TutorialLayout(Variant v) {
 void SetLimits(Layout& l, const LevelFile& f, int len) {
     l.hasMoveCount = l.hasTimeLimit = false;
     l.moveCount = l.timeLimit = 0;
-    auto roundUp5 = [](double s) { return static_cast<int>(std::ceil(s / 5.0) * 5.0); };
-    const int ropes = static_cast<int>(l.ropes.size());
     switch (LimitOf(f)) {
         case LimitKind::None: break;
         case LimitKind::Moves:
             l.hasMoveCount = true;
-            l.moveCount = len + std::max(2, (len + 1) / 2);
+            l.moveCount = len + MoveSlack(f, len);
             break;
         case LimitKind::Time:
+            // Set from a replay at a player's pace (TimeLimitFor); until then
+            // a rough one at 4 s a move.
             l.hasTimeLimit = true;
-            // A player's pace is about 2 s a move; the harder variant leaves
-            // less thinking time around it.
-            if (f.variant == Variant::V1)
-                l.timeLimit = std::max(20, roundUp5(8 + 3.0 * len + 1.0 * ropes));
-            else
-                l.timeLimit = std::max(25, roundUp5(10 + 4.0 * len + 1.5 * ropes));
+            l.timeLimit = TimeLimitFor(f, 4.0 * len + 2);
             break;
     }
 }
@@ -300,21 +406,28 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
         if ((target.mechanics & kPadlock) && ropesLeft < 1) ropesLeft = 1;  // the key rope
         // Ropes come in small tangles spread over the board: each tangle's
         // first rope lies anywhere, the next ones across ropes of that tangle.
+        // A knot: every rope laid across ropes already in it, the one that
+        // crosses most of a few drawn kept.
         int clusterStart = static_cast<int>(l.ropes.size()), clusterLeft = 0;
         if (clusterStart > 0) {
             clusterStart = 0;  // the first ropes (padlock, many-rope pin) start the first tangle
-            clusterLeft = rng.Range(1, 3);
+            clusterLeft = target.knot ? 1 << 20 : rng.Range(1, 3);
         }
+        RopeWish wish;
+        wish.longRopes = target.longRopes;
+        wish.choices = target.knot ? 3 : 1;
         for (int i = 0; i < ropesLeft; ++i) {
             bool cross = clusterLeft > 0 || ropesLeft - i == 1;
             if (l.ropes.empty()) cross = false;
             if (!cross) {
                 clusterStart = static_cast<int>(l.ropes.size());
-                clusterLeft = rng.Range(1, 3);
+                clusterLeft = target.knot ? 1 << 20 : rng.Range(1, 3);
             } else {
                 --clusterLeft;
             }
-            if (!AddRope(l, rng, def, cross, cross ? clusterStart : 0)) return Fail("rope");
+            const bool added = cross && target.knot ? AddCrossingRope(l, rng, def, clusterStart, wish)
+                                                    : AddRope(l, rng, def, cross, cross ? clusterStart : 0, wish);
+            if (!added) return Fail("rope");
         }
         if (target.mechanics & kPadlock) {
             // The key hangs on the last rope that keeps clear of the padlock.
@@ -350,6 +463,15 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
             for (std::size_t j = 0; j < i; ++j)
                 if (order.Crosses(s0, static_cast<int>(i), static_cast<int>(j)))
                     l.over.push_back({static_cast<int>(i), static_cast<int>(j)});
+    }
+    if (!target.tutorial) {
+        // Ropes that touch or cross wear clearly different colours (the
+        // colour follows the rope's number).
+        if (!AssignColours(l, rng.Next())) return Fail("colours");
+        LevelMeasures m = Measure(l, {});
+        if (target.spread && m.extent < 0.5) return Fail("ropes bunched up");
+        if (target.longRopes && m.spanMedian < 3) return Fail("ropes short");
+        if (target.knot && m.largestTangle < static_cast<int>(l.ropes.size()) - 1) return Fail("knot falls apart");
     }
     RuleDef ruleDef = def;
     if (target.tutorial) ruleDef = TutorialRuleDef();

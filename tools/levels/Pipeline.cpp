@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Generator.h"
+#include "Measures.h"
 #include "RecordIO.h"
 #include "game/LevelRecordJson.h"
 
@@ -36,7 +37,6 @@ void Fill(LevelInfo& info, const Layout& l, const std::vector<Move>& plan) {
     info.timeLimit = l.timeLimit;
 }
 
-double Hardness(const LevelInfo& i) { return i.ropes + 0.5 * i.solution; }
 
 }  // namespace
 
@@ -118,42 +118,126 @@ bool ReadLayout(const std::string& path, Layout& out, std::string& error) {
     return error.empty();
 }
 
+namespace {
+const Avoid* gAvoid = nullptr;
+
+bool Repeats(const LevelMeasures& m, const Layout& l) {
+    if (!gAvoid) return false;
+    if (gAvoid->exact.count(l.Key())) return true;
+    // The smallest board holds too few layouts of two or three ropes to keep
+    // every one apart under turns and mirrors: there only the same board counts.
+    if (l.board.mapId == 1) return false;
+    if (gAvoid->keys.count(m.layoutKey) || gAvoid->keys.count(m.ropesKey)) return true;
+    for (const std::string& s : m.tangleShapes)
+        if (auto it = gAvoid->shapes.find(s); it != gAvoid->shapes.end() && it->second >= gAvoid->shapeCap) return true;
+    return false;
+}
+}  // namespace
+
+void SetAvoid(const Avoid* avoid) { gAvoid = avoid; }
+
+std::optional<Candidate> DrawBoard(const FileTarget& t, const LevelFile& f, std::uint64_t seed, int salt, int& draws,
+                                   int floor, int budget) {
+    // How far a plan is from what the target asks: 0 is a fit; a move too
+    // few or too many counts more than a missing parking move.
+    auto miss = [&](int len, bool parking) {
+        int m = 0;
+        if (len < t.minPlan) m += 10 * (t.minPlan - len);
+        if (t.maxPlan > 0 && len > t.maxPlan) m += 10 * (len - t.maxPlan);
+        if (t.wantParking && !parking) m += 5;
+        return m;
+    };
+    std::optional<Candidate> best;
+    int bestMiss = 1 << 30;
+    for (int k = 0; k < budget; ++k) {
+        Random rng(Mix(Mix(seed, static_cast<std::uint64_t>(f.number * 4 + f.Difficulty())),
+                       static_cast<std::uint64_t>(draws++) + static_cast<std::uint64_t>(salt) * 1000003ull));
+        std::optional<Candidate> c = TryLayout(t, rng);
+        if (!c) continue;
+        const int len = static_cast<int>(c->plan.moves.size());
+        if (len < floor) continue;
+        // Outside breathers and lessons nothing after the first fifty is
+        // solved in two moves or fewer.
+        if (f.number > 50 && !t.breather && !t.teaches && len <= 2) continue;
+        const LevelMeasures measures = Measure(c->layout, c->plan.moves);
+        if (!t.tutorial && Repeats(measures, c->layout)) continue;
+        const int m = miss(len, measures.parking);
+        if (m < bestMiss) {
+            bestMiss = m;
+            best = std::move(c);
+        }
+        if (bestMiss == 0) break;
+    }
+    return best;
+}
+
+int MoveSlack(const LevelFile& f, int len) {
+    // Room to spare early on, little at the end, less in the harder variants.
+    const double x = std::min(1.0, (f.number - 1) / 949.0 + 0.15 * f.Difficulty());
+    return std::max(1, static_cast<int>(std::lround(len * (0.8 - 0.6 * x))));
+}
+
+int TimeLimitFor(const LevelFile& f, double measured) {
+    const double x = std::min(1.0, (f.number - 1) / 949.0 + 0.15 * f.Difficulty());
+    const double limit = measured * (2.0 - 0.75 * x) + 5;
+    return static_cast<int>(std::ceil(limit / 5.0) * 5.0);
+}
+
 LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string& levelsDir, GameHarness& game,
                        const LevelInfo* harderThan, int salt) {
     LevelInfo info;
     info.file = f.Name();
     const std::string path = levelsDir + "/" + f.Name() + ".json";
-    const FileTarget base = TargetOf(f, seed);
-    const int physicsTries = harderThan ? 128 : 64;
+    // A file drawn again is put back as it was when no new board is found.
+    std::optional<std::string> before;
+    if (std::filesystem::exists(path)) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        before = ss.str();
+    }
+    FileTarget base = TargetOf(f, seed);
+    // The last fresh draws of a file that kept failing ask for less: small
+    // tangles side by side, as the board allows.
+    const bool relaxed = salt >= 101 && salt < 200;
+    if (relaxed && !base.tutorial) {
+        base.knot = base.longRopes = base.spread = false;
+        base.minPlan = std::max(1, base.minPlan - 3);
+    }
+    const int physicsTries = harderThan ? 96 : 64;
+    // A harder variant needs at least its partner's moves, "_1" more.
+    int floor = 1;
+    // (In the first ten every variant keeps tutorial pace: there the limit
+    // makes it harder, so the few small boards that fit are not narrowed.)
+    if (harderThan && harderThan->passed && !relaxed && f.number > 10)
+        floor = harderThan->solution + (f.variant == Variant::V1 ? 1 : 0);
     int draws = 0;
     for (int attempt = 0; attempt < physicsTries; ++attempt) {
         FileTarget t = base;
         // A padlock the solver keeps failing to rest a rope on gives way to a
         // plain board late on (never on the level that teaches it).
         if (attempt >= 48 && !t.teaches) t.mechanics &= ~static_cast<unsigned>(kPadlock);
-        // A board that keeps failing in the solver gets a rope fewer.
-        // The harder variant keeps its count longer: fewer ropes would make it
-        // no harder than its partner.
+        // A board that keeps failing in the solver gets a rope fewer and asks
+        // for fewer moves.
         const int fewest = (t.mechanics & kMultiRopePins) ? 3 : 2;
-        if (!t.tutorial) t.ropes = std::max(fewest, t.ropes - std::max(0, attempt - (harderThan ? 24 : 0)) / 10);
-        std::optional<Candidate> cand;
-        for (int k = 0; k < 5000 && !cand; ++k) {
-            Random rng(Mix(Mix(seed, static_cast<std::uint64_t>(f.number * 4 + f.Difficulty())),
-                           static_cast<std::uint64_t>(draws++) + static_cast<std::uint64_t>(salt) * 1000003ull));
-            cand = TryLayout(t, rng);
-            if (cand && !t.tutorial && !t.teaches && cand->plan.moves.size() < 2 && t.ropes >= 4) cand.reset();
+        if (!t.tutorial) {
+            t.ropes = std::max(fewest, t.ropes - attempt / 12);
+            t.minPlan = std::max(1, t.minPlan - attempt / 8);
+            if (attempt >= 16) t.wantParking = false;
         }
+        // A floor out of reach comes down a move every few tries, late.
+        const int attemptFloor = std::max(1, floor - std::max(0, attempt - 24) / 12);
+        std::optional<Candidate> cand = DrawBoard(t, f, seed, salt, draws, attemptFloor, t.tutorial ? 50 : 1500);
         if (!cand) continue;
         info.attempts = attempt + 1;
         Layout& l = cand->layout;
-        SetLimits(l, f, static_cast<int>(cand->plan.moves.size()));
+        const int len = static_cast<int>(cand->plan.moves.size());
+        SetLimits(l, f, len);
+        // Timed files are first played with all the time in the world; the
+        // limit is set from the time the replay took.
+        if (l.hasTimeLimit) l.timeLimit = 3600;
         LevelInfo trial = info;
         Fill(trial, l, cand->plan.moves);
-        // The harder variant must come out harder: more ropes or a longer
-        // solution; late tries accept an equal one (it is timed and tighter).
-        if (harderThan && (attempt < 10 ? Hardness(trial) <= Hardness(*harderThan)
-                                         : Hardness(trial) < Hardness(*harderThan)))
-            continue;
         // Let the ropes fall in the game's solver, then once more from where
         // they came to rest, so the stored shape is what the solver keeps.
         std::vector<Shape> shapes = DropShapes(l), settled;
@@ -173,12 +257,17 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
             info.error = "ropes settled in another order";
             continue;
         }
-        const LevelCreatorSaveData record = ToRecord(l, shapes);
-        {
+        auto write = [&] {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out << RecordJson(record);
-        }
+            out << RecordJson(ToRecord(l, shapes));
+        };
+        write();
         LevelInfo v = VerifyFile(f, levelsDir, game);
+        if (v.passed && v.solution == trial.solution && l.hasTimeLimit) {
+            l.timeLimit = TimeLimitFor(f, v.secondsToWin);
+            write();
+            v = VerifyFile(f, levelsDir, game);
+        }
         v.attempts = attempt + 1;
         if (v.passed && v.solution == trial.solution) return v;
         info.error = v.error.empty() ? "plan changed on reload" : v.error;
@@ -186,6 +275,10 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
     }
     info.passed = false;
     if (info.error.empty()) info.error = "no board found";
+    if (before) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << *before;
+    }
     return info;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // Generating and verifying one level file.
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Curve.h"
 #include "GameHarness.h"
+#include "Generator.h"
 #include "Planner.h"
 
 namespace plexo::levels {
@@ -34,9 +38,29 @@ std::string AssetsRootOf(const std::string& levelsDir);
 
 // Generates the file into levelsDir and keeps it only once the game has
 // replayed its plan to a win. harderThan: for a "_1" file, the info of its
-// "_0" file (it must come out harder); salt changes the draw (duplicates).
+// "_0" file (it must come out harder); salt changes the draw (duplicates);
+// salts 101 … 199 ask for less (the last fresh draws of a file that failed).
 LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string& levelsDir, GameHarness& game,
                        const LevelInfo* harderThan = nullptr, int salt = 0);
+
+// The board for a target: up to `budget` draws, the first whose plan needs
+// the target's moves, else the one whose plan is longest; none below `floor`.
+std::optional<struct Candidate> DrawBoard(const FileTarget& t, const LevelFile& f, std::uint64_t seed, int salt,
+                                          int& draws, int floor, int budget);
+
+// Layouts and tangle shapes the boards drawn from now on must not repeat
+// (none: no check). Keys are LevelMeasures' layoutKey and ropesKey.
+struct Avoid {
+    std::set<std::string> keys;
+    std::set<std::string> exact;  // Layout::Key of the same: all a 4 × 6 board is held to (it has few)
+    std::map<std::string, std::size_t> shapes;  // files holding each tangle shape
+    std::size_t shapeCap = 0;                   // a shape held this often is taken
+};
+void SetAvoid(const Avoid* avoid);
+
+// The limits, from the plan and from the time a replay at a player's pace took.
+int MoveSlack(const LevelFile& f, int planLength);
+int TimeLimitFor(const LevelFile& f, double measuredSeconds);
 
 // Reads the file as the game would, plans it and replays the plan.
 LevelInfo VerifyFile(const LevelFile& f, const std::string& levelsDir, GameHarness& game);

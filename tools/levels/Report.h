@@ -13,6 +13,11 @@ namespace plexo::levels {
 std::string WriteReport(const std::vector<LevelInfo>& infos, const std::string& levelsDir,
                         const std::string& reportDir, std::uint64_t seed);
 
+// Every figure of the content's goal per range and variant, with PASS or
+// FAIL, into goal.txt; failures counts the figures short of it.
+std::string WriteGoalReport(const std::vector<LevelInfo>& infos, const std::string& levelsDir,
+                            const std::string& reportDir, int& failures);
+
 // The board seen from above, ropes drawn from their stored points.
 void DrawThumbnail(class Image& img, int x0, int y0, int size, const std::string& levelPath);
 

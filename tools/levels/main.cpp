@@ -23,7 +23,9 @@
 #include <sstream>
 #include <thread>
 
+#include "Generator.h"
 #include "Manifest.h"
+#include "Measures.h"
 #include "Pipeline.h"
 #include "Report.h"
 #include "game/GlobalValues.h"
@@ -198,37 +200,106 @@ int Generate(const Options& o) {
     }
     // Big boards last in the list, spread over the workers: start with them.
     std::reverse(groups.begin(), groups.end());
+    const std::size_t shapeCap = AllLevelFiles().size() / 50;
+    // Files made again among others already there must not repeat those.
+    Avoid others;
+    others.shapeCap = shapeCap;
+    if (!o.names.empty()) {
+        std::set<std::string> named;
+        for (const LevelFile& f : files) named.insert(f.Name());
+        for (const LevelFile& f : AllLevelFiles()) {
+            Layout l;
+            std::string err;
+            if (named.count(f.Name()) || !ReadLayout(o.dir + "/" + f.Name() + ".json", l, err)) continue;
+            const LevelMeasures m = Measure(l, {});
+            others.keys.insert(m.layoutKey);
+            others.keys.insert(m.ropesKey);
+            others.exact.insert(l.Key());
+            for (const std::string& s : std::set<std::string>(m.tangleShapes.begin(), m.tangleShapes.end())) ++others.shapes[s];
+        }
+        SetAvoid(&others);
+    }
     const std::uint64_t seed = o.seed;
     const std::string dir = o.dir;
     auto infos = RunParallel("generate", groups, o.jobs, o.report + "/scratch",
                              [&](const std::vector<LevelFile>& g, GameHarness& game, std::ostream& out) {
-                                 std::optional<LevelInfo> v0;
+                                 // Each variant is held to being harder than the one below it.
+                                 std::optional<LevelInfo> below;
                                  for (const LevelFile& f : g) {
-                                     const LevelInfo* harder = f.variant == Variant::V1 && v0 ? &*v0 : nullptr;
+                                     if (f.variant != Variant::Base && !below) {
+                                         // The file below, when it is not made here, as it stands.
+                                         LevelFile b{f.number, f.variant == Variant::V1 ? Variant::V0 : Variant::Base};
+                                         std::vector<Move> moves;
+                                         std::string err;
+                                         if (PlanFile(b, dir, moves, err)) {
+                                             LevelInfo i;
+                                             i.file = b.Name();
+                                             i.solution = static_cast<int>(moves.size());
+                                             i.passed = true;
+                                             below = i;
+                                         }
+                                     }
+                                     const LevelInfo* harder = f.variant != Variant::Base && below ? &*below : nullptr;
                                      LevelInfo i = GenerateFile(f, seed, dir, game, harder);
                                      // A target that kept failing gets fresh draws.
-                                     for (int salt = 100; !i.passed && salt < 103; ++salt)
+                                     for (int salt = 100; !i.passed && salt < 104; ++salt)
                                          i = GenerateFile(f, seed, dir, game, harder, salt);
-                                     if (f.variant == Variant::V0) v0 = i;
+                                     below = i;
                                      out << i.CsvRow() << "\n";
                                      out.flush();
                                  }
                              });
-    // No two levels alike: a later duplicate is drawn again.
+    // No two levels alike (under shift, mirror, turn and recolouring, with
+    // or without obstacles) and no tangle shape in more than 2 % of the
+    // files: a later file that breaks either is drawn again.
     GameHarness game(o.report + "/scratch/work-main");
     std::map<std::string, LevelInfo*> byName;
     for (auto& i : infos) byName[i.file] = &i;
+    std::set<std::string> givenUp;  // no board away from the others: kept as it is
     for (int round = 1; round < 20; ++round) {
-        std::set<std::string> seen;
+        std::set<std::string> seen, exact;
+        std::map<std::string, std::size_t> shapes;
         int redone = 0;
         for (const LevelFile& f : AllLevelFiles()) {
             Layout l;
             std::string err;
             if (!ReadLayout(dir + "/" + f.Name() + ".json", l, err)) continue;
-            if (seen.insert(l.Key()).second) continue;
-            if (!byName.count(f.Name())) continue;  // not ours to redo
-            std::cerr << "generate: " << f.Name() << " repeats an earlier level; drawing it again\n";
-            *byName[f.Name()] = GenerateFile(f, seed, dir, game, nullptr, round);
+            const LevelMeasures m = Measure(l, {});
+            bool repeat = seen.count(m.layoutKey) || seen.count(m.ropesKey);
+            std::set<std::string> mine(m.tangleShapes.begin(), m.tangleShapes.end());
+            for (const std::string& s : mine)
+                if (shapes[s] >= shapeCap) repeat = true;
+            if (l.board.mapId == 1) repeat = exact.count(l.Key()) > 0;  // as Repeats does
+            if (!repeat || f.number == 1 || !byName.count(f.Name()) || givenUp.count(f.Name())) {
+                exact.insert(l.Key());
+                seen.insert(m.layoutKey);
+                seen.insert(m.ropesKey);
+                for (const std::string& s : mine) ++shapes[s];
+                continue;
+            }
+            std::cerr << "generate: " << f.Name() << " repeats an earlier level or tangle; drawing it again\n";
+            // Drawn again away from every file kept so far.
+            Avoid avoid;
+            avoid.keys = seen;
+            avoid.exact = exact;
+            avoid.shapes = shapes;
+            avoid.shapeCap = shapeCap;
+            SetAvoid(&avoid);
+            LevelInfo* below = nullptr;
+            if (f.variant != Variant::Base) {
+                LevelFile b{f.number, f.variant == Variant::V1 ? Variant::V0 : Variant::Base};
+                if (byName.count(b.Name())) below = byName[b.Name()];
+            }
+            LevelInfo again = GenerateFile(f, seed, dir, game, below, 7919 * round + 17);
+            SetAvoid(nullptr);
+            if (again.passed) {
+                *byName[f.Name()] = again;
+            } else {
+                // Nothing new fits this target: the file as it was stays (it
+                // still wins), and the report shows it as a repeat.
+                std::cerr << "generate: " << f.Name() << ": no board away from the others; kept as it was\n";
+                givenUp.insert(f.Name());
+            }
             ++redone;
         }
         if (!redone) break;
@@ -510,6 +581,48 @@ int Verify(const Options& o) {
     return failed || repeats || sequenceFailed ? 1 : 0;
 }
 
+// Draws boards for the named files without the game (the straight picture and
+// the planner only) and prints what they come out as: for tuning the curve.
+int Probe(const Options& o) {
+    bool ok = true;
+    std::vector<LevelFile> files = Selected(o, ok);
+    if (!ok) return 2;
+    const int draws = o.sample > 0 ? o.sample : 20;
+    for (const LevelFile& f : files) {
+        const FileTarget t = TargetOf(f, o.seed);
+        std::map<int, int> plans;
+        std::set<std::string> keys;
+        int made = 0, parking = 0;
+        double tangle = 0, span = 0, extent = 0;
+        const double t0 = Now();
+        int used = 0;
+        for (int k = 0; k < draws; ++k) {
+            auto c = DrawBoard(t, f, o.seed, k + 1, used, 1, 1500);
+            if (!c) continue;
+            ++made;
+            LevelMeasures m = Measure(c->layout, c->plan.moves);
+            for (const auto& sh : m.tangleShapes) keys.insert(sh);
+            ++plans[m.plan];
+            parking += m.parking;
+            tangle += m.largestTangle;
+            span += m.spanMedian;
+            extent += m.extent;
+        }
+        std::printf("%s: ropes %d min plan %d, %d of %d drawn, %.1f ms a draw; plans", f.Name().c_str(), t.ropes,
+                    t.minPlan, made, draws, 1000 * (Now() - t0) / draws);
+        for (auto [len, n] : plans) std::printf(" %d:%d", len, n);
+        if (made)
+            std::printf("; parking %d, tangle %.1f, span %.1f, extent %.2f, %zu tangle shapes", parking, tangle / made,
+                        span / made, extent / made, keys.size());
+        std::printf("\n");
+        for (auto& [why, n] : FailCounts()) std::printf("  %s: %d\n", why.c_str(), n);
+        FailCounts().clear();
+        for (auto& [why, n] : RobustFailures()) std::printf("    %s: %d\n", why.c_str(), n);
+        RobustFailures().clear();
+    }
+    return 0;
+}
+
 int Report(const Options& o) {
     auto verified = ReadCsv(o.report + "/verify.csv");
     auto generated = ReadCsv(o.report + "/generate.csv");
@@ -533,7 +646,9 @@ int Report(const Options& o) {
         return 1;
     }
     std::cout << WriteReport(infos, o.dir, o.report, o.seed);
-    std::cout << "report: " << o.report << "/report.csv, curve.png, sheet-*.png\n";
+    int short_ = 0;
+    std::cout << WriteGoalReport(infos, o.dir, o.report, short_);
+    std::cout << "report: " << o.report << "/report.csv, goal.txt, curve.png, sheet-*.png\n";
     return 0;
 }
 
@@ -566,5 +681,43 @@ int main(int argc, char** argv) {
     if (o.command == "generate") return Generate(o);
     if (o.command == "verify") return Verify(o);
     if (o.command == "report") return Report(o);
+    if (o.command == "probe") return Probe(o);
+    if (o.command == "repeats") {
+        // Files that repeat an earlier one or hold a tangle shape already in
+        // 2 % of the files, in file order, as generate would draw them again.
+        std::set<std::string> seen, exact;
+        std::map<std::string, std::size_t> shapes;
+        const std::size_t cap = AllLevelFiles().size() / 50;
+        for (const LevelFile& f : AllLevelFiles()) {
+            Layout l;
+            std::string err;
+            if (!ReadLayout(o.dir + "/" + f.Name() + ".json", l, err)) continue;
+            const LevelMeasures m = Measure(l, {});
+            const std::set<std::string> mine(m.tangleShapes.begin(), m.tangleShapes.end());
+            bool repeat = seen.count(m.layoutKey) || seen.count(m.ropesKey);
+            for (const std::string& s : mine)
+                if (shapes[s] >= cap) repeat = true;
+            if (l.board.mapId == 1) repeat = exact.count(l.Key()) > 0;
+            if (repeat && f.number != 1) {
+                std::cout << f.Name() << "\n";
+                continue;
+            }
+            exact.insert(l.Key());
+            seen.insert(m.layoutKey);
+            seen.insert(m.ropesKey);
+            for (const std::string& s : mine) ++shapes[s];
+        }
+        return 0;
+    }
+    if (o.command == "keys") {
+        for (const std::string& n : o.names) {
+            Layout l;
+            std::string err;
+            if (!ReadLayout(o.dir + "/" + n + ".json", l, err)) continue;
+            LevelMeasures m = Measure(l, {});
+            std::cout << n << "\n  " << m.ropesKey << "\n  " << m.layoutKey << "\n";
+        }
+        return 0;
+    }
     return Usage();
 }

@@ -12,6 +12,7 @@
 #include "GameHarness.h"
 #include "Generator.h"
 #include "Manifest.h"
+#include "Measures.h"
 #include "Pipeline.h"
 #include "Planner.h"
 #include "RecordIO.h"
@@ -117,6 +118,108 @@ TEST(LevelFiles, TutorialIsSolvedByPinTwoOntoTheTutorialSlot) {
     V2 c = l.board.Centre({2, 4});
     EXPECT_FLOAT_EQ(c.x, 0.5f);
     EXPECT_FLOAT_EQ(c.z, 1.5f);
+}
+
+// A 6 × 8 board with a three-rope knot, a rope apart, a column and a locked pin.
+Layout KnotFixture() {
+    Layout l;
+    l.board.mapId = 3;
+    l.pins = {{{1, 1}, false}, {{3, 3}, false}, {{1, 3}, false}, {{3, 1}, true},
+              {{2, 0}, false}, {{2, 4}, false}, {{5, 6}, false}, {{5, 7}, false}};
+    l.ropes = {{0, 1}, {2, 3}, {4, 5}, {6, 7}};
+    l.columns = {{4, 4}};
+    l.over = {{1, 0}, {2, 0}, {2, 1}};
+    return l;
+}
+
+// The board mirrored across its diagonal, moved onto a bigger board, its
+// ropes in another order (so in other colours).
+Layout Turned(const Layout& l) {
+    Layout t = l;
+    t.board.mapId = 5;
+    for (PinDef& p : t.pins) p.slot = {p.slot.r, p.slot.c + 1};
+    for (Slot& s : t.columns) s = {s.r, s.c + 1};
+    std::reverse(t.ropes.begin(), t.ropes.end());
+    return t;
+}
+
+TEST(LevelMeasures, TanglesSpansAndRepeatsUnderTurnsMirrorsAndRecolouring) {
+    const Layout l = KnotFixture();
+    const LevelMeasures m = Measure(l, {{0, {0, 2}}, {4, {0, 0}}, {0, {2, 2}}});
+    EXPECT_EQ(m.plan, 3);
+    EXPECT_TRUE(m.parking);  // pin 0 is put down and picked up again
+    EXPECT_FALSE(Measure(l, {{0, {0, 2}}, {4, {0, 0}}}).parking);
+    EXPECT_EQ(m.largestTangle, 3);
+    EXPECT_EQ(m.tangles, 1);
+    EXPECT_EQ(m.spanMin, 2);
+    EXPECT_EQ(m.spanMax, 5);
+    EXPECT_NEAR(m.extent, 5.0 * 8.0 / 48.0, 1e-9);
+
+    const LevelMeasures t = Measure(Turned(l), {});
+    EXPECT_EQ(t.layoutKey, m.layoutKey);
+    EXPECT_EQ(t.ropesKey, m.ropesKey);
+    ASSERT_EQ(t.tangleShapes.size(), 1u);
+    EXPECT_EQ(t.tangleShapes[0], m.tangleShapes[0]);
+
+    // An obstacle or a lock moved: another layout, the same ropes.
+    Layout moved = l;
+    moved.columns = {{0, 6}};
+    EXPECT_NE(Measure(moved, {}).layoutKey, m.layoutKey);
+    EXPECT_EQ(Measure(moved, {}).ropesKey, m.ropesKey);
+    Layout unlocked = l;
+    unlocked.pins[3].locked = false;
+    EXPECT_NE(Measure(unlocked, {}).layoutKey, m.layoutKey);
+    // A rope moved by one slot is another level.
+    Layout other = l;
+    other.pins[7].slot = {4, 7};
+    EXPECT_NE(Measure(other, {}).ropesKey, m.ropesKey);
+}
+
+TEST(LevelMeasures, ColoursSetLinkedRopesApartAndKeepTheLayering) {
+    // Thirteen ropes: the thirteenth wears the first one's colour again, and
+    // it crosses the first one, lying on it (so it must stay later).
+    Layout l;
+    l.board.mapId = 5;
+    auto rope = [&](Slot a, Slot b) {
+        l.pins.push_back({a, false});
+        l.pins.push_back({b, false});
+        l.ropes.push_back({static_cast<int>(l.pins.size()) - 2, static_cast<int>(l.pins.size()) - 1});
+    };
+    rope({0, 2}, {2, 4});
+    for (int r = 0; r < 9; ++r) rope({4, r}, {5, r});
+    rope({7, 0}, {7, 2});
+    rope({7, 4}, {7, 6});
+    rope({0, 4}, {2, 2});
+    l.over = {{12, 0}};
+    l.keyRopes = {12};
+    ASSERT_EQ(RopeLinks(l)[0], std::vector<int>{12});
+    ASSERT_TRUE(AssignColours(l, 3));
+    ASSERT_EQ(l.over.size(), 1u);
+    EXPECT_GT(l.over[0].first, l.over[0].second);  // the upper rope still falls later
+    const auto links = RopeLinks(l);
+    for (std::size_t i = 0; i < links.size(); ++i)
+        for (int j : links[i]) EXPECT_GE(ColourGap(static_cast<int>(i), j), kClearColourGap) << i << " " << j;
+    EXPECT_EQ(l.keyRopes[0], l.over[0].first);  // the key moved with its rope
+    EXPECT_LT(ColourGap(0, 12), 1e-9);
+    EXPECT_GT(ColourGap(0, 1), kClearColourGap);
+}
+
+TEST(LevelFiles, CurveDeepensWithAWaveAndHarderVariants) {
+    for (int n = 11; n <= 950; ++n) {
+        EXPECT_GT(PlanTarget(n, Variant::V0), PlanTarget(n, Variant::Base)) << n;
+        EXPECT_GT(PlanTarget(n, Variant::V1), PlanTarget(n, Variant::V0) + 1) << n;
+        if (n % 10 == 1 && n + 9 <= 950) {
+            int peaks = 0, breathers = 0;
+            for (int k = n; k < n + 10; ++k) {
+                peaks += IsPeak(k);
+                breathers += IsBreather(k);
+            }
+            EXPECT_EQ(peaks, 1) << n;
+            EXPECT_EQ(breathers, 1) << n;
+        }
+    }
+    EXPECT_LE(PlanTarget(10, Variant::V1), 3.0);
+    EXPECT_GE(PlanTarget(600, Variant::Base), 11.0);
 }
 
 TEST(LevelFiles, CurveTeachesEachMechanicAloneAndNeverBefore) {
