@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "platform/engine/Log.h"
@@ -17,7 +18,18 @@ bool IsIconPath(const std::string& name) {
     if (!p.is_absolute()) return false;
     std::string ext = p.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext == ".png" || ext == ".jpg" || ext == ".jpeg";
+    // The panel caches icons as "<md5>.icon", whatever their format.
+    return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".icon";
+}
+
+// PNG or JPEG by its first bytes (a cached icon's name says nothing of its format).
+bool LooksLikeStill(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    unsigned char b[4] = {};
+    if (!f.read(reinterpret_cast<char*>(b), 4)) return false;
+    const bool png = b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
+    const bool jpeg = b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+    return png || jpeg;
 }
 
 }  // namespace
@@ -47,6 +59,8 @@ UiPicture PromoPictures::Picture(const std::string& name) {
             Fail(name, e, "the file cannot be read");
         } else if (!e.video && size > kMaxIconBytes) {
             Fail(name, e, "the icon file is larger than " + std::to_string(kMaxIconBytes >> 20) + " MB");
+        } else if (!e.video && !LooksLikeStill(path)) {
+            Fail(name, e, "the icon file is neither a PNG nor a JPEG picture");
         } else {
             e.media = std::make_unique<AdMedia>();
             AdMedia::Options opt;

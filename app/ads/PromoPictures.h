@@ -2,9 +2,10 @@
 // The pictures the More games panel names: "video:<file>" is an entry's
 // preview, decoded here by libmpv into a GL texture and looped on our own
 // clock (the entry's player decodes without a picture and only says when it
-// plays); any other name that is an absolute path to a PNG or JPEG file is a
-// cached icon, decoded once as a still. Decoders are kept per name, at most
-// kMaxPictures of them (the least recently drawn goes first).
+// plays); any other name that is an absolute path to a .png, .jpg, .jpeg or
+// .icon file (the panel's icon cache) holding a PNG or JPEG is a cached icon,
+// decoded once as a still. Decoders are kept per name, at most kMaxPictures
+// of them (the least recently drawn goes first).
 //
 // Main thread, with the window's GL context current.
 #include <chrono>

@@ -17,7 +17,7 @@ TEST(PromoPictures, TakesPreviewsAndIconFilesOnly) {
         bool handled;
     } cases[] = {
         {"video:/tmp/a.mp4", true}, {"/cache/icon.png", true}, {"/cache/icon.JPG", true},
-        {"/cache/icon.jpeg", true}, {"icon.png", false},       {"popup_bg", false},
+        {"/cache/icon.jpeg", true}, {"/cache/0a1b.icon", true}, {"icon.png", false},       {"popup_bg", false},
         {"/cache/clip.mp4", false}, {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(PromoPictures::Handles(c.name), c.handled) << c.name;
@@ -36,8 +36,11 @@ TEST(PromoPictures, MissingAndOversizedFilesAreThePlaceholder) {
         f.seekp(std::streamoff(PromoPictures::kMaxIconBytes));
         f.put('\0');
     }
+    const auto text = dir / "page.icon";
+    std::ofstream(text) << "<html>not a picture</html>";
     PromoPictures pictures;
-    for (const std::string& name : {(dir / "gone.png").string(), "video:" + (dir / "gone.mp4").string(), big.string()}) {
+    for (const std::string& name :
+         {(dir / "gone.png").string(), "video:" + (dir / "gone.mp4").string(), big.string(), text.string()}) {
         const UiPicture p = pictures.Picture(name);
         EXPECT_TRUE(p.failed) << name;
         EXPECT_EQ(p.texture, 0u) << name;
