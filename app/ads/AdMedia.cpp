@@ -414,6 +414,10 @@ double AdMedia::Position() const {
     if (!impl_->mpv) return -1;
     return GetDouble(impl_->mpv, "time-pos").value_or(-1);
 }
+double AdMedia::Duration() const {
+    if (!impl_->mpv) return 0;
+    return GetDouble(impl_->mpv, "duration").value_or(0);
+}
 int AdMedia::Seeks() const { return impl_->seeks; }
 
 }  // namespace plexo::app

@@ -63,6 +63,8 @@ public:
     bool TopRowFirst() const;
     // Software: the picture as RGBA, top row first, Width() x Height().
     const std::vector<uint8_t>& Pixels() const;
+    // The file's length in seconds once known, else 0.
+    double Duration() const;
     // Where playback is now, in seconds (mpv's time-pos), or -1.
     double Position() const;
     // Seeks done to follow the timeline (for tests and the picture's notes).

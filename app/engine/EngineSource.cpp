@@ -27,6 +27,8 @@
 #include "progression/PopupManager.h"
 #ifdef PLEXO_APP_HAS_ADS
 #include "app/ads/AdLayer.h"
+#include "app/ads/PromoPictures.h"
+#include "platform/sdk/MpvVideoPlayer.h"
 #endif
 #if __has_include("scene/ServiceHostBuilder.h")
 #include "scene/ServiceHostBuilder.h"
@@ -52,6 +54,11 @@ float BottomBarTop() {
 
 // The ad SDK's banners, full-screen ads and consent dialog, over the game.
 // Made with the first frame (its decoders draw into the window's context).
+std::unique_ptr<PromoPictures>& Promo() {
+    static std::unique_ptr<PromoPictures> pictures;
+    return pictures;
+}
+
 std::unique_ptr<AdLayer>& Ads() {
     static std::unique_ptr<AdLayer> layer;
     return layer;
@@ -250,8 +257,15 @@ void MatchScreenDensity(int width, int height) {
 void ReadEngineFrame(int width, int height, FrameDraw* out) {
     MatchScreenDensity(width, height);
     ReadBoard({}, width, height, &out->board);
-    ReadUi(width, height, &out->ui);
     out->overlay.items.clear();
+#ifdef PLEXO_APP_HAS_ADS
+    if (!Promo()) Promo() = std::make_unique<PromoPictures>();
+    Promo()->Advance();
+    const UiPictureLookup pictures = [](const std::string& name) { return Promo()->Picture(name); };
+    ReadUi(width, height, &out->ui, &pictures);
+#else
+    ReadUi(width, height, &out->ui);
+#endif
 #ifdef PLEXO_APP_HAS_ADS
     if (!Ads()) Ads() = std::make_unique<AdLayer>();
     Ads()->SetSound(g_sound);
@@ -284,6 +298,7 @@ std::string DescribeAdLayerJson() {
 void SettleEngineMedia() {
 #ifdef PLEXO_APP_HAS_ADS
     if (Ads()) Ads()->Settle();
+    if (Promo()) Promo()->Settle();
 #endif
 }
 
@@ -292,6 +307,10 @@ void ShutdownEngineGame() {
     if (Ads()) {
         Ads()->Shutdown();
         Ads().reset();
+    }
+    if (Promo()) {
+        Promo()->Shutdown();
+        Promo().reset();
     }
 #endif
     engine::ResetRegistry::ResetAll();
@@ -318,6 +337,14 @@ bool ApplyRemoteConfigOption(const Options& o, std::string* error) {
     FrontEndServiceOverrides().remoteConfigUrl = url;
 #endif
     return true;
+}
+
+void UseDesktopPreviews() {
+#ifdef PLEXO_APP_HAS_ADS
+    // The entry's player decodes without a picture and tells the panel when
+    // the preview plays; the picture itself is PromoPictures' (see there).
+    sdk::SetVideoPlayerFactory([] { return std::make_unique<sdk::MpvVideoPlayer>(); });
+#endif
 }
 
 void UseDesktopOpener() {
@@ -347,6 +374,7 @@ std::unique_ptr<FrameSource> MakeEngineSource(const Options& o, AudioDevice* aud
     boot.headless = false;
     auto source = std::make_unique<EngineSource>(audio, o.playLevel);
     UseDesktopOpener();
+    UseDesktopPreviews();
     engine::BootHooks::RunAll(boot);
     return source;
 }

@@ -33,6 +33,8 @@ bool ApplyRemoteConfigOption(const Options& options, std::string* error);
 // Addresses the game opens (privacy page, store page) go to the desktop's
 // browser from now on, not only into the record of opened addresses.
 void UseDesktopOpener();
+// The More games previews decode with libmpv (window builds with the ad layer).
+void UseDesktopPreviews();
 
 // True when this build carries plexo-sim's runner.
 bool HasSimRunner();

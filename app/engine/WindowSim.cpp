@@ -300,6 +300,7 @@ int RunSimScriptInWindow(const Options& o, int width, int height, Presenter pres
     so.fromLoading = o.fromLoading || AsksToStartAtLoading(o.script);
     CurrentPresenter() = std::move(present);
     UseDesktopOpener();
+    UseDesktopPreviews();
     MatchScreenDensity(width, height);
     sim::Boot(so);
     int rc = sim::RunScript(in, o.script);

@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -27,6 +28,7 @@ struct Walker {
     int width, height;
     float scale;  // canvas units to pixels
     UiDraw* out;
+    const UiPictureLookup* pictures;
 
     // The rect in canvas units (bottom-left origin) through the scale chain,
     // as a window rect (top-left origin) in pixels.
@@ -166,6 +168,23 @@ struct Walker {
                     w.wrap = false;
                     Emit(r, t, std::move(w));
                 }
+            } else if (auto* raw = dynamic_cast<const ui::RawImage*>(b.get())) {
+                if (!pictures || raw->texture.empty() || !raw->IsShown()) continue;
+                const UiPicture pic = (*pictures)(raw->texture);
+                UiItem it;
+                it.color = {raw->color.r, raw->color.g, raw->color.b, raw->EffectiveAlpha()};
+                if (pic.texture) {
+                    it.kind = UiKind::Image;
+                    it.texture = pic.texture;
+                    it.textureTopRowFirst = pic.topRowFirst;
+                } else if (pic.failed) {
+                    it.kind = UiKind::Panel;
+                    it.color = {0.82f, 0.80f, 0.88f, it.color.a};
+                    it.radius = std::min(r.width, r.height) * 0.08f * shrink * scale;
+                } else {
+                    continue;
+                }
+                Emit(r, t, it);
             } else if (auto* txt = dynamic_cast<const ui::Text*>(b.get())) {
                 if (!txt->IsShown() || txt->text.empty()) continue;
                 UiItem it;
@@ -188,7 +207,7 @@ struct Walker {
 
 }  // namespace
 
-void ReadUi(int width, int height, UiDraw* out) {
+void ReadUi(int width, int height, UiDraw* out, const UiPictureLookup* pictures) {
     out->items.clear();
     // Items are in window pixels: the renderer's canvas is the window itself.
     out->canvasW = float(width);
@@ -207,7 +226,7 @@ void ReadUi(int width, int height, UiDraw* out) {
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const ui::Canvas* a, const ui::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (const ui::Canvas* c : canvases) {
-        Walker w{width, height, c->scaleFactor(), out, {}};
+        Walker w{width, height, c->scaleFactor(), out, pictures, {}};
         w.Visit(c->node(), {}, Walker::Shape{});
     }
 }

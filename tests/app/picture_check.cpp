@@ -17,6 +17,8 @@
 //                                             A to B by as much as its fill says
 //   app_picture_check adframe PNG             the full-screen ad's video frame is drawn where the window put
 //                                             it: the test card's colour bars, each in its place
+//   app_picture_check promo PNG N             the More games popup holds N entries whose previews show the
+//                                             test card's colour bars
 //   app_picture_check banner PNG [above]      the first banner is drawn at the bottom of the screen at its
 //                                             size, its picture (the test banner's blue) inside it, the game
 //                                             above it; "above": the last banner (the medium rectangle, its
@@ -395,6 +397,45 @@ bool AdFrame(const Picture& p, const char* path) {
     return true;
 }
 
+// The More games popup (the first card) holds `entries` entry cards, each
+// with its preview drawn in its upper part: the test card's bars, in order.
+bool PromoFrames(const Picture& p, const char* path, int entries) {
+    auto cards = SidecarList<7>(path, "cards");
+    if (cards.empty()) {
+        std::fprintf(stderr, "%s: no popup on screen\n", path);
+        return false;
+    }
+    const auto& pop = cards.front();
+    const plexo::app::Rgba bars[7] = {{0.75f, 0.75f, 0.75f, 1}, {0.75f, 0.75f, 0, 1}, {0, 0.75f, 0.75f, 1},
+                                      {0, 0.75f, 0, 1},         {0.75f, 0, 0.75f, 1}, {0.75f, 0, 0, 1},
+                                      {0, 0, 0.75f, 1}};
+    int good = 0;
+    for (size_t c = 1; c < cards.size(); ++c) {
+        const auto& e = cards[c];
+        if (e[0] < pop[0] || e[1] < pop[1] || e[0] + e[2] > pop[0] + pop[2] || e[1] + e[3] > pop[1] + pop[3]) continue;
+        int seen = 0;
+        // Between the card's caption and its count-down digit.
+        for (float row : {0.22f, 0.30f}) {
+            for (int i = 0; i < 7; ++i) {
+                const int x = int(e[0] + e[2] * (0.03f + 0.94f * (float(i) + 0.5f) / 7)), y = int(e[1] + e[3] * row);
+                if (x < 4 || y < 4 || x + 4 >= p.w || y + 4 >= p.h) continue;
+                int near = 0;
+                for (int dy = -4; dy <= 4; dy += 2)
+                    for (int dx = -4; dx <= 4; dx += 2) near += Distance(p.At(x + dx, y + dy), bars[i]) < 0.2f;
+                seen += near >= 18;
+            }
+        }
+        std::printf("%s: entry at (%.0f, %.0f) %.0fx%.0f, %d of 14 bar samples in their colour\n", path, e[0], e[1],
+                    e[2], e[3], seen);
+        good += seen >= 12;
+    }
+    if (good < entries) {
+        std::fprintf(stderr, "%s: %d of %d entries show the preview's picture inside the popup\n", path, good, entries);
+        return false;
+    }
+    return true;
+}
+
 // The first banner: at the bottom at its size, its picture in the test
 // banner's colour inside it, the game (not the banner's colour) above it.
 bool Banner(const Picture& p, const char* path, bool above) {
@@ -477,7 +518,7 @@ bool Tone(const char* path, int rate, double freq) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|cleared|dialog|label|bar|adframe|banner PNG [MAPID ROPES | MIN | TEXT | PNG_B | above], or tone RAW RATE FREQ\n");
+        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|cleared|dialog|label|bar|adframe|promo|banner PNG [MAPID ROPES | MIN | TEXT | PNG_B | above | N], or tone RAW RATE FREQ\n");
         return 2;
     }
     std::string mode = argv[1];
@@ -563,6 +604,8 @@ int main(int argc, char** argv) {
         if (!inked) return 1;
     } else if (mode == "adframe") {
         if (!AdFrame(p, argv[2])) return 1;
+    } else if (mode == "promo" && argc >= 4) {
+        if (!PromoFrames(p, argv[2], std::atoi(argv[3]))) return 1;
     } else if (mode == "banner") {
         if (!Banner(p, argv[2], argc >= 4 && std::string(argv[3]) == "above")) return 1;
     } else if (mode == "dialog" && argc >= 4) {

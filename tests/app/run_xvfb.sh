@@ -153,6 +153,19 @@ FAKE
     "$check" adframe "$out/ads_rewarded_end.png"
     "$check" label "$out/ads_rewarded_end.png" "Reward earned"
     "$check" banner "$out/ads_rectangle.png" above
+
+    # The More games popup: two entries whose cached previews are the test
+    # card, drawn from libmpv's picture inside the popup.
+    echo "== More games previews"
+    no_consent "$out/data-promo"
+    (cd "$out" && run_x "$app" --script "$src/tests/app/more_games_cache.plexo" --data-dir "$out/data-promo" --mute) \
+      2>"$out/promo.err" || { cat "$out/promo.err" >&2; exit 1; }
+    n=0
+    for f in "$out"/data-promo/*.mp4; do cp "$src/assets/Ads/test_card_360x640.mp4" "$f"; n=$((n+1)); done
+    [ $n -eq 2 ] || { echo "the cache run left $n previews, not 2"; exit 1; }
+    (cd "$out" && run_x "$app" --script "$src/tests/app/more_games.plexo" --data-dir "$out/data-promo" --mute) \
+      2>"$out/promo.err" || { cat "$out/promo.err" >&2; exit 1; }
+    "$check" promo "$out/more_games.png" 2
     "$check" banner "$out/ads_rectangle.png"
     # Its sound comes out of the window's own device: SDL's disk driver writes what the mixer plays.
     rm -f "$out/ad_sound.raw"
