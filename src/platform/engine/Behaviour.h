@@ -51,6 +51,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+    bool inWalk_ = false;         // in World's walk list
     size_t registryIndex_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/Application.h"
@@ -25,9 +26,12 @@ struct Hook {
     int id;
     int order;
     Engine::PhysicsStepHook fn;
+    bool removed = false;
 };
 struct EngineState {
-    std::vector<Hook> hooks;
+    // Shared so a step can hold the hooks it runs while one removes itself or adds another.
+    std::vector<std::shared_ptr<Hook>> hooks;
+    std::vector<std::shared_ptr<Hook>> running;  // reused every step: no allocation once grown
     int nextHookId = 1;
     double accumulator = 0;
     int64_t steps = 0;
@@ -87,12 +91,11 @@ void Engine::Tick(double realDelta) {
         t.fixedTime += step;
         t.inFixedStep = true;
         w.ForEachStarted(&Behaviour::FixedUpdate, "FixedUpdate");
-        // Hooks may remove themselves while running.
-        auto hooks = e.hooks;
-        for (auto& h : hooks) {
-            bool live = std::any_of(e.hooks.begin(), e.hooks.end(), [&](const Hook& x) { return x.id == h.id; });
-            if (live && h.fn) h.fn(Time::kFixedDeltaTime);
-        }
+        // Hooks may remove themselves (or others) while running; one added runs from the next step.
+        e.running.assign(e.hooks.begin(), e.hooks.end());
+        for (auto& h : e.running)
+            if (!h->removed && h->fn) h->fn(Time::kFixedDeltaTime);
+        e.running.clear();
         t.inFixedStep = false;
         e.steps++;
     }
@@ -123,15 +126,19 @@ void Engine::RealignPhysicsSteps() { E().accumulator = 0; }
 int Engine::AddPhysicsStepHook(PhysicsStepHook hook, int order) {
     auto& e = E();
     int id = e.nextHookId++;
-    Hook h{id, order, std::move(hook)};
+    auto h = std::make_shared<Hook>(Hook{id, order, std::move(hook)});
     auto pos = std::upper_bound(e.hooks.begin(), e.hooks.end(), order,
-                                [](int o, const Hook& x) { return o < x.order; });
+                                [](int o, const std::shared_ptr<Hook>& x) { return o < x->order; });
     e.hooks.insert(pos, std::move(h));
     return id;
 }
 
 void Engine::RemovePhysicsStepHook(int id) {
-    std::erase_if(E().hooks, [id](const Hook& h) { return h.id == id; });
+    std::erase_if(E().hooks, [id](const std::shared_ptr<Hook>& h) {
+        if (h->id != id) return false;
+        h->removed = true;
+        return true;
+    });
 }
 
 int64_t Engine::physicsStepCount() { return E().steps; }
@@ -142,6 +149,7 @@ void Engine::Reset() {
     Routines::Reset();
     Tweens::Reset();
     SceneManager::Reset();
+    for (auto& h : E().hooks) h->removed = true;
     E().hooks.clear();
     E().accumulator = 0;
     E().steps = 0;

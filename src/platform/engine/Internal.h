@@ -1,6 +1,7 @@
 #pragma once
 // Engine-internal state shared between the engine's .cpp files. Not for game code.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,7 +34,16 @@ int64_t FrameCountAnyThread();
 std::string TypeName(const std::type_info& type);
 
 // Runs a behaviour callback; an exception is logged, never let through to the frame loop.
-void SafeCall(Behaviour* b, const char* what, const std::function<void()>& fn);
+// A template so the call costs nothing when nothing throws (no std::function to build).
+void LogCallbackException(Behaviour* b, const char* what, std::exception_ptr ex);
+template <class F>
+void SafeCall(Behaviour* b, const char* what, F&& fn) {
+    try {
+        fn();
+    } catch (...) {
+        LogCallbackException(b, what, std::current_exception());
+    }
+}
 
 class World {
 public:
@@ -43,6 +53,8 @@ public:
     void AttachBehaviour(Node* node, std::unique_ptr<Behaviour> b);
     void SetBehaviourEnabled(Behaviour* b, bool enabled);
     void ActivationChanged(Node* node, bool nowActive);
+    // Brings the node's cached activeInHierarchy, and its subtree's, up to date.
+    void RefreshActive(Node* n);
     void SetParent(Node* node, Node* parent, bool worldPositionStays);
     void MoveToScene(Node* node, Scene* scene);
 
@@ -58,6 +70,8 @@ public:
     void RunStarts();
     void ForEachStarted(void (Behaviour::*method)(), const char* what);
     void Broadcast(const std::function<void(Behaviour*)>& fn);
+    // The behaviours a phase walk visits right now, in the order they were added.
+    const std::vector<Behaviour*>& WalkList() const { return walk_; }
 
     Scene* ActiveScene();
     Scene* DdolScene();
@@ -76,9 +90,16 @@ private:
     void Disable(Behaviour* b);
     void DestroyBehaviourNow(Behaviour* b);
     void CollectSubtree(Node* n, std::vector<Node*>& out);
+    void MarkDestroying(Behaviour* b);
+    // Puts the behaviour into the walk list or takes it out, as its state says.
+    void RefreshWalk(Behaviour* b);
 
     std::vector<std::unique_ptr<Node>> nodes_;
     std::vector<Behaviour*> behaviours_;
+    // Started, enabled, active in the hierarchy and not being destroyed; kept in
+    // registry order as those change, so a frame's walk never searches.
+    std::vector<Behaviour*> walk_;
+    uint64_t walkChanges_ = 0;
     size_t deadNodes_ = 0, deadBehaviours_ = 0;
     std::vector<ObjectRef<Behaviour>> pendingStart_;
     std::vector<ObjectRef<Behaviour>> pendingAwake_;

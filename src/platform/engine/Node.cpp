@@ -16,14 +16,9 @@ void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    World::Get().RefreshActive(this);
     bool now = activeInHierarchy();
     if (was != now) World::Get().ActivationChanged(this, now);
-}
-
-bool Node::activeInHierarchy() const {
-    for (const Node* n = this; n; n = n->parent_)
-        if (!n->activeSelf_) return false;
-    return true;
 }
 
 void Node::SetParent(Node* parent, bool worldPositionStays) { World::Get().SetParent(this, parent, worldPositionStays); }

@@ -40,7 +40,8 @@ public:
     // --- activation
     void SetActive(bool active);
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // Kept up to date on SetActive and SetParent, so reading it costs nothing.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
 
     // --- hierarchy
     Node* parent() const { return parent_; }
@@ -147,6 +148,7 @@ private:
     }
 
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // activeSelf_ of this node and every parent
     Node* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<Node*> children_;

@@ -64,7 +64,8 @@ std::vector<std::shared_ptr<TweenState>>& List() {
     return l;
 }
 
-void Guarded(const char* what, const std::function<void()>& fn) {
+template <class F>
+void Guarded(const char* what, F&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {

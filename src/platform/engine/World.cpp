@@ -20,9 +20,9 @@ std::string TypeName(const std::type_info& type) {
     return out;
 }
 
-void SafeCall(Behaviour* b, const char* what, const std::function<void()>& fn) {
+void LogCallbackException(Behaviour* b, const char* what, std::exception_ptr ex) {
     try {
-        fn();
+        std::rethrow_exception(ex);
     } catch (const std::exception& e) {
         Log::Error(std::string("Exception in ") + TypeName(typeid(*b)) + "::" + what + ": " + e.what());
     } catch (...) {
@@ -44,6 +44,7 @@ Node* World::CreateNode(std::string name, Node* parent, Scene* scene) {
     if (parent) {
         n->parent_ = parent;
         parent->children_.push_back(n);
+        n->activeInHierarchy_ = parent->activeInHierarchy_;
     }
     return n;
 }
@@ -85,6 +86,7 @@ void World::Disable(Behaviour* b) {
 void World::SetBehaviourEnabled(Behaviour* b, bool enabled) {
     if (b->enabled_ == enabled) return;
     b->enabled_ = enabled;
+    RefreshWalk(b);
     if (!b->node_ || !b->node_->activeInHierarchy() || !b->awoken_) return;
     if (enabled)
         Enable(b);
@@ -150,10 +152,9 @@ void World::SetParent(Node* n, Node* parent, bool worldPositionStays) {
     Vec3 ws = n->lossyScale();
     if (n->parent_) std::erase(n->parent_->children_, n);
     n->parent_ = parent;
-    if (parent) {
-        parent->children_.push_back(n);
-        if (parent->scene_ != n->scene_) MoveToScene(n, parent->scene_);
-    }
+    if (parent) parent->children_.push_back(n);
+    RefreshActive(n);
+    if (parent && parent->scene_ != n->scene_) MoveToScene(n, parent->scene_);
     if (worldPositionStays) {
         n->SetPosition(wp);
         n->SetRotation(wr);
@@ -180,7 +181,7 @@ void World::RequestDestroy(Node* node, float delay) {
     CollectSubtree(node, sub);
     for (Node* n : sub) {
         n->destroying_ = true;
-        for (auto& b : n->behaviours_) b->destroying_ = true;
+        for (auto& b : n->behaviours_) MarkDestroying(b.get());
     }
     destroyNodes_.emplace_back(node);
 }
@@ -191,7 +192,7 @@ void World::RequestDestroy(Behaviour* b, float delay) {
         delayed_.push_back({TimeMut().time + delay, {}, ObjectRef<Behaviour>(b)});
         return;
     }
-    b->destroying_ = true;
+    MarkDestroying(b);
     destroyBehaviours_.emplace_back(b);
 }
 
@@ -226,6 +227,32 @@ void World::ProcessDestroys() {
     Compact();
 }
 
+void World::MarkDestroying(Behaviour* b) {
+    b->destroying_ = true;
+    RefreshWalk(b);
+}
+
+void World::RefreshActive(Node* n) {
+    const bool now = n->activeSelf_ && (!n->parent_ || n->parent_->activeInHierarchy_);
+    if (now == n->activeInHierarchy_) return;  // then the subtree is right too
+    n->activeInHierarchy_ = now;
+    for (auto& b : n->behaviours_) RefreshWalk(b.get());
+    for (Node* c : n->children_) RefreshActive(c);
+}
+
+void World::RefreshWalk(Behaviour* b) {
+    const bool want = b->started_ && b->enabled_ && !b->destroying_ && b->node_ && b->node_->activeInHierarchy_;
+    if (want == b->inWalk_) return;
+    b->inWalk_ = want;
+    ++walkChanges_;
+    auto it = std::lower_bound(walk_.begin(), walk_.end(), b->registryIndex_,
+                               [](const Behaviour* x, size_t index) { return x->registryIndex_ < index; });
+    if (want)
+        walk_.insert(it, b);
+    else if (it != walk_.end() && *it == b)
+        walk_.erase(it);
+}
+
 void World::CollectSubtree(Node* n, std::vector<Node*>& out) {
     out.push_back(n);
     for (Node* c : n->children_) CollectSubtree(c, out);
@@ -236,14 +263,14 @@ void World::DestroyNodeNow(Node* node) {
     CollectSubtree(node, sub);
     for (Node* n : sub) {
         n->destroying_ = true;
-        for (auto& b : n->behaviours_) b->destroying_ = true;
+        for (auto& b : n->behaviours_) MarkDestroying(b.get());
     }
     // Disable, then OnDestroy, then free; children's references stay valid until every OnDestroy ran.
     // By index: a callback may add behaviours to a node on its way out.
     for (Node* n : sub)
         for (size_t i = 0; i < n->behaviours_.size(); ++i) {
             Behaviour* b = n->behaviours_[i].get();
-            b->destroying_ = true;
+            MarkDestroying(b);
             Disable(b);
             Routines::StopAll(b);
         }
@@ -297,17 +324,32 @@ void World::RunStarts() {
         Behaviour* b = pendingStart_[i].Get();
         if (!b || b->started_ || b->isDestroying() || !b->isActiveAndEnabled()) continue;
         b->started_ = true;
+        RefreshWalk(b);
         SafeCall(b, "Start", [b] { b->Start(); });
     }
     pendingStart_.clear();
 }
 
 void World::ForEachStarted(void (Behaviour::*method)(), const char* what) {
-    const size_t n = behaviours_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (!b || !b->started_ || b->isDestroying() || !b->isActiveAndEnabled()) continue;
+    // Each behaviour is visited if it is still in the list when the walk reaches
+    // its place: one taken out by an earlier callback is skipped, one put back
+    // further on is visited. Behaviours added during the walk are not (they
+    // start next frame). Registry indexes do not move during a frame.
+    const size_t limit = behaviours_.size();
+    for (size_t pos = 0; pos < walk_.size();) {
+        Behaviour* b = walk_[pos];
+        const size_t at = b->registryIndex_;
+        if (at >= limit) break;
+        const uint64_t changes = walkChanges_;
         SafeCall(b, what, [b, method] { (b->*method)(); });
+        if (walkChanges_ == changes) {
+            ++pos;
+            continue;
+        }
+        pos = static_cast<size_t>(
+            std::upper_bound(walk_.begin(), walk_.end(), at,
+                             [](size_t index, const Behaviour* x) { return index < x->registryIndex_; }) -
+            walk_.begin());
     }
 }
 
@@ -379,6 +421,7 @@ void World::Reset() {
     ProcessDestroys();
     nodes_.clear();
     behaviours_.clear();
+    walk_.clear();
     deadNodes_ = deadBehaviours_ = 0;
     pendingStart_.clear();
     pendingAwake_.clear();
