@@ -2,7 +2,11 @@
 // The engine's own cost per frame, without the game: a frame with N behaviours
 // updating, N routines waiting on a timer each frame, and N tweens running.
 // The game's boards have a few hundred objects; 1000 is a generous ceiling.
+// allocs_per_frame = heap allocations per frame in the timed loop, after a
+// second of warm-up.
 #include <benchmark/benchmark.h>
+
+#include "AllocCount.h"
 
 #include <functional>
 #include <memory>
@@ -41,8 +45,12 @@ void BM_Frame(benchmark::State& state) {
         s->StartRoutine(Blink(c));
         Tweens::LocalMove(c, {1, 0, 0}, 1.0f).SetLoops(-1, LoopType::Yoyo);
     }
+    for (int i = 0; i < 60; ++i) Engine::Tick(1.0 / 60.0);
+    const uint64_t allocs0 = plexo::bench::HeapAllocs();
     for (auto _ : state) Engine::Tick(1.0 / 60.0);
+    const double allocs = static_cast<double>(plexo::bench::HeapAllocs() - allocs0);
     state.SetItemsProcessed(state.iterations() * n);
+    state.counters["allocs_per_frame"] = allocs / static_cast<double>(state.iterations());
     ResetRegistry::ResetAll();
 }
 BENCHMARK(BM_Frame)->Arg(100)->Arg(1000);

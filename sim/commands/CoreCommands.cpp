@@ -1,5 +1,7 @@
 // The core commands of plexo-sim: time, pointer, app lifecycle, clock, restart, state, expect.
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <sstream>
 
@@ -167,6 +169,41 @@ SimRegistration echoCmd(
         return SimResult::Ok();
     },
     "echo TEXT  print TEXT");
+
+// Wall time over a stretch of the script, as a multiple of the real time its
+// frames stand for: how fast the headless game runs.
+struct Stopwatch {
+    std::chrono::steady_clock::time_point since{};
+    int64_t frame = 0;
+    bool running = false;
+};
+Stopwatch& Watch() {
+    static Stopwatch w;
+    return w;
+}
+
+SimRegistration stopwatchCmd(
+    "stopwatch",
+    [](const SimArgs& a) {
+        Stopwatch& w = Watch();
+        const auto now = std::chrono::steady_clock::now();
+        if (a.size() == 2 && a[1] == "start") {
+            w = {now, engine::Time::frameCount(), true};
+            return SimResult::Ok("stopwatch started, " + Where());
+        }
+        if (a.size() != 2 || a[1] != "read") return SimResult::Fail("usage: stopwatch start | stopwatch read");
+        if (!w.running) return SimResult::Fail("stopwatch read: no stopwatch start before it");
+        const int64_t frames = engine::Time::frameCount() - w.frame;
+        if (frames < 0) return SimResult::Fail("stopwatch read: a restart came after stopwatch start");
+        const double real = static_cast<double>(frames) * Sim::kFrameSeconds;
+        const double wall = std::chrono::duration<double>(now - w.since).count();
+        char line[160];
+        std::snprintf(line, sizeof line, "stopwatch: %lld frames, %.3f s of real time in %.6f s wall, %.1f x real time",
+                      static_cast<long long>(frames), real, wall, wall > 0 ? real / wall : 0.0);
+        Sim::Print(line);
+        return SimResult::Ok();
+    },
+    "stopwatch start | stopwatch read  time the frames in between: wall seconds and the multiple of real time");
 
 SimRegistration exitCmd(
     "exit", [](const SimArgs&) { return SimResult::Ok("end of script"); }, "exit  stop the script here (exit code 0)");
