@@ -83,11 +83,11 @@ void VoraManager::UnPickRopes(std::int32_t id) {
         if (r->CheckPinId(id)) r->UnPick();
 }
 
-std::vector<engine::Vec3> VoraManager::GetCenterPoints(std::int32_t id) {
-    std::vector<engine::Vec3> out;
+const std::vector<engine::Vec3>& VoraManager::GetCenterPoints(std::int32_t id) {
+    centerPoints_.clear();
     for (Vora* r : ropes)
-        if (r->CheckPinId(id)) out.push_back(r->GetCenterPoint());
-    return out;
+        if (r->CheckPinId(id)) centerPoints_.push_back(r->GetCenterPoint());
+    return centerPoints_;
 }
 
 void VoraManager::FindPosibleNode(engine::Vec3 p) {

@@ -69,7 +69,8 @@ public:
     void SetupCamera(std::int32_t mapId);
     void PickRopes(std::int32_t id);
     void UnPickRopes(std::int32_t id);
-    std::vector<engine::Vec3> GetCenterPoints(std::int32_t id);
+    // Valid until the next call (one list reused every physics step of a drag).
+    const std::vector<engine::Vec3>& GetCenterPoints(std::int32_t id);
     void FindPosibleNode(engine::Vec3 p);
     void PutDownVora(std::int32_t id, engine::Vec3 p);
     void PutLastVoraDown(std::int32_t id, engine::Vec3 p);
@@ -134,6 +135,7 @@ public:
     }
 
 private:
+    std::vector<engine::Vec3> centerPoints_;
     // The drop both put-down paths share; the last one also lets the solver sleep again.
     void PutDownOnSlot(std::int32_t id, engine::Vec3 p, bool last);
     engine::Routine DeactivateRoutine();

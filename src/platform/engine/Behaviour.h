@@ -51,7 +51,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
-    bool inWalk_ = false;         // in World's walk list
+    unsigned char phases_ = detail::kAllPhases;  // the per-step callbacks its type overrides
+    unsigned char inWalks_ = 0;                  // the phase walk lists it is in
     size_t registryIndex_ = 0;
 };
 

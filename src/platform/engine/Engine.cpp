@@ -90,7 +90,7 @@ void Engine::Tick(double realDelta) {
         e.accumulator -= step;
         t.fixedTime += step;
         t.inFixedStep = true;
-        w.ForEachStarted(&Behaviour::FixedUpdate, "FixedUpdate");
+        w.ForEachStarted(detail::kFixedUpdatePhase, &Behaviour::FixedUpdate, "FixedUpdate");
         // Hooks may remove themselves (or others) while running; one added runs from the next step.
         e.running.assign(e.hooks.begin(), e.hooks.end());
         for (auto& h : e.running)
@@ -102,13 +102,13 @@ void Engine::Tick(double realDelta) {
     if (e.accumulator < 0) e.accumulator = 0;
     // 4. update
     w.RunStarts();
-    w.ForEachStarted(&Behaviour::Update, "Update");
+    w.ForEachStarted(detail::kUpdatePhase, &Behaviour::Update, "Update");
     // 5. routines
     Routines::ResumeDue();
     // 6. tweens
     Tweens::Advance(static_cast<float>(t.deltaTime), static_cast<float>(t.unscaledDeltaTime));
     // 7. late update
-    w.ForEachStarted(&Behaviour::LateUpdate, "LateUpdate");
+    w.ForEachStarted(detail::kLateUpdatePhase, &Behaviour::LateUpdate, "LateUpdate");
     // 8. late work
     w.ProcessDestroys();
     MainThreadQueue::RunPending();

@@ -1,6 +1,6 @@
 #include "platform/engine/Input.h"
 
-#include <deque>
+#include <vector>
 #include <mutex>
 
 #include "platform/engine/ResetRegistry.h"
@@ -17,7 +17,9 @@ struct RawEvent {
 };
 struct InputState {
     std::mutex mutex;
-    std::deque<RawEvent> events;
+    // A queue read from `head`; emptied (capacity kept) once read to the end, so feeding allocates nothing.
+    std::vector<RawEvent> events;
+    size_t head = 0;
     // The frame's view
     bool held[3] = {false, false, false};
     bool down[3] = {false, false, false};
@@ -112,8 +114,8 @@ void Input::Snapshot() {
     for (int b = 0; b < 3; ++b) s.down[b] = s.up[b] = false;
     // Apply events in order; a press and a release of one button within a frame
     // are split over two frames so the game sees both.
-    while (!s.events.empty()) {
-        const RawEvent& e = s.events.front();
+    while (s.head < s.events.size()) {
+        const RawEvent& e = s.events[s.head];
         if (e.kind == RawEvent::Position) {
             s.pos = e.pos;
         } else if (e.down) {
@@ -131,9 +133,16 @@ void Input::Snapshot() {
         }
         if (e.button == 0 || e.kind == RawEvent::Position) s.touchSource = e.touch;
         bool pressed = e.kind == RawEvent::Button && e.down;
-        s.events.pop_front();
+        ++s.head;
         // The frame of a press sees the pointer where it was pressed; later moves come next frame.
         if (pressed) break;
+    }
+    if (s.head == s.events.size()) {
+        s.events.clear();
+        s.head = 0;
+    } else if (s.head > 256) {
+        s.events.erase(s.events.begin(), s.events.begin() + static_cast<std::ptrdiff_t>(s.head));
+        s.head = 0;
     }
 }
 
@@ -141,6 +150,7 @@ void Input::Reset() {
     auto& s = I();
     std::lock_guard lock(s.mutex);
     s.events.clear();
+    s.head = 0;
     for (int b = 0; b < 3; ++b) s.held[b] = s.down[b] = s.up[b] = false;
     s.pos = s.prevPos = {};
     s.touchSource = false;

@@ -50,7 +50,7 @@ public:
     static World& Get();
 
     Node* CreateNode(std::string name, Node* parent, Scene* scene);
-    void AttachBehaviour(Node* node, std::unique_ptr<Behaviour> b);
+    void AttachBehaviour(Node* node, std::unique_ptr<Behaviour> b, unsigned char phases);
     void SetBehaviourEnabled(Behaviour* b, bool enabled);
     void ActivationChanged(Node* node, bool nowActive);
     // Brings the node's cached activeInHierarchy, and its subtree's, up to date.
@@ -68,10 +68,9 @@ public:
     void EndAwakeBatch();
 
     void RunStarts();
-    void ForEachStarted(void (Behaviour::*method)(), const char* what);
+    // phase: one detail::PhaseBit; method: that phase's callback.
+    void ForEachStarted(unsigned char phase, void (Behaviour::*method)(), const char* what);
     void Broadcast(const std::function<void(Behaviour*)>& fn);
-    // The behaviours a phase walk visits right now, in the order they were added.
-    const std::vector<Behaviour*>& WalkList() const { return walk_; }
 
     Scene* ActiveScene();
     Scene* DdolScene();
@@ -96,9 +95,11 @@ private:
 
     std::vector<std::unique_ptr<Node>> nodes_;
     std::vector<Behaviour*> behaviours_;
-    // Started, enabled, active in the hierarchy and not being destroyed; kept in
-    // registry order as those change, so a frame's walk never searches.
-    std::vector<Behaviour*> walk_;
+    // Per phase (FixedUpdate, Update, LateUpdate): the behaviours that override
+    // its callback and are started, enabled, active in the hierarchy and not
+    // being destroyed; kept in registry order as those change, so a frame's
+    // walk never searches.
+    std::vector<Behaviour*> walks_[3];
     uint64_t walkChanges_ = 0;
     size_t deadNodes_ = 0, deadBehaviours_ = 0;
     std::vector<ObjectRef<Behaviour>> pendingStart_;

@@ -1,5 +1,8 @@
 #include "platform/engine/Node.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/engine/Behaviour.h"
 #include "platform/engine/Internal.h"
 
@@ -10,7 +13,9 @@ Node::~Node() = default;
 
 Node* Node::Create(std::string name, Node* parent) { return World::Get().CreateNode(std::move(name), parent, nullptr); }
 
-void Node::Attach(std::unique_ptr<Behaviour> behaviour) { World::Get().AttachBehaviour(this, std::move(behaviour)); }
+void Node::Attach(std::unique_ptr<Behaviour> behaviour, unsigned char phases) {
+    World::Get().AttachBehaviour(this, std::move(behaviour), phases);
+}
 
 void Node::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -76,9 +81,50 @@ Node* Node::root() {
     return n;
 }
 
-Vec3 Node::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+namespace {
+uint64_t g_poseStamp = 0;
+
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(Vec3 a, Vec3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(Quat a, Quat b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w); }
+}  // namespace
+
+void Node::RefreshMemo() const {
+    uint64_t parentStamp = 0;
+    if (parent_) {
+        parent_->RefreshMemo();
+        parentStamp = parent_->memo_.stamp;
+    }
+    PoseMemo& m = memo_;
+    if (m.stamp != 0 && m.parent == parent_ && m.parentStamp == parentStamp && SameBits(m.localPosition, localPosition) &&
+        SameBits(m.localRotation, localRotation) && SameBits(m.localScale, localScale))
+        return;
+    m.localPosition = localPosition;
+    m.localRotation = localRotation;
+    m.localScale = localScale;
+    m.parent = parent_;
+    m.parentStamp = parentStamp;
+    m.stamp = ++g_poseStamp;
+    m.hasPosition = m.hasRotation = false;
+}
+
+Vec3 Node::position() const {
+    RefreshMemo();
+    if (!memo_.hasPosition) {
+        memo_.position = parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+        memo_.hasPosition = true;
+    }
+    return memo_.position;
+}
 void Node::SetPosition(Vec3 world) { localPosition = parent_ ? parent_->InverseTransformPoint(world) : world; }
-Quat Node::rotation() const { return parent_ ? (parent_->rotation() * localRotation).Normalized() : localRotation; }
+Quat Node::rotation() const {
+    RefreshMemo();
+    if (!memo_.hasRotation) {
+        memo_.rotation = parent_ ? (parent_->rotation() * localRotation).Normalized() : localRotation;
+        memo_.hasRotation = true;
+    }
+    return memo_.rotation;
+}
 void Node::SetRotation(Quat world) {
     localRotation = (parent_ ? parent_->rotation().Conjugate() * world : world).Normalized();
 }

@@ -6,10 +6,15 @@
 //
 // Space: left-handed, y up, x right, z forward; Euler angles in degrees,
 // applied z, then x, then y. World values are computed from the parent chain
-// on demand, so setting a local field is always immediately visible.
+// on demand, so setting a local field is always immediately visible. The world
+// position and rotation are remembered per node and reused while the local
+// fields of the node and of every parent are bit for bit unchanged, so reading
+// them again costs a few compares per level instead of the arithmetic (the
+// values are exactly the ones the arithmetic gives). Main thread only.
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -21,6 +26,23 @@ namespace plexo::engine {
 
 class Behaviour;
 class Scene;
+
+namespace detail {
+// Which of the per-step callbacks a behaviour type overrides: the frame walks
+// only visit those (the base ones do nothing). A type that inherits the
+// callback from Behaviour names it as a member of Behaviour; anything else
+// (its own override, or one the check cannot see) counts as overriding.
+enum PhaseBit : unsigned char { kFixedUpdatePhase = 1, kUpdatePhase = 2, kLateUpdatePhase = 4, kAllPhases = 7 };
+template <class T>
+constexpr unsigned char PhasesOf() {
+    using Base = void (Behaviour::*)();
+    unsigned char p = 0;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Base>; }) p |= kFixedUpdatePhase;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), Base>; }) p |= kUpdatePhase;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Base>; }) p |= kLateUpdatePhase;
+    return p;
+}
+}  // namespace detail
 
 class Node : public Object {
 public:
@@ -93,7 +115,7 @@ public:
     T* AddBehaviour(A&&... args) {
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
         T* raw = owned.get();
-        Attach(std::move(owned));
+        Attach(std::move(owned), detail::PhasesOf<T>());
         return raw;
     }
     // First behaviour of type T or derived from it.
@@ -138,7 +160,7 @@ private:
     friend class Scene;
     friend class SceneManager;
     explicit Node(std::string name);
-    void Attach(std::unique_ptr<Behaviour> behaviour);
+    void Attach(std::unique_ptr<Behaviour> behaviour, unsigned char phases);
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy()) return;
@@ -146,6 +168,23 @@ private:
             if (auto* t = dynamic_cast<T*>(b.get())) out.push_back(t);
         for (Node* c : children_) c->CollectInChildren(out, includeInactive);
     }
+
+    // The world pose as last computed, and what it was computed from.
+    struct PoseMemo {
+        Vec3 localPosition;
+        Quat localRotation;
+        Vec3 localScale;
+        const Node* parent = nullptr;
+        uint64_t parentStamp = 0;
+        uint64_t stamp = 0;  // new on every change; children key on it
+        Vec3 position;
+        Quat rotation;
+        bool hasPosition = false;
+        bool hasRotation = false;
+    };
+    // Makes memo_ describe the current local fields and parent chain (dropping the pose when they changed).
+    void RefreshMemo() const;
+    mutable PoseMemo memo_;
 
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // activeSelf_ of this node and every parent

@@ -49,9 +49,10 @@ Node* World::CreateNode(std::string name, Node* parent, Scene* scene) {
     return n;
 }
 
-void World::AttachBehaviour(Node* node, std::unique_ptr<Behaviour> owned) {
+void World::AttachBehaviour(Node* node, std::unique_ptr<Behaviour> owned, unsigned char phases) {
     Behaviour* b = owned.get();
     b->node_ = node;
+    b->phases_ = phases;
     b->registryIndex_ = behaviours_.size();
     behaviours_.push_back(b);
     node->behaviours_.push_back(std::move(owned));
@@ -241,16 +242,22 @@ void World::RefreshActive(Node* n) {
 }
 
 void World::RefreshWalk(Behaviour* b) {
-    const bool want = b->started_ && b->enabled_ && !b->destroying_ && b->node_ && b->node_->activeInHierarchy_;
-    if (want == b->inWalk_) return;
-    b->inWalk_ = want;
+    const bool live = b->started_ && b->enabled_ && !b->destroying_ && b->node_ && b->node_->activeInHierarchy_;
+    const unsigned char want = live ? b->phases_ : 0;
+    if (want == b->inWalks_) return;
     ++walkChanges_;
-    auto it = std::lower_bound(walk_.begin(), walk_.end(), b->registryIndex_,
-                               [](const Behaviour* x, size_t index) { return x->registryIndex_ < index; });
-    if (want)
-        walk_.insert(it, b);
-    else if (it != walk_.end() && *it == b)
-        walk_.erase(it);
+    for (int k = 0; k < 3; ++k) {
+        const unsigned char bit = static_cast<unsigned char>(1u << k);
+        if ((want & bit) == (b->inWalks_ & bit)) continue;
+        auto& walk = walks_[k];
+        auto it = std::lower_bound(walk.begin(), walk.end(), b->registryIndex_,
+                                   [](const Behaviour* x, size_t index) { return x->registryIndex_ < index; });
+        if (want & bit)
+            walk.insert(it, b);
+        else if (it != walk.end() && *it == b)
+            walk.erase(it);
+    }
+    b->inWalks_ = want;
 }
 
 void World::CollectSubtree(Node* n, std::vector<Node*>& out) {
@@ -330,14 +337,15 @@ void World::RunStarts() {
     pendingStart_.clear();
 }
 
-void World::ForEachStarted(void (Behaviour::*method)(), const char* what) {
+void World::ForEachStarted(unsigned char phase, void (Behaviour::*method)(), const char* what) {
     // Each behaviour is visited if it is still in the list when the walk reaches
     // its place: one taken out by an earlier callback is skipped, one put back
     // further on is visited. Behaviours added during the walk are not (they
     // start next frame). Registry indexes do not move during a frame.
     const size_t limit = behaviours_.size();
-    for (size_t pos = 0; pos < walk_.size();) {
-        Behaviour* b = walk_[pos];
+    auto& walk = walks_[phase == detail::kFixedUpdatePhase ? 0 : phase == detail::kUpdatePhase ? 1 : 2];
+    for (size_t pos = 0; pos < walk.size();) {
+        Behaviour* b = walk[pos];
         const size_t at = b->registryIndex_;
         if (at >= limit) break;
         const uint64_t changes = walkChanges_;
@@ -347,9 +355,9 @@ void World::ForEachStarted(void (Behaviour::*method)(), const char* what) {
             continue;
         }
         pos = static_cast<size_t>(
-            std::upper_bound(walk_.begin(), walk_.end(), at,
+            std::upper_bound(walk.begin(), walk.end(), at,
                              [](size_t index, const Behaviour* x) { return index < x->registryIndex_; }) -
-            walk_.begin());
+            walk.begin());
     }
 }
 
@@ -421,7 +429,7 @@ void World::Reset() {
     ProcessDestroys();
     nodes_.clear();
     behaviours_.clear();
-    walk_.clear();
+    for (auto& walk : walks_) walk.clear();
     deadNodes_ = deadBehaviours_ = 0;
     pendingStart_.clear();
     pendingAwake_.clear();

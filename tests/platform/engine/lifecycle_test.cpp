@@ -1,3 +1,5 @@
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -181,6 +183,56 @@ TEST_F(LifecycleTest, SetParentKeepsTheWorldPoseOrTheLocalOne) {
     // No cycles.
     p->SetParent(d);
     EXPECT_EQ(p->parent(), nullptr);
+}
+
+// World poses are remembered per node; whatever changes up the chain (a local
+// field set directly, a reparent, a destroyed and recreated parent), a read
+// must give exactly what the arithmetic over the chain gives now.
+TEST_F(LifecycleTest, WorldPoseFollowsEveryChangeUpTheChain) {
+    auto worldRotation = [](auto&& self, const Node* n) -> Quat {
+        return n->parent() ? (self(self, n->parent()) * n->localRotation).Normalized() : n->localRotation;
+    };
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    std::mt19937 rng(7);
+    auto r = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<Node*> chain;
+    for (int i = 0; i < 5; ++i) chain.push_back(Node::Create("n" + std::to_string(i), i ? chain.back() : nullptr));
+    Node* loose = Node::Create("loose");
+    int mismatches = 0;
+    for (int step = 0; step < 400; ++step) {
+        Node* n = chain[rng() % chain.size()];
+        switch (rng() % 5) {
+            case 0: n->localPosition = {r(-3, 3), r(-3, 3), r(-3, 3)}; break;
+            case 1: n->SetLocalEulerAngles({r(0, 360), r(0, 360), r(0, 360)}); break;
+            case 2: n->localScale = {r(0.5f, 2), r(0.5f, 2), r(0.5f, 2)}; break;
+            case 3: n->localPosition.x = -n->localPosition.x; break;  // one component alone
+            default: loose->SetParent(rng() % 2 ? n : nullptr, rng() % 2 == 0); break;
+        }
+        for (const Node* m : {chain.back(), chain[2], loose}) {
+            // Read twice: the second read comes from what the first remembered.
+            for (int k = 0; k < 2; ++k) {
+                Vec3 p = m->position();
+                Vec3 want = m->parent() ? m->parent()->TransformPoint(m->localPosition) : m->localPosition;
+                Quat q = m->rotation(), wq = worldRotation(worldRotation, m);
+                if (!same(p.x, want.x) || !same(p.y, want.y) || !same(p.z, want.z) || !same(q.x, wq.x) ||
+                    !same(q.y, wq.y) || !same(q.z, wq.z) || !same(q.w, wq.w))
+                    ++mismatches;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    // A parent destroyed and another made (perhaps at the same address) is a new chain.
+    Node* parent = Node::Create("p");
+    Node* child = Node::Create("c", parent);
+    parent->localPosition = {1, 0, 0};
+    EXPECT_EQ(child->position().x, 1.0f);
+    child->SetParent(nullptr, false);
+    Destroy(parent);
+    Frames(1);
+    Node* other = Node::Create("p2");
+    other->localPosition = {4, 0, 0};
+    child->SetParent(other, false);
+    EXPECT_EQ(child->position().x, 4.0f);
 }
 
 TEST_F(LifecycleTest, ApplicationCallbacksReachActiveBehaviours) {

@@ -163,5 +163,38 @@ TEST_F(WalkTest, VisitsExactlyTheFitBehavioursInOrderWhileTheyChange) {
     }
 }
 
+// The walks skip a behaviour whose type keeps Behaviour's empty callback; every
+// way of overriding one must still be seen.
+int g_fixed = 0, g_update = 0, g_late = 0;
+class PublicOverride : public Behaviour {
+public:
+    void Update() override { ++g_update; }
+};
+class PrivateOverride : public Behaviour {
+    void FixedUpdate() override { ++g_fixed; }
+    void LateUpdate() override { ++g_late; }
+};
+class InheritsOverride : public PublicOverride {};
+class HidesWithOverload : public PublicOverride {
+public:
+    using PublicOverride::Update;
+    void Update(int) {}
+};
+class NoOverride : public Behaviour {};
+
+TEST_F(WalkTest, EveryWayOfOverridingACallbackIsWalked) {
+    g_fixed = g_update = g_late = 0;
+    Node* n = Node::Create("n");
+    n->AddBehaviour<NoOverride>();
+    n->AddBehaviour<PublicOverride>();
+    n->AddBehaviour<PrivateOverride>();
+    n->AddBehaviour<InheritsOverride>();
+    n->AddBehaviour<HidesWithOverload>();
+    Frames(3, 0.02);  // one physics step a frame
+    EXPECT_EQ(g_update, 9);
+    EXPECT_EQ(g_fixed, 3);
+    EXPECT_EQ(g_late, 3);
+}
+
 }  // namespace
 }  // namespace plexo::engine::test
