@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "EngineFixture.h"
@@ -102,6 +103,25 @@ TEST_F(FrameTest, HooksRunByOrderAndMayRemoveThemselves) {
     });
     Engine::Tick(0.04);
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 2}));
+}
+
+// A hook that removes another skips it in the same step; one it adds runs from
+// the next step; a hook keeps its own state from step to step.
+TEST_F(FrameTest, HooksChangedDuringAStepTakeEffectAsThatStepAllows) {
+    std::vector<std::string> seen;
+    int laterId = 0;
+    bool added = false;
+    Engine::AddPhysicsStepHook([&, steps = 0](float) mutable {
+        seen.push_back("first " + std::to_string(++steps));
+        if (!added) {
+            added = true;
+            Engine::RemovePhysicsStepHook(laterId);
+            Engine::AddPhysicsStepHook([&](float) { seen.push_back("added"); }, 9);
+        }
+    });
+    laterId = Engine::AddPhysicsStepHook([&](float) { seen.push_back("removed"); }, 5);
+    Engine::Tick(0.04);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first 1", "first 2", "added"}));
 }
 
 }  // namespace
