@@ -692,7 +692,9 @@ void Solver::Step(float dt) {
     BuildBroadphase(dt);
     PropagateWake();
     BuildSolveOrder(h);
+    LoadLanes();
     for (int s = 0; s < n; ++s) Substep(s, h, s == n - 1);
+    StoreLanes(1.0f / h);
     FinishStep(dt);
     Report();
     contactsStale_ = false;

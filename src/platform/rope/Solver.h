@@ -17,6 +17,7 @@
 #include "platform/rope/RopeBlueprint.h"
 #include "platform/rope/SolverDef.h"
 #include "platform/rope/SolverGrid.h"
+#include "platform/rope/SolverLanes.h"
 #include "platform/rope/Types.h"
 
 namespace plexo::rope {
@@ -196,6 +197,25 @@ private:
         std::int32_t a, m, b;
         float km, ka, kb;
     };
+    // The step's constraints four ropes at a time, one rope per lane. When the
+    // lanes' particles sit at the same place along their ropes (nearly always)
+    // they are side by side in the lane arrays and are loaded as one vector.
+    struct LaneDistance {
+        std::int32_t ia[detail::kLanes], ib[detail::kLanes];  // lane-array indices
+        std::int32_t baseA, baseB;  // lane 0's indices when the lanes are side by side, else -1
+        detail::I4 on;              // lanes holding a constraint
+        detail::F4 rest, invRest2, k, halfK, wa, wb;
+    };
+    struct LaneBend {
+        std::int32_t ia[detail::kLanes], im[detail::kLanes], ib[detail::kLanes];
+        std::int32_t baseA, baseM, baseB;
+        detail::I4 on;
+        detail::F4 km, ka, kb;
+    };
+    struct LaneBlock {  // one place along four ropes: which lanes move freely, which are held
+        std::int32_t base;
+        detail::I4 free, held;
+    };
     struct KinematicParticle {
         std::int32_t slot;
         std::int32_t target;
@@ -235,7 +255,15 @@ private:
     void BuildSolveOrder(float h);
     void Substep(int s, float h, bool last);
     void SolveDistances();
+    void SolveDistancesWarm();
     void SolveBending();
+    void BuildLanes();
+    void BuildLaneConstraints();
+    void LoadLanes();
+    void StoreLanes(float invH);
+    std::int32_t LaneIndex(int slot) const {
+        return laneBase_[Idx(slot / kLaneSlots)] + (slot % kLaneSlots) * detail::kLanes;
+    }
     void SolveSoftAttachments(int s, float h);
     void SolvePairs(bool last);
     void SolveColliders(int s, bool last);
@@ -293,6 +321,19 @@ private:
     std::vector<std::int32_t> stepActive_;  // active slots of awake ropes
     std::vector<std::int32_t> stepFree_, stepHeld_;  // the same, free to move / held or weightless
     std::vector<std::int32_t> stepKinematic_;        // kinematic_ entries of awake ropes
+    // The particles of the substeps in lanes: four ropes side by side, place k
+    // of rope lane l at base + 4k + l, one array per coordinate. Packed before
+    // the substeps and written back after them.
+    static constexpr int kLaneSlots = Rope::kSlots;
+    std::vector<std::int32_t> laneBase_;  // per rope: index of its place 0
+    std::vector<float> lx_, ly_, lz_, lpx_, lpy_, lpz_, lvx_, lvy_, lvz_;
+    std::vector<LaneDistance> laneDistances_;
+    std::vector<LaneBend> laneBends_;
+    std::vector<LaneBlock> laneBlocks_;
+    std::vector<std::int32_t> laneCount_;       // per awake rope, while the lanes are built
+    std::vector<std::int32_t> pairLanes_;       // per candidate pair: both lane indices
+    std::vector<std::int32_t> colliderLanes_;   // per collider candidate: its lane index
+    std::vector<std::int32_t> kinematicLanes_;  // per kinematic_ entry
     bool solveOrderValid_ = false;  // the lists above still hold (see BuildSolveOrder)
     float solveOrderH_ = 0.0f;
     std::vector<std::int32_t> solveOrderRopes_;
