@@ -216,6 +216,14 @@ private:
         std::int32_t base;
         detail::I4 free, held;
     };
+    // Four particles resting on a plane that stands still, each with no other
+    // collider candidate: solved side by side (no other candidate moves them).
+    struct LanePlane {
+        std::int32_t lane[detail::kLanes];
+        detail::I4 on;
+        detail::F4 ox, oy, oz, nx, ny, nz;  // the plane's point and normal
+        detail::F4 radius, friction;
+    };
     struct KinematicParticle {
         std::int32_t slot;
         std::int32_t target;
@@ -259,6 +267,8 @@ private:
     void SolveBending();
     void BuildLanes();
     void BuildLaneConstraints();
+    void BuildLanePlanes();
+    void SolveLanePlanes();
     void LoadLanes();
     void StoreLanes(float invH);
     std::int32_t LaneIndex(int slot) const {
@@ -334,6 +344,8 @@ private:
     std::vector<std::int32_t> pairLanes_;       // per candidate pair: both lane indices
     std::vector<std::int32_t> colliderLanes_;   // per collider candidate: its lane index
     std::vector<std::int32_t> kinematicLanes_;  // per kinematic_ entry
+    std::vector<LanePlane> lanePlanes_;
+    std::vector<std::int32_t> otherColliderPairs_;  // the live candidates not in lanePlanes_, in order
     bool solveOrderValid_ = false;  // the lists above still hold (see BuildSolveOrder)
     float solveOrderH_ = 0.0f;
     std::vector<std::int32_t> solveOrderRopes_;

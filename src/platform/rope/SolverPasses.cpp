@@ -90,6 +90,83 @@ void Solver::BuildSolveOrder(float h) {
     }
     colliderLanes_.resize(colliderPairs_.size());
     for (std::size_t q = 0; q < colliderPairs_.size(); ++q) colliderLanes_[q] = LaneIndex(colliderPairs_[q].particle);
+    BuildLanePlanes();
+}
+
+void Solver::BuildLanePlanes() {
+    lanePlanes_.clear();
+    otherColliderPairs_.clear();
+    const std::size_t stride = static_cast<std::size_t>(shapeStride_);
+    const I4 none{0, 0, 0, 0};
+    const F4 zero{0, 0, 0, 0};
+    int filled = kLanes;
+    for (std::int32_t q : liveColliderPairs_) {
+        const std::size_t at = Idx(q);
+        const ColliderCandidate& cc = colliderPairs_[at];
+        // Candidates of one particle are next to each other (sorted by particle).
+        const bool alone = (at == 0 || colliderPairs_[at - 1].particle != cc.particle) &&
+                           (at + 1 == colliderPairs_.size() || colliderPairs_[at + 1].particle != cc.particle);
+        if (!alone || cc.type != ShapeType::Plane || cc.moved) {
+            otherColliderPairs_.push_back(q);
+            continue;
+        }
+        if (filled == kLanes) {
+            lanePlanes_.push_back({{0, 0, 0, 0}, none, zero, zero, zero, zero, zero, zero, zero, zero});
+            filled = 0;
+        }
+        LanePlane& b = lanePlanes_.back();
+        const LocalShape& sh = shapes_[Idx(cc.collider) * stride];  // it stands still: every substep's shape
+        const int l = filled++;
+        b.lane[l] = colliderLanes_[at];
+        b.on[l] = -1;
+        b.ox[l] = sh.p.x, b.oy[l] = sh.p.y, b.oz[l] = sh.p.z;
+        b.nx[l] = sh.ay.x, b.ny[l] = sh.ay.y, b.nz[l] = sh.ay.z;
+        b.radius[l] = radius_[Idx(cc.particle)];
+        b.friction[l] = cc.friction;
+    }
+}
+
+void Solver::SolveLanePlanes() {
+    // The scalar plane contact of SolveCollidersPass, four at a time.
+    float* const X = lx_.data();
+    float* const Y = ly_.data();
+    float* const Z = lz_.data();
+    const float* const PX = lpx_.data();
+    const float* const PY = lpy_.data();
+    const float* const PZ = lpz_.data();
+    const F4 zero = Splat(0.0f), one = Splat(1.0f), tiny = Splat(1e-24f);
+    for (const LanePlane& b : lanePlanes_) {
+        F4 px, py, pz, qx, qy, qz;
+        for (int l = 0; l < kLanes; ++l) {
+            const std::size_t i = Idx(b.lane[l]);
+            px[l] = X[i], py[l] = Y[i], pz[l] = Z[i];
+            qx[l] = PX[i], qy[l] = PY[i], qz[l] = PZ[i];
+        }
+        const F4 dist = (px - b.ox) * b.nx + (py - b.oy) * b.ny + (pz - b.oz) * b.nz;
+        const F4 sd = dist - b.radius;
+        const I4 touch = b.on & ~(sd >= zero);
+        if (!Any(touch)) continue;
+        const F4 pen = -sd;
+        const F4 ax = px + b.nx * pen, ay = py + b.ny * pen, az = pz + b.nz * pen;
+        const F4 rx = ax - qx, ry = ay - qy, rz = az - qz;
+        const F4 rn = rx * b.nx + ry * b.ny + rz * b.nz;
+        const F4 tx = rx - b.nx * rn, ty = ry - b.ny * rn, tz = rz - b.nz * rn;
+        const F4 tl2 = tx * tx + ty * ty + tz * tz;
+        const F4 limit = b.friction * pen;
+        const I4 rub = ~(tl2 < tiny);
+        const I4 slide = touch & rub & ~(tl2 <= limit * limit);
+        F4 scale = one;  // sticks: t * 1 is t
+        if (Any(slide))
+            for (int l = 0; l < kLanes; ++l)
+                if (slide[l]) scale[l] = limit[l] / std::sqrt(tl2[l]);
+        const F4 fx = Select(rub, ax - tx * scale, ax), fy = Select(rub, ay - ty * scale, ay),
+                 fz = Select(rub, az - tz * scale, az);
+        for (int l = 0; l < kLanes; ++l) {
+            if (!touch[l]) continue;
+            const std::size_t i = Idx(b.lane[l]);
+            X[i] = fx[l], Y[i] = fy[l], Z[i] = fz[l];
+        }
+    }
 }
 
 void Solver::BuildLanes() {
@@ -462,9 +539,12 @@ void Solver::SolveCollidersPass(int s) {
     const std::size_t stride = static_cast<std::size_t>(shapeStride_);
     const LaneView pos{lx_.data(), ly_.data(), lz_.data()};
     const LaneView prev{lpx_.data(), lpy_.data(), lpz_.data()};
-    const std::size_t count = kLast ? colliderPairs_.size() : liveColliderPairs_.size();
+    // Before the last substep the lone plane contacts go four at a time; they
+    // share no particle with the rest, so the order between the two is free.
+    if constexpr (!kLast) SolveLanePlanes();
+    const std::size_t count = kLast ? colliderPairs_.size() : otherColliderPairs_.size();
     for (std::size_t q = 0; q < count; ++q) {
-        const std::size_t at = kLast ? q : Idx(liveColliderPairs_[q]);
+        const std::size_t at = kLast ? q : Idx(otherColliderPairs_[q]);
         ColliderCandidate& cc = colliderPairs_[at];
         const std::size_t i = Idx(cc.particle), l = Idx(colliderLanes_[at]);
         const float w = w_[i];
