@@ -219,7 +219,7 @@ private:
     // Four particles resting on a plane that stands still, each with no other
     // collider candidate: solved side by side (no other candidate moves them).
     struct LanePlane {
-        std::int32_t lane[detail::kLanes];
+        std::int32_t base;  // lane 0's index: the four are the same place along four ropes
         detail::I4 on;
         detail::F4 ox, oy, oz, nx, ny, nz;  // the plane's point and normal
         detail::F4 radius, friction;
@@ -345,6 +345,7 @@ private:
     std::vector<std::int32_t> colliderLanes_;   // per collider candidate: its lane index
     std::vector<std::int32_t> kinematicLanes_;  // per kinematic_ entry
     std::vector<LanePlane> lanePlanes_;
+    std::vector<std::int32_t> planeOfBlock_;  // per four lanes: its lanePlanes_ entry this step, or -1
     std::vector<std::int32_t> otherColliderPairs_;  // the live candidates not in lanePlanes_, in order
     bool solveOrderValid_ = false;  // the lists above still hold (see BuildSolveOrder)
     float solveOrderH_ = 0.0f;

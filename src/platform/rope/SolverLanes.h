@@ -4,8 +4,14 @@
 // lane does exactly the scalar arithmetic, in the same order (no contraction:
 // the library builds with -ffp-contract=off), so a rope's bits do not depend on
 // which lane it runs in. Internal to plexo_rope.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 namespace plexo::rope::detail {
 
@@ -29,6 +35,16 @@ inline F4 Select(I4 m, F4 a, F4 b) {
     F4 out;
     std::memcpy(&out, &r, sizeof out);
     return out;
+}
+// Correctly rounded, as std::sqrt is.
+inline F4 Sqrt4(F4 v) {
+#if defined(__SSE__)
+    return _mm_sqrt_ps(v);
+#elif defined(__aarch64__)
+    return vsqrtq_f32(v);
+#else
+    return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
 }
 inline bool Any(I4 m) {
     std::int32_t v[kLanes];

@@ -99,7 +99,7 @@ void Solver::BuildLanePlanes() {
     const std::size_t stride = static_cast<std::size_t>(shapeStride_);
     const I4 none{0, 0, 0, 0};
     const F4 zero{0, 0, 0, 0};
-    int filled = kLanes;
+    if (planeOfBlock_.size() < lx_.size() / kLanes) planeOfBlock_.resize(lx_.size() / kLanes, -1);
     for (std::int32_t q : liveColliderPairs_) {
         const std::size_t at = Idx(q);
         const ColliderCandidate& cc = colliderPairs_[at];
@@ -110,20 +110,24 @@ void Solver::BuildLanePlanes() {
             otherColliderPairs_.push_back(q);
             continue;
         }
-        if (filled == kLanes) {
-            lanePlanes_.push_back({{0, 0, 0, 0}, none, zero, zero, zero, zero, zero, zero, zero, zero});
-            filled = 0;
+        // The same place along the four ropes of a group shares an entry, so
+        // its lanes load as one vector.
+        const std::int32_t lane = colliderLanes_[at];
+        std::int32_t& entry = planeOfBlock_[Idx(lane / kLanes)];
+        if (entry < 0) {
+            entry = static_cast<std::int32_t>(lanePlanes_.size());
+            lanePlanes_.push_back({lane - lane % kLanes, none, zero, zero, zero, zero, zero, zero, zero, zero});
         }
-        LanePlane& b = lanePlanes_.back();
+        LanePlane& b = lanePlanes_[Idx(entry)];
         const LocalShape& sh = shapes_[Idx(cc.collider) * stride];  // it stands still: every substep's shape
-        const int l = filled++;
-        b.lane[l] = colliderLanes_[at];
+        const int l = lane % kLanes;
         b.on[l] = -1;
         b.ox[l] = sh.p.x, b.oy[l] = sh.p.y, b.oz[l] = sh.p.z;
         b.nx[l] = sh.ay.x, b.ny[l] = sh.ay.y, b.nz[l] = sh.ay.z;
         b.radius[l] = radius_[Idx(cc.particle)];
         b.friction[l] = cc.friction;
     }
+    for (const LanePlane& b : lanePlanes_) planeOfBlock_[Idx(b.base / kLanes)] = -1;
 }
 
 void Solver::SolveLanePlanes() {
@@ -136,12 +140,9 @@ void Solver::SolveLanePlanes() {
     const float* const PZ = lpz_.data();
     const F4 zero = Splat(0.0f), one = Splat(1.0f), tiny = Splat(1e-24f);
     for (const LanePlane& b : lanePlanes_) {
-        F4 px, py, pz, qx, qy, qz;
-        for (int l = 0; l < kLanes; ++l) {
-            const std::size_t i = Idx(b.lane[l]);
-            px[l] = X[i], py[l] = Y[i], pz[l] = Z[i];
-            qx[l] = PX[i], qy[l] = PY[i], qz[l] = PZ[i];
-        }
+        const std::size_t o = Idx(b.base);
+        const F4 px = Load4(X + o), py = Load4(Y + o), pz = Load4(Z + o);
+        const F4 qx = Load4(PX + o), qy = Load4(PY + o), qz = Load4(PZ + o);
         const F4 dist = (px - b.ox) * b.nx + (py - b.oy) * b.ny + (pz - b.oz) * b.nz;
         const F4 sd = dist - b.radius;
         const I4 touch = b.on & ~(sd >= zero);
@@ -155,17 +156,13 @@ void Solver::SolveLanePlanes() {
         const F4 limit = b.friction * pen;
         const I4 rub = ~(tl2 < tiny);
         const I4 slide = touch & rub & ~(tl2 <= limit * limit);
-        F4 scale = one;  // sticks: t * 1 is t
-        if (Any(slide))
-            for (int l = 0; l < kLanes; ++l)
-                if (slide[l]) scale[l] = limit[l] / std::sqrt(tl2[l]);
+        // Sticks: t * 1 is t. The other lanes' quotient is never used.
+        const F4 scale = Any(slide) ? Select(slide, limit / Sqrt4(tl2), one) : one;
         const F4 fx = Select(rub, ax - tx * scale, ax), fy = Select(rub, ay - ty * scale, ay),
                  fz = Select(rub, az - tz * scale, az);
-        for (int l = 0; l < kLanes; ++l) {
-            if (!touch[l]) continue;
-            const std::size_t i = Idx(b.lane[l]);
-            X[i] = fx[l], Y[i] = fy[l], Z[i] = fz[l];
-        }
+        Store4(X + o, Select(touch, fx, px));
+        Store4(Y + o, Select(touch, fy, py));
+        Store4(Z + o, Select(touch, fz, pz));
     }
 }
 
@@ -486,6 +483,27 @@ void Solver::SolvePairsPass() {
     const LaneView prev{lpx_.data(), lpy_.data(), lpz_.data()};
     const std::size_t count = kLast ? pairs_.size() : livePairs_.size();
     for (std::size_t q = 0; q < count; ++q) {
+        if constexpr (!kLast) {
+            // Most candidates are apart: four are measured at once, and only
+            // from the first that touches on is each solved in turn (an apart
+            // pair changes nothing, so the ones after it see what they would).
+            if ((q & 3) == 0 && q + kLanes <= count) {
+                unsigned touching = 0;
+                for (int l = 0; l < kLanes; ++l) {
+                    const std::size_t at = Idx(livePairs_[q + Idx(l)]);
+                    const std::size_t la = Idx(pairLanes_[2 * at]), lb = Idx(pairLanes_[2 * at + 1]);
+                    const float dx = pos.x[la] - pos.x[lb], dy = pos.y[la] - pos.y[lb], dz = pos.z[la] - pos.z[lb];
+                    const float rs = pairs_[at].rsum;
+                    touching |= (dx * dx + dy * dy + dz * dz >= rs * rs ? 0u : 1u) << l;
+                }
+                const int first = touching ? __builtin_ctz(touching) : kLanes;
+                q += Idx(first);
+                if (first == kLanes) {
+                    q -= 1;  // the loop's step goes on to the next four
+                    continue;
+                }
+            }
+        }
         const std::size_t at = kLast ? q : Idx(livePairs_[q]);
         PairCandidate& p = pairs_[at];
         const std::size_t la = Idx(pairLanes_[2 * at]), lb = Idx(pairLanes_[2 * at + 1]);
