@@ -224,6 +224,14 @@ private:
         detail::F4 ox, oy, oz, nx, ny, nz;  // the plane's point and normal
         detail::F4 radius, friction;
     };
+    // Four candidate pairs with no particle in common, solved side by side.
+    // Pairs go in waves: a pair's wave comes after the waves of every earlier
+    // pair that shares a particle with it, so each particle still meets its
+    // pairs in their order. Unused lanes point at a spare lane-array entry.
+    struct LanePair {
+        std::int32_t la[detail::kLanes], lb[detail::kLanes];
+        detail::F4 rs, friction, wa, wb, wsum;
+    };
     struct KinematicParticle {
         std::int32_t slot;
         std::int32_t target;
@@ -269,6 +277,8 @@ private:
     void BuildLaneConstraints();
     void BuildLanePlanes();
     void SolveLanePlanes();
+    void BuildLanePairs();
+    void SolveLanePairs();
     void LoadLanes();
     void StoreLanes(float invH);
     std::int32_t LaneIndex(int slot) const {
@@ -345,6 +355,8 @@ private:
     std::vector<std::int32_t> colliderLanes_;   // per collider candidate: its lane index
     std::vector<std::int32_t> kinematicLanes_;  // per kinematic_ entry
     std::vector<LanePlane> lanePlanes_;
+    std::vector<LanePair> lanePairs_;
+    std::vector<std::int32_t> waveOfLane_, pairWave_, waveStart_;  // scratch of the waves
     std::vector<std::int32_t> planeOfBlock_;  // per four lanes: its lanePlanes_ entry this step, or -1
     std::vector<std::int32_t> otherColliderPairs_;  // the live candidates not in lanePlanes_, in order
     bool solveOrderValid_ = false;  // the lists above still hold (see BuildSolveOrder)

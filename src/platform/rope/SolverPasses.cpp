@@ -91,6 +91,57 @@ void Solver::BuildSolveOrder(float h) {
     colliderLanes_.resize(colliderPairs_.size());
     for (std::size_t q = 0; q < colliderPairs_.size(); ++q) colliderLanes_[q] = LaneIndex(colliderPairs_[q].particle);
     BuildLanePlanes();
+    BuildLanePairs();
+}
+
+void Solver::BuildLanePairs() {
+    lanePairs_.clear();
+    const std::size_t n = livePairs_.size();
+    if (waveOfLane_.size() < lx_.size()) waveOfLane_.resize(lx_.size(), 0);
+    pairWave_.resize(n);
+    int waves = 0;
+    for (std::size_t q = 0; q < n; ++q) {
+        const std::size_t at = Idx(livePairs_[q]);
+        std::int32_t& wa = waveOfLane_[Idx(pairLanes_[2 * at])];
+        std::int32_t& wb = waveOfLane_[Idx(pairLanes_[2 * at + 1])];
+        const std::int32_t wave = std::max(wa, wb);  // waves counted from 0, the scratch holds wave + 1
+        wa = wb = wave + 1;
+        pairWave_[q] = wave;
+        waves = std::max(waves, wave + 1);
+    }
+    for (std::size_t q = 0; q < n; ++q) {
+        const std::size_t at = Idx(livePairs_[q]);
+        waveOfLane_[Idx(pairLanes_[2 * at])] = 0;
+        waveOfLane_[Idx(pairLanes_[2 * at + 1])] = 0;
+    }
+    // Wave w fills whole records of four from record waveStart_[w]; the
+    // scratch then counts lanes filled.
+    waveStart_.assign(Idx(waves) + 1, 0);
+    for (std::size_t q = 0; q < n; ++q) ++waveStart_[Idx(pairWave_[q]) + 1];
+    std::int32_t records = 0;
+    for (int w = 0; w < waves; ++w) {
+        const std::int32_t count = waveStart_[Idx(w) + 1];
+        waveStart_[Idx(w)] = records * kLanes;
+        records += (count + kLanes - 1) / kLanes;
+    }
+    const std::int32_t spare = static_cast<std::int32_t>(lx_.size()) - kLanes;
+    const F4 zero{0, 0, 0, 0}, one{1, 1, 1, 1};
+    lanePairs_.resize(Idx(records), LanePair{{spare, spare, spare, spare}, {spare + 1, spare + 1, spare + 1, spare + 1},
+                                             one, zero, zero, zero, one});
+    for (std::size_t q = 0; q < n; ++q) {
+        const std::size_t at = Idx(livePairs_[q]);
+        const std::int32_t pos = waveStart_[Idx(pairWave_[q])]++;
+        LanePair& r = lanePairs_[Idx(pos / kLanes)];
+        const int l = pos % kLanes;
+        const PairCandidate& p = pairs_[at];
+        r.la[l] = pairLanes_[2 * at];
+        r.lb[l] = pairLanes_[2 * at + 1];
+        r.rs[l] = p.rsum;
+        r.friction[l] = p.friction;
+        r.wa[l] = w_[Idx(p.a)];
+        r.wb[l] = w_[Idx(p.b)];
+        r.wsum[l] = r.wa[l] + r.wb[l];
+    }
 }
 
 void Solver::BuildLanePlanes() {
@@ -179,7 +230,8 @@ void Solver::BuildLanes() {
     for (int r : awakeRopes_) place(r);
     for (std::size_t r = 0; r < ropes; ++r)
         if (laneBase_[r] < 0) place(static_cast<int>(r));
-    const std::size_t size = Idx((next + kLanes - 1) / kLanes * kLanes * kSlots);
+    // (and one spare place of four at the end, for unused lanes to write to)
+    const std::size_t size = Idx((next + kLanes - 1) / kLanes * kLanes * kSlots + kLanes);
     for (auto* v : {&lx_, &ly_, &lz_, &lpx_, &lpy_, &lpz_, &lvx_, &lvy_, &lvz_})
         if (v->size() < size) v->resize(size, 0.0f);
     // Predict works on whole places of four ropes: which lanes move, which are held.
@@ -477,33 +529,13 @@ void Solver::SolveSoftAttachments(int s, float h) {
 
 template <bool kLast>
 void Solver::SolvePairsPass() {
-    // Before the last substep only the pairs with something free to move: a
-    // pair of two held or sleeping particles cannot change until then.
+    // Before the last substep only the pairs with something free to move (a
+    // pair of two held or sleeping particles cannot change until then), which
+    // SolveLanePairs does four at a time; this is the scalar form.
     const LaneView pos{lx_.data(), ly_.data(), lz_.data()};
     const LaneView prev{lpx_.data(), lpy_.data(), lpz_.data()};
     const std::size_t count = kLast ? pairs_.size() : livePairs_.size();
     for (std::size_t q = 0; q < count; ++q) {
-        if constexpr (!kLast) {
-            // Most candidates are apart: four are measured at once, and only
-            // from the first that touches on is each solved in turn (an apart
-            // pair changes nothing, so the ones after it see what they would).
-            if ((q & 3) == 0 && q + kLanes <= count) {
-                unsigned touching = 0;
-                for (int l = 0; l < kLanes; ++l) {
-                    const std::size_t at = Idx(livePairs_[q + Idx(l)]);
-                    const std::size_t la = Idx(pairLanes_[2 * at]), lb = Idx(pairLanes_[2 * at + 1]);
-                    const float dx = pos.x[la] - pos.x[lb], dy = pos.y[la] - pos.y[lb], dz = pos.z[la] - pos.z[lb];
-                    const float rs = pairs_[at].rsum;
-                    touching |= (dx * dx + dy * dy + dz * dz >= rs * rs ? 0u : 1u) << l;
-                }
-                const int first = touching ? __builtin_ctz(touching) : kLanes;
-                q += Idx(first);
-                if (first == kLanes) {
-                    q -= 1;  // the loop's step goes on to the next four
-                    continue;
-                }
-            }
-        }
         const std::size_t at = kLast ? q : Idx(livePairs_[q]);
         PairCandidate& p = pairs_[at];
         const std::size_t la = Idx(pairLanes_[2 * at]), lb = Idx(pairLanes_[2 * at + 1]);
@@ -547,9 +579,65 @@ void Solver::SolvePairsPass() {
     }
 }
 
+void Solver::SolveLanePairs() {
+    // The scalar pair contact of SolvePairsPass, four at a time.
+    float* const X = lx_.data();
+    float* const Y = ly_.data();
+    float* const Z = lz_.data();
+    const float* const PX = lpx_.data();
+    const float* const PY = lpy_.data();
+    const float* const PZ = lpz_.data();
+    const F4 zero = Splat(0.0f), one = Splat(1.0f), tiny = Splat(1e-9f), tinier = Splat(1e-12f);
+    for (const LanePair& r : lanePairs_) {
+        const std::size_t a0 = Idx(r.la[0]), a1 = Idx(r.la[1]), a2 = Idx(r.la[2]), a3 = Idx(r.la[3]);
+        const std::size_t b0 = Idx(r.lb[0]), b1 = Idx(r.lb[1]), b2 = Idx(r.lb[2]), b3 = Idx(r.lb[3]);
+        const F4 ax{X[a0], X[a1], X[a2], X[a3]}, ay{Y[a0], Y[a1], Y[a2], Y[a3]}, az{Z[a0], Z[a1], Z[a2], Z[a3]};
+        const F4 bx{X[b0], X[b1], X[b2], X[b3]}, by{Y[b0], Y[b1], Y[b2], Y[b3]}, bz{Z[b0], Z[b1], Z[b2], Z[b3]};
+        const F4 dx = ax - bx, dy = ay - by, dz = az - bz;
+        const F4 d2 = dx * dx + dy * dy + dz * dz;
+        const I4 touch = ~(d2 >= r.rs * r.rs);
+        if (!Any(touch)) continue;
+        const F4 len = Sqrt4(d2);
+        const I4 apart = len > tiny;
+        const F4 nx = Select(apart, dx / len, zero), ny = Select(apart, dy / len, one), nz = Select(apart, dz / len, zero);
+        const F4 pen = r.rs - len;
+        const F4 k = pen / r.wsum;
+        const F4 ka = k * r.wa, kb = k * r.wb;
+        const F4 pax = ax + nx * ka, pay = ay + ny * ka, paz = az + nz * ka;
+        const F4 pbx = bx - nx * kb, pby = by - ny * kb, pbz = bz - nz * kb;
+        // Coulomb friction on the relative slide of this substep.
+        const F4 qax{PX[a0], PX[a1], PX[a2], PX[a3]}, qay{PY[a0], PY[a1], PY[a2], PY[a3]},
+            qaz{PZ[a0], PZ[a1], PZ[a2], PZ[a3]};
+        const F4 qbx{PX[b0], PX[b1], PX[b2], PX[b3]}, qby{PY[b0], PY[b1], PY[b2], PY[b3]},
+            qbz{PZ[b0], PZ[b1], PZ[b2], PZ[b3]};
+        const F4 rx = (pax - qax) - (pbx - qbx), ry = (pay - qay) - (pby - qby), rz = (paz - qaz) - (pbz - qbz);
+        const F4 rn = rx * nx + ry * ny + rz * nz;
+        const F4 tx = rx - nx * rn, ty = ry - ny * rn, tz = rz - nz * rn;
+        const F4 tl = Sqrt4(tx * tx + ty * ty + tz * tz);
+        const I4 slides = ~(tl < tinier);
+        const F4 limit = r.friction * pen;
+        const F4 f = Select(tl <= limit, one, limit / tl) / r.wsum;
+        const F4 fa = f * r.wa, fb = f * r.wb;
+        const F4 oax = Select(touch, Select(slides, pax - tx * fa, pax), ax);
+        const F4 oay = Select(touch, Select(slides, pay - ty * fa, pay), ay);
+        const F4 oaz = Select(touch, Select(slides, paz - tz * fa, paz), az);
+        const F4 obx = Select(touch, Select(slides, pbx + tx * fb, pbx), bx);
+        const F4 oby = Select(touch, Select(slides, pby + ty * fb, pby), by);
+        const F4 obz = Select(touch, Select(slides, pbz + tz * fb, pbz), bz);
+        X[a0] = oax[0], Y[a0] = oay[0], Z[a0] = oaz[0];
+        X[b0] = obx[0], Y[b0] = oby[0], Z[b0] = obz[0];
+        X[a1] = oax[1], Y[a1] = oay[1], Z[a1] = oaz[1];
+        X[b1] = obx[1], Y[b1] = oby[1], Z[b1] = obz[1];
+        X[a2] = oax[2], Y[a2] = oay[2], Z[a2] = oaz[2];
+        X[b2] = obx[2], Y[b2] = oby[2], Z[b2] = obz[2];
+        X[a3] = oax[3], Y[a3] = oay[3], Z[a3] = oaz[3];
+        X[b3] = obx[3], Y[b3] = oby[3], Z[b3] = obz[3];
+    }
+}
+
 void Solver::SolvePairs(bool last) {
     if (last) SolvePairsPass<true>();
-    else SolvePairsPass<false>();
+    else SolveLanePairs();
 }
 
 template <bool kLast>
