@@ -66,7 +66,7 @@ void Solver::GrowArrays(int slots) {
     // need to grow them (none once warmed up).
     grid_.Reserve(n);
     staticGrid_.Reserve(n);
-    for (auto* v : {&pairs_, &stepPairs_, &staticPairs_}) v->reserve(2 * n);
+    for (auto* v : {&pairs_, &stepPairs_, &staticPairs_, &sortedPairs_}) v->reserve(2 * n);
     for (auto* v : {&colliderPairs_, &stepColliderPairs_, &staticColliderPairs_}) v->reserve(2 * n);
     for (auto* v : {&livePairs_, &liveColliderPairs_}) v->reserve(2 * n);
     for (auto* v : {&activeList_, &fastList_, &slowList_, &staticList_, &stepActive_, &stepFree_, &stepHeld_,

@@ -258,7 +258,7 @@ private:
     void RefreshStaticCache();
     void FindPairs(std::vector<PairCandidate>& out, bool allPairs);
     void PushPair(std::vector<PairCandidate>& out, int i, int j);
-    static void SortPairs(std::vector<PairCandidate>& pairs);
+    void SortPairs(std::vector<PairCandidate>& pairs);
     bool Near(int i, int j) const;  // within both radii and both margins
     bool PairAllowed(int i, int j) const;
     bool HoldsTarget(int rope, TargetId t) const;
@@ -375,7 +375,7 @@ private:
     // tested apart, the sleeping ones (staticList_) in staticGrid_.
     detail::ParticleGrid grid_;
     std::vector<std::int32_t> slowList_, staticList_;
-    std::vector<PairCandidate> pairs_, inspectPairs_, stepPairs_;
+    std::vector<PairCandidate> pairs_, inspectPairs_, stepPairs_, sortedPairs_;
     // Sleeping particles do not move, so what they find among themselves (pairs,
     // contacts with colliders that stand still) holds until a rope wakes or falls
     // asleep, a collider starts or stops moving, or a filter, a collider or the

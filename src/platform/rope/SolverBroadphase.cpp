@@ -204,10 +204,28 @@ void Solver::PushPair(std::vector<PairCandidate>& out, int i, int j) {
 }
 
 void Solver::SortPairs(std::vector<PairCandidate>& pairs) {
-    // Fixed order for the solve and the reports: by (a, b).
-    std::sort(pairs.begin(), pairs.end(), [](const PairCandidate& u, const PairCandidate& v) {
-        return u.a != v.a ? u.a < v.a : u.b < v.b;
-    });
+    // Fixed order for the solve and the reports: by (a, b). A counting sort by
+    // a (slots are few), then each a's handful of pairs by b; the grids find
+    // the pairs in cell order, which a comparison sort paid for every step.
+    const std::size_t slots = Idx(SlotCount());
+    std::fill(scratchCount_.begin(), scratchCount_.begin() + static_cast<std::ptrdiff_t>(slots + 1), 0);
+    for (const PairCandidate& p : pairs) ++scratchCount_[Idx(p.a) + 1];
+    for (std::size_t s = 0; s < slots; ++s) scratchCount_[s + 1] += scratchCount_[s];
+    sortedPairs_.resize(pairs.size());
+    for (const PairCandidate& p : pairs) sortedPairs_[Idx(scratchCount_[Idx(p.a)]++)] = p;
+    // scratchCount_[a] is now the end of a's run; runs are short.
+    std::size_t begin = 0;
+    for (std::size_t s = 0; s < slots && begin < sortedPairs_.size(); ++s) {
+        const std::size_t end = Idx(scratchCount_[s]);
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            const PairCandidate p = sortedPairs_[i];
+            std::size_t j = i;
+            for (; j > begin && sortedPairs_[j - 1].b > p.b; --j) sortedPairs_[j] = sortedPairs_[j - 1];
+            sortedPairs_[j] = p;
+        }
+        begin = end;
+    }
+    std::copy(sortedPairs_.begin(), sortedPairs_.end(), pairs.begin());
 }
 
 bool Solver::Near(int i, int j) const {
