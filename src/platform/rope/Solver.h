@@ -381,6 +381,19 @@ private:
     // asleep, a collider starts or stops moving, or a filter, a collider or the
     // rope list changes.
     detail::ParticleGrid staticGrid_;
+    // The awake grid's pairs among themselves, found with every reach widened
+    // by kSkin on each side and kept while no particle has moved farther than
+    // that and the same particles are in the grid: each step only measures
+    // them again. Topology, filters and the rope list changing drop it.
+    detail::ParticleGrid wideGrid_;
+    std::vector<PairCandidate> widePairs_;
+    std::vector<std::int32_t> wideList_;  // slowList_ it was made for
+    std::vector<Vec3> widePos_;           // per wideList_ entry: where it was
+    std::vector<float> wideReach_;        // per wideList_ entry: radius + margin then
+    std::vector<float> wideMargin_;       // per slot, scratch: margin + 2 kSkin
+    bool wideValid_ = false;
+    bool WidePairsHold() const;
+    void RebuildWidePairs();
     std::vector<PairCandidate> staticPairs_;
     std::vector<ColliderCandidate> staticColliderPairs_, stepColliderPairs_;
     std::vector<std::uint8_t> staticRopes_, staticColliders_;  // the sets the cache was made for

@@ -246,8 +246,15 @@ void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
     std::vector<PairCandidate>& found = stepPairs_;
     found.clear();
     auto push = [&](int i, int j) { PushPair(found, i, j); };
-    // Awake particles within the grid's reach, among themselves.
-    grid_.ForEachNearPair(def_.selfCollisionSkip, push);
+    // Awake particles within the grid's reach, among themselves: the pairs the
+    // grid would find (the same test, the same sums), out of the wide list.
+    if (contactsStale_ || !WidePairsHold()) RebuildWidePairs();
+    for (const PairCandidate& p : widePairs_) {
+        const std::size_t a = Idx(p.a), b = Idx(p.b);
+        const Vec3 d = pos_[a] - pos_[b];
+        const float reach = (radius_[a] + margin_[a]) + (radius_[b] + margin_[b]);
+        if (d.SqrLength() < reach * reach) found.push_back(p);
+    }
     // ... and against the sleeping ones (which reach at most staticReach_).
     for (int i : slowList_) {
         const std::size_t a = Idx(i);
@@ -283,6 +290,44 @@ void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
     out.resize(found.size() + staticPairs_.size());
     std::merge(found.begin(), found.end(), staticPairs_.begin(), staticPairs_.end(), out.begin(),
                [](const PairCandidate& u, const PairCandidate& v) { return u.a != v.a ? u.a < v.a : u.b < v.b; });
+}
+
+namespace {
+// How far an awake particle may wander (and its reach grow) before the wide
+// pair list is made again, units.
+constexpr float kSkin = 0.08f;
+}  // namespace
+
+bool Solver::WidePairsHold() const {
+    if (!wideValid_ || wideList_ != slowList_) return false;
+    // A true pair now was within both reaches + 4 kSkin where the list was made
+    // while nothing moved more than kSkin nor reached more than kSkin farther
+    // (a tenth kept back for rounding).
+    const float move2 = (0.9f * kSkin) * (0.9f * kSkin);
+    for (std::size_t k = 0; k < slowList_.size(); ++k) {
+        const std::size_t i = Idx(slowList_[k]);
+        if ((pos_[i] - widePos_[k]).SqrLength() > move2) return false;
+        if (radius_[i] + margin_[i] > wideReach_[k] + 0.9f * kSkin) return false;
+    }
+    return true;
+}
+
+void Solver::RebuildWidePairs() {
+    wideValid_ = true;
+    wideList_ = slowList_;
+    widePos_.resize(slowList_.size());
+    wideReach_.resize(slowList_.size());
+    if (wideMargin_.size() < margin_.size()) wideMargin_.resize(margin_.size(), 0.0f);
+    for (std::size_t k = 0; k < slowList_.size(); ++k) {
+        const std::size_t i = Idx(slowList_[k]);
+        widePos_[k] = pos_[i];
+        wideReach_[k] = radius_[i] + margin_[i];
+        wideMargin_[i] = margin_[i] + 2.0f * kSkin;
+    }
+    wideGrid_.Build(slowList_, pos_.data(), radius_.data(), wideMargin_.data(), chainIndex_.data(), kSlots,
+                    std::max(2.0f * (gridRadiusMax_ + gridReach_ + 2.0f * kSkin), 1e-3f), kMaxCells, gridLo_, gridHi_);
+    widePairs_.clear();
+    wideGrid_.ForEachNearPair(def_.selfCollisionSkip, [&](int i, int j) { PushPair(widePairs_, i, j); });
 }
 
 void Solver::ConsiderCollider(int s, std::size_t c, Vec3 lo, Vec3 hi, std::vector<std::int32_t>& out) {
