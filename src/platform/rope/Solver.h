@@ -382,7 +382,7 @@ private:
     // rope list changes.
     detail::ParticleGrid staticGrid_;
     // The awake grid's pairs among themselves, found with every reach widened
-    // by kSkin on each side and kept while no particle has moved farther than
+    // by kWideSkin on each side and kept while no particle has moved farther than
     // that and the same particles are in the grid: each step only measures
     // them again. Topology, filters and the rope list changing drop it.
     detail::ParticleGrid wideGrid_;
@@ -390,7 +390,7 @@ private:
     std::vector<std::int32_t> wideList_;  // slowList_ it was made for
     std::vector<Vec3> widePos_;           // per wideList_ entry: where it was
     std::vector<float> wideReach_;        // per wideList_ entry: radius + margin then
-    std::vector<float> wideMargin_;       // per slot, scratch: margin + 2 kSkin
+    std::vector<float> wideMargin_;       // per slot, scratch: margin + 2 kWideSkin
     bool wideValid_ = false;
     bool WidePairsHold() const;
     void RebuildWidePairs();

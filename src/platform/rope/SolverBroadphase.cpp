@@ -10,6 +10,12 @@ namespace plexo::rope {
 
 using namespace detail;
 
+namespace {
+// How far an awake particle may wander (and its reach grow) before the wide
+// pair list is made again, units.
+constexpr float kWideSkin = 0.08f;
+}  // namespace
+
 void Solver::ComputeMargins(float dt) {
     // How far a particle may get this step: what its velocity carries it, and
     // for a rope that is pulled, as far as its held particles are taken (the
@@ -248,12 +254,21 @@ void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
     auto push = [&](int i, int j) { PushPair(found, i, j); };
     // Awake particles within the grid's reach, among themselves: the pairs the
     // grid would find (the same test, the same sums), out of the wide list.
-    if (contactsStale_ || !WidePairsHold()) RebuildWidePairs();
-    for (const PairCandidate& p : widePairs_) {
-        const std::size_t a = Idx(p.a), b = Idx(p.b);
-        const Vec3 d = pos_[a] - pos_[b];
-        const float reach = (radius_[a] + margin_[a]) + (radius_[b] + margin_[b]);
-        if (d.SqrLength() < reach * reach) found.push_back(p);
+    // While the particles move so fast that a wide list would not last a few
+    // steps, the grid is walked every step instead.
+    float farthest = 0.0f;
+    for (int i : slowList_) farthest = std::max(farthest, margin_[Idx(i)]);
+    const float travel = (farthest - def_.contactMargin) / kReachFactor;  // about a step's move
+    if (4.0f * travel > 0.9f * kWideSkin) {
+        grid_.ForEachNearPair(def_.selfCollisionSkip, push);
+    } else {
+        if (contactsStale_ || !WidePairsHold()) RebuildWidePairs();
+        for (const PairCandidate& p : widePairs_) {
+            const std::size_t a = Idx(p.a), b = Idx(p.b);
+            const Vec3 d = pos_[a] - pos_[b];
+            const float reach = (radius_[a] + margin_[a]) + (radius_[b] + margin_[b]);
+            if (d.SqrLength() < reach * reach) found.push_back(p);
+        }
     }
     // ... and against the sleeping ones (which reach at most staticReach_).
     for (int i : slowList_) {
@@ -292,22 +307,17 @@ void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
                [](const PairCandidate& u, const PairCandidate& v) { return u.a != v.a ? u.a < v.a : u.b < v.b; });
 }
 
-namespace {
-// How far an awake particle may wander (and its reach grow) before the wide
-// pair list is made again, units.
-constexpr float kSkin = 0.08f;
-}  // namespace
 
 bool Solver::WidePairsHold() const {
     if (!wideValid_ || wideList_ != slowList_) return false;
-    // A true pair now was within both reaches + 4 kSkin where the list was made
-    // while nothing moved more than kSkin nor reached more than kSkin farther
+    // A true pair now was within both reaches + 4 kWideSkin where the list was made
+    // while nothing moved more than kWideSkin nor reached more than kWideSkin farther
     // (a tenth kept back for rounding).
-    const float move2 = (0.9f * kSkin) * (0.9f * kSkin);
+    const float move2 = (0.9f * kWideSkin) * (0.9f * kWideSkin);
     for (std::size_t k = 0; k < slowList_.size(); ++k) {
         const std::size_t i = Idx(slowList_[k]);
         if ((pos_[i] - widePos_[k]).SqrLength() > move2) return false;
-        if (radius_[i] + margin_[i] > wideReach_[k] + 0.9f * kSkin) return false;
+        if (radius_[i] + margin_[i] > wideReach_[k] + 0.9f * kWideSkin) return false;
     }
     return true;
 }
@@ -322,10 +332,10 @@ void Solver::RebuildWidePairs() {
         const std::size_t i = Idx(slowList_[k]);
         widePos_[k] = pos_[i];
         wideReach_[k] = radius_[i] + margin_[i];
-        wideMargin_[i] = margin_[i] + 2.0f * kSkin;
+        wideMargin_[i] = margin_[i] + 2.0f * kWideSkin;
     }
     wideGrid_.Build(slowList_, pos_.data(), radius_.data(), wideMargin_.data(), chainIndex_.data(), kSlots,
-                    std::max(2.0f * (gridRadiusMax_ + gridReach_ + 2.0f * kSkin), 1e-3f), kMaxCells, gridLo_, gridHi_);
+                    std::max(2.0f * (gridRadiusMax_ + gridReach_ + 2.0f * kWideSkin), 1e-3f), kMaxCells, gridLo_, gridHi_);
     widePairs_.clear();
     wideGrid_.ForEachNearPair(def_.selfCollisionSkip, [&](int i, int j) { PushPair(widePairs_, i, j); });
 }
