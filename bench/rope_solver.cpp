@@ -254,11 +254,23 @@ void BM_BulletRopesMovingPegs(benchmark::State& state) {
 }
 BENCHMARK(BM_BulletRopesMovingPegs)->Unit(benchmark::kMillisecond);
 
-// Both in one run, step for step on the same moving pegs: costs and stretches side by side.
+double Median(std::vector<double>& v) {
+    if (v.empty()) return 0.0;
+    const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), mid, v.end());
+    return *mid;
+}
+
+// Both in one run, step for step on the same moving pegs: costs and stretches
+// side by side. The machine is shared and noisy, so the figures are the
+// medians of the steps (a step that another job interrupted is one sample,
+// not a tenth of the mean).
 void BM_OursAgainstBullet(benchmark::State& state) {
     Board ours(0.005f);
     BulletBoard bullet;
-    double tOurs = 0.0, tBullet = 0.0;
+    std::vector<double> tOurs, tBullet;
+    tOurs.reserve(1 << 16);
+    tBullet.reserve(1 << 16);
     float stretchOurs = 0.0f, stretchBullet = 0.0f;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
@@ -267,19 +279,19 @@ void BM_OursAgainstBullet(benchmark::State& state) {
         auto t1 = std::chrono::steady_clock::now();
         bullet.Step();
         auto t2 = std::chrono::steady_clock::now();
-        tOurs += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        tBullet += std::chrono::duration<double, std::milli>(t2 - t1).count();
         state.PauseTiming();
+        tOurs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        tBullet.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
         stretchOurs = std::max(stretchOurs, MaxStretch(*ours.solver));
         stretchBullet = std::max(stretchBullet, bullet.MaxStretch());
         state.ResumeTiming();
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_ms"] = tOurs / n;
-    state.counters["bullet_ms"] = tBullet / n;
+    const double oursMs = Median(tOurs), bulletMs = Median(tBullet);
+    state.counters["ours_ms"] = oursMs;
+    state.counters["bullet_ms"] = bulletMs;
     state.counters["ours_max_stretch_pct"] = 100.0 * stretchOurs;
     state.counters["bullet_max_stretch_pct"] = 100.0 * stretchBullet;
-    state.counters["bullet_over_ours"] = tBullet / tOurs;
+    state.counters["bullet_over_ours"] = oursMs > 0.0 ? bulletMs / oursMs : 0.0;
 }
 BENCHMARK(BM_OursAgainstBullet)->Unit(benchmark::kMillisecond);
 #endif

@@ -66,7 +66,13 @@ void Solver::GrowArrays(int slots) {
     // need to grow them (none once warmed up).
     grid_.Reserve(n);
     staticGrid_.Reserve(n);
-    for (auto* v : {&pairs_, &stepPairs_, &staticPairs_}) v->reserve(2 * n);
+    wideGrid_.Reserve(n);
+    widePairs_.reserve(8 * n);
+    for (auto* v : {&wideList_}) v->reserve(n);
+    widePos_.reserve(n);
+    wideReach_.reserve(n);
+    wideMargin_.resize(n, 0.0f);
+    for (auto* v : {&pairs_, &stepPairs_, &staticPairs_, &sortedPairs_}) v->reserve(2 * n);
     for (auto* v : {&colliderPairs_, &stepColliderPairs_, &staticColliderPairs_}) v->reserve(2 * n);
     for (auto* v : {&livePairs_, &liveColliderPairs_}) v->reserve(2 * n);
     for (auto* v : {&activeList_, &fastList_, &slowList_, &staticList_, &stepActive_, &stepFree_, &stepHeld_,
@@ -205,6 +211,7 @@ void Solver::ClearRopes() {
     // never held any (a level plays the same whatever came before it).
     for (int s = 0; s < static_cast<int>(pos_.size()); ++s) ResetSlot(s);
     ropes_.clear();
+    wideValid_ = false;
     topologyDirty_ = true;
     rebuildAll_ = true;
     staticStale_ = true;
@@ -692,7 +699,9 @@ void Solver::Step(float dt) {
     BuildBroadphase(dt);
     PropagateWake();
     BuildSolveOrder(h);
+    LoadLanes();
     for (int s = 0; s < n; ++s) Substep(s, h, s == n - 1);
+    StoreLanes(1.0f / h);
     FinishStep(dt);
     Report();
     contactsStale_ = false;

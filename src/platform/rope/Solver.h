@@ -17,6 +17,7 @@
 #include "platform/rope/RopeBlueprint.h"
 #include "platform/rope/SolverDef.h"
 #include "platform/rope/SolverGrid.h"
+#include "platform/rope/SolverLanes.h"
 #include "platform/rope/Types.h"
 
 namespace plexo::rope {
@@ -196,6 +197,41 @@ private:
         std::int32_t a, m, b;
         float km, ka, kb;
     };
+    // The step's constraints four ropes at a time, one rope per lane. When the
+    // lanes' particles sit at the same place along their ropes (nearly always)
+    // they are side by side in the lane arrays and are loaded as one vector.
+    struct LaneDistance {
+        std::int32_t ia[detail::kLanes], ib[detail::kLanes];  // lane-array indices
+        std::int32_t baseA, baseB;  // lane 0's indices when the lanes are side by side, else -1
+        detail::I4 on;              // lanes holding a constraint
+        detail::F4 rest, invRest2, k, halfK, wa, wb;
+    };
+    struct LaneBend {
+        std::int32_t ia[detail::kLanes], im[detail::kLanes], ib[detail::kLanes];
+        std::int32_t baseA, baseM, baseB;
+        detail::I4 on;
+        detail::F4 km, ka, kb;
+    };
+    struct LaneBlock {  // one place along four ropes: which lanes move freely, which are held
+        std::int32_t base;
+        detail::I4 free, held;
+    };
+    // Four particles resting on a plane that stands still, each with no other
+    // collider candidate: solved side by side (no other candidate moves them).
+    struct LanePlane {
+        std::int32_t base;  // lane 0's index: the four are the same place along four ropes
+        detail::I4 on;
+        detail::F4 ox, oy, oz, nx, ny, nz;  // the plane's point and normal
+        detail::F4 radius, friction;
+    };
+    // Four candidate pairs with no particle in common, solved side by side.
+    // Pairs go in waves: a pair's wave comes after the waves of every earlier
+    // pair that shares a particle with it, so each particle still meets its
+    // pairs in their order. Unused lanes point at a spare lane-array entry.
+    struct LanePair {
+        std::int32_t la[detail::kLanes], lb[detail::kLanes];
+        detail::F4 rs, friction, wa, wb, wsum;
+    };
     struct KinematicParticle {
         std::int32_t slot;
         std::int32_t target;
@@ -222,7 +258,7 @@ private:
     void RefreshStaticCache();
     void FindPairs(std::vector<PairCandidate>& out, bool allPairs);
     void PushPair(std::vector<PairCandidate>& out, int i, int j);
-    static void SortPairs(std::vector<PairCandidate>& pairs);
+    void SortPairs(std::vector<PairCandidate>& pairs);
     bool Near(int i, int j) const;  // within both radii and both margins
     bool PairAllowed(int i, int j) const;
     bool HoldsTarget(int rope, TargetId t) const;
@@ -235,7 +271,19 @@ private:
     void BuildSolveOrder(float h);
     void Substep(int s, float h, bool last);
     void SolveDistances();
+    void SolveDistancesWarm();
     void SolveBending();
+    void BuildLanes();
+    void BuildLaneConstraints();
+    void BuildLanePlanes();
+    void SolveLanePlanes();
+    void BuildLanePairs();
+    void SolveLanePairs();
+    void LoadLanes();
+    void StoreLanes(float invH);
+    std::int32_t LaneIndex(int slot) const {
+        return laneBase_[Idx(slot / kLaneSlots)] + (slot % kLaneSlots) * detail::kLanes;
+    }
     void SolveSoftAttachments(int s, float h);
     void SolvePairs(bool last);
     void SolveColliders(int s, bool last);
@@ -293,6 +341,24 @@ private:
     std::vector<std::int32_t> stepActive_;  // active slots of awake ropes
     std::vector<std::int32_t> stepFree_, stepHeld_;  // the same, free to move / held or weightless
     std::vector<std::int32_t> stepKinematic_;        // kinematic_ entries of awake ropes
+    // The particles of the substeps in lanes: four ropes side by side, place k
+    // of rope lane l at base + 4k + l, one array per coordinate. Packed before
+    // the substeps and written back after them.
+    static constexpr int kLaneSlots = Rope::kSlots;
+    std::vector<std::int32_t> laneBase_;  // per rope: index of its place 0
+    std::vector<float> lx_, ly_, lz_, lpx_, lpy_, lpz_, lvx_, lvy_, lvz_;
+    std::vector<LaneDistance> laneDistances_;
+    std::vector<LaneBend> laneBends_;
+    std::vector<LaneBlock> laneBlocks_;
+    std::vector<std::int32_t> laneCount_;       // per awake rope, while the lanes are built
+    std::vector<std::int32_t> pairLanes_;       // per candidate pair: both lane indices
+    std::vector<std::int32_t> colliderLanes_;   // per collider candidate: its lane index
+    std::vector<std::int32_t> kinematicLanes_;  // per kinematic_ entry
+    std::vector<LanePlane> lanePlanes_;
+    std::vector<LanePair> lanePairs_;
+    std::vector<std::int32_t> waveOfLane_, pairWave_, waveStart_;  // scratch of the waves
+    std::vector<std::int32_t> planeOfBlock_;  // per four lanes: its lanePlanes_ entry this step, or -1
+    std::vector<std::int32_t> otherColliderPairs_;  // the live candidates not in lanePlanes_, in order
     bool solveOrderValid_ = false;  // the lists above still hold (see BuildSolveOrder)
     float solveOrderH_ = 0.0f;
     std::vector<std::int32_t> solveOrderRopes_;
@@ -309,12 +375,25 @@ private:
     // tested apart, the sleeping ones (staticList_) in staticGrid_.
     detail::ParticleGrid grid_;
     std::vector<std::int32_t> slowList_, staticList_;
-    std::vector<PairCandidate> pairs_, inspectPairs_, stepPairs_;
+    std::vector<PairCandidate> pairs_, inspectPairs_, stepPairs_, sortedPairs_;
     // Sleeping particles do not move, so what they find among themselves (pairs,
     // contacts with colliders that stand still) holds until a rope wakes or falls
     // asleep, a collider starts or stops moving, or a filter, a collider or the
     // rope list changes.
     detail::ParticleGrid staticGrid_;
+    // The awake grid's pairs among themselves, found with every reach widened
+    // by kWideSkin on each side and kept while no particle has moved farther than
+    // that and the same particles are in the grid: each step only measures
+    // them again. Topology, filters and the rope list changing drop it.
+    detail::ParticleGrid wideGrid_;
+    std::vector<PairCandidate> widePairs_;
+    std::vector<std::int32_t> wideList_;  // slowList_ it was made for
+    std::vector<Vec3> widePos_;           // per wideList_ entry: where it was
+    std::vector<float> wideReach_;        // per wideList_ entry: radius + margin then
+    std::vector<float> wideMargin_;       // per slot, scratch: margin + 2 kWideSkin
+    bool wideValid_ = false;
+    bool WidePairsHold() const;
+    void RebuildWidePairs();
     std::vector<PairCandidate> staticPairs_;
     std::vector<ColliderCandidate> staticColliderPairs_, stepColliderPairs_;
     std::vector<std::uint8_t> staticRopes_, staticColliders_;  // the sets the cache was made for

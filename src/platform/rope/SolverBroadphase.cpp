@@ -10,6 +10,12 @@ namespace plexo::rope {
 
 using namespace detail;
 
+namespace {
+// How far an awake particle may wander (and its reach grow) before the wide
+// pair list is made again, units.
+constexpr float kWideSkin = 0.08f;
+}  // namespace
+
 void Solver::ComputeMargins(float dt) {
     // How far a particle may get this step: what its velocity carries it, and
     // for a rope that is pulled, as far as its held particles are taken (the
@@ -204,10 +210,28 @@ void Solver::PushPair(std::vector<PairCandidate>& out, int i, int j) {
 }
 
 void Solver::SortPairs(std::vector<PairCandidate>& pairs) {
-    // Fixed order for the solve and the reports: by (a, b).
-    std::sort(pairs.begin(), pairs.end(), [](const PairCandidate& u, const PairCandidate& v) {
-        return u.a != v.a ? u.a < v.a : u.b < v.b;
-    });
+    // Fixed order for the solve and the reports: by (a, b). A counting sort by
+    // a (slots are few), then each a's handful of pairs by b; the grids find
+    // the pairs in cell order, which a comparison sort paid for every step.
+    const std::size_t slots = Idx(SlotCount());
+    std::fill(scratchCount_.begin(), scratchCount_.begin() + static_cast<std::ptrdiff_t>(slots + 1), 0);
+    for (const PairCandidate& p : pairs) ++scratchCount_[Idx(p.a) + 1];
+    for (std::size_t s = 0; s < slots; ++s) scratchCount_[s + 1] += scratchCount_[s];
+    sortedPairs_.resize(pairs.size());
+    for (const PairCandidate& p : pairs) sortedPairs_[Idx(scratchCount_[Idx(p.a)]++)] = p;
+    // scratchCount_[a] is now the end of a's run; runs are short.
+    std::size_t begin = 0;
+    for (std::size_t s = 0; s < slots && begin < sortedPairs_.size(); ++s) {
+        const std::size_t end = Idx(scratchCount_[s]);
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            const PairCandidate p = sortedPairs_[i];
+            std::size_t j = i;
+            for (; j > begin && sortedPairs_[j - 1].b > p.b; --j) sortedPairs_[j] = sortedPairs_[j - 1];
+            sortedPairs_[j] = p;
+        }
+        begin = end;
+    }
+    std::copy(sortedPairs_.begin(), sortedPairs_.end(), pairs.begin());
 }
 
 bool Solver::Near(int i, int j) const {
@@ -228,8 +252,24 @@ void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
     std::vector<PairCandidate>& found = stepPairs_;
     found.clear();
     auto push = [&](int i, int j) { PushPair(found, i, j); };
-    // Awake particles within the grid's reach, among themselves.
-    grid_.ForEachNearPair(def_.selfCollisionSkip, push);
+    // Awake particles within the grid's reach, among themselves: the pairs the
+    // grid would find (the same test, the same sums), out of the wide list.
+    // While the particles move so fast that a wide list would not last a few
+    // steps, the grid is walked every step instead.
+    float farthest = 0.0f;
+    for (int i : slowList_) farthest = std::max(farthest, margin_[Idx(i)]);
+    const float travel = (farthest - def_.contactMargin) / kReachFactor;  // about a step's move
+    if (4.0f * travel > 0.9f * kWideSkin) {
+        grid_.ForEachNearPair(def_.selfCollisionSkip, push);
+    } else {
+        if (contactsStale_ || !WidePairsHold()) RebuildWidePairs();
+        for (const PairCandidate& p : widePairs_) {
+            const std::size_t a = Idx(p.a), b = Idx(p.b);
+            const Vec3 d = pos_[a] - pos_[b];
+            const float reach = (radius_[a] + margin_[a]) + (radius_[b] + margin_[b]);
+            if (d.SqrLength() < reach * reach) found.push_back(p);
+        }
+    }
     // ... and against the sleeping ones (which reach at most staticReach_).
     for (int i : slowList_) {
         const std::size_t a = Idx(i);
@@ -265,6 +305,39 @@ void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
     out.resize(found.size() + staticPairs_.size());
     std::merge(found.begin(), found.end(), staticPairs_.begin(), staticPairs_.end(), out.begin(),
                [](const PairCandidate& u, const PairCandidate& v) { return u.a != v.a ? u.a < v.a : u.b < v.b; });
+}
+
+
+bool Solver::WidePairsHold() const {
+    if (!wideValid_ || wideList_ != slowList_) return false;
+    // A true pair now was within both reaches + 4 kWideSkin where the list was made
+    // while nothing moved more than kWideSkin nor reached more than kWideSkin farther
+    // (a tenth kept back for rounding).
+    const float move2 = (0.9f * kWideSkin) * (0.9f * kWideSkin);
+    for (std::size_t k = 0; k < slowList_.size(); ++k) {
+        const std::size_t i = Idx(slowList_[k]);
+        if ((pos_[i] - widePos_[k]).SqrLength() > move2) return false;
+        if (radius_[i] + margin_[i] > wideReach_[k] + 0.9f * kWideSkin) return false;
+    }
+    return true;
+}
+
+void Solver::RebuildWidePairs() {
+    wideValid_ = true;
+    wideList_ = slowList_;
+    widePos_.resize(slowList_.size());
+    wideReach_.resize(slowList_.size());
+    if (wideMargin_.size() < margin_.size()) wideMargin_.resize(margin_.size(), 0.0f);
+    for (std::size_t k = 0; k < slowList_.size(); ++k) {
+        const std::size_t i = Idx(slowList_[k]);
+        widePos_[k] = pos_[i];
+        wideReach_[k] = radius_[i] + margin_[i];
+        wideMargin_[i] = margin_[i] + 2.0f * kWideSkin;
+    }
+    wideGrid_.Build(slowList_, pos_.data(), radius_.data(), wideMargin_.data(), chainIndex_.data(), kSlots,
+                    std::max(2.0f * (gridRadiusMax_ + gridReach_ + 2.0f * kWideSkin), 1e-3f), kMaxCells, gridLo_, gridHi_);
+    widePairs_.clear();
+    wideGrid_.ForEachNearPair(def_.selfCollisionSkip, [&](int i, int j) { PushPair(widePairs_, i, j); });
 }
 
 void Solver::ConsiderCollider(int s, std::size_t c, Vec3 lo, Vec3 hi, std::vector<std::int32_t>& out) {

@@ -1,6 +1,7 @@
 // The constraint passes of one substep, in the order a substep runs them.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/rope/Solver.h"
 #include "platform/rope/SolverDetail.h"
@@ -18,88 +19,365 @@ void Solver::BuildSolveOrder(float h) {
         if (w_[Idx(colliderPairs_[q].particle)] > 0.0f) liveColliderPairs_.push_back(static_cast<std::int32_t>(q));
     // The order holds while the same ropes are awake, no constraint was rebuilt
     // and the substep is the same.
-    if (solveOrderValid_ && h == solveOrderH_ && awakeRopes_ == solveOrderRopes_) return;
-    solveOrderValid_ = true;
-    solveOrderH_ = h;
-    solveOrderRopes_ = awakeRopes_;
-    // The constraints of this step, ropes interleaved: constraint q of every
-    // awake rope, then q + 1. Ropes are independent, so the CPU works on many
-    // chains at once instead of waiting on one; the order stays fixed.
-    const float invH2 = 1.0f / (h * h);
-    stepDistances_.clear();
-    stepBends_.clear();
-    stepActive_.clear();
-    int longest = 0;
-    for (int r : awakeRopes_) {
-        const auto [b, e] = ropeDistanceRange_[Idx(r)];
-        const auto [bb, be] = ropeBendRange_[Idx(r)];
-        longest = std::max({longest, e - b, be - bb});
-        const int base = r * kSlots;
-        for (int k = 0; k < kSlots; ++k)
-            if (active_[Idx(base + k)]) stepActive_.push_back(base + k);
-    }
-    stepFree_.clear();
-    stepHeld_.clear();
-    for (int slot : stepActive_) (w_[Idx(slot)] > 0.0f ? stepFree_ : stepHeld_).push_back(slot);
-    stepKinematic_.clear();
-    for (std::size_t q = 0; q < kinematic_.size(); ++q)
-        if (awake_[Idx(kinematic_[q].slot)]) stepKinematic_.push_back(static_cast<std::int32_t>(q));
-    for (int q = 0; q < longest; ++q) {
+    if (!(solveOrderValid_ && h == solveOrderH_ && awakeRopes_ == solveOrderRopes_ &&
+          laneBase_.size() == ropes_.size())) {
+        solveOrderValid_ = true;
+        solveOrderH_ = h;
+        solveOrderRopes_ = awakeRopes_;
+        BuildLanes();
+        // The constraints of this step, ropes interleaved: constraint q of every
+        // awake rope, then q + 1. Ropes are independent, so the CPU works on many
+        // chains at once instead of waiting on one; the order stays fixed.
+        const float invH2 = 1.0f / (h * h);
+        stepDistances_.clear();
+        stepBends_.clear();
+        stepActive_.clear();
+        int longest = 0;
         for (int r : awakeRopes_) {
             const auto [b, e] = ropeDistanceRange_[Idx(r)];
-            const int n = e - b;
-            if (q >= n) continue;
-            // From both ends towards the middle: ropes hang from both ends, and
-            // neither end should collect the error of a single sweep.
-            const int k = (q & 1) ? e - 1 - q / 2 : b + q / 2;
-            const DistanceConstraint& c = distances_[Idx(k)];
-            const float wa = w_[Idx(c.a)], wb = w_[Idx(c.b)];
-            const float denom = wa + wb + c.compliance * invH2;
-            if (denom <= 0.0f || wa + wb <= 0.0f) continue;
-            const float invRest = c.rest > 0.0f ? 1.0f / c.rest : 0.0f;
-            const float kk = def_.relaxation / denom;
-            stepDistances_.push_back({c.a, c.b, c.rest, invRest * invRest, kk, 0.5f * kk, wa, wb, k});
+            const auto [bb, be] = ropeBendRange_[Idx(r)];
+            longest = std::max({longest, e - b, be - bb});
+            const int base = r * kSlots;
+            for (int k = 0; k < kSlots; ++k)
+                if (active_[Idx(base + k)]) stepActive_.push_back(base + k);
         }
+        stepFree_.clear();
+        stepHeld_.clear();
+        for (int slot : stepActive_) (w_[Idx(slot)] > 0.0f ? stepFree_ : stepHeld_).push_back(slot);
+        for (int q = 0; q < longest; ++q) {
+            for (int r : awakeRopes_) {
+                const auto [b, e] = ropeDistanceRange_[Idx(r)];
+                const int n = e - b;
+                if (q >= n) continue;
+                // From both ends towards the middle: ropes hang from both ends, and
+                // neither end should collect the error of a single sweep.
+                const int k = (q & 1) ? e - 1 - q / 2 : b + q / 2;
+                const DistanceConstraint& c = distances_[Idx(k)];
+                const float wa = w_[Idx(c.a)], wb = w_[Idx(c.b)];
+                const float denom = wa + wb + c.compliance * invH2;
+                if (denom <= 0.0f || wa + wb <= 0.0f) continue;
+                const float invRest = c.rest > 0.0f ? 1.0f / c.rest : 0.0f;
+                const float kk = def_.relaxation / denom;
+                stepDistances_.push_back({c.a, c.b, c.rest, invRest * invRest, kk, 0.5f * kk, wa, wb, k});
+            }
+        }
+        for (int q = 0; q < longest; ++q) {
+            for (int r : awakeRopes_) {
+                const auto [b, e] = ropeBendRange_[Idx(r)];
+                if (q >= e - b) continue;
+                const BendConstraint& c = bends_[Idx(b + q)];
+                const float wa = w_[Idx(c.a)], wm = w_[Idx(c.m)], wb = w_[Idx(c.b)];
+                const float wsum = (4.0f / 9.0f) * wm + (1.0f / 9.0f) * (wa + wb);
+                if (wsum <= 0.0f) continue;
+                const float g = -1.0f / (wsum + c.compliance * invH2);
+                stepBends_.push_back(
+                    {c.a, c.m, c.b, (2.0f / 3.0f) * wm * g, (1.0f / 3.0f) * wa * g, (1.0f / 3.0f) * wb * g});
+            }
+        }
+        BuildLaneConstraints();
     }
-    for (int q = 0; q < longest; ++q) {
-        for (int r : awakeRopes_) {
-            const auto [b, e] = ropeBendRange_[Idx(r)];
-            if (q >= e - b) continue;
-            const BendConstraint& c = bends_[Idx(b + q)];
-            const float wa = w_[Idx(c.a)], wm = w_[Idx(c.m)], wb = w_[Idx(c.b)];
-            const float wsum = (4.0f / 9.0f) * wm + (1.0f / 9.0f) * (wa + wb);
-            if (wsum <= 0.0f) continue;
-            const float g = -1.0f / (wsum + c.compliance * invH2);
-            stepBends_.push_back({c.a, c.m, c.b, (2.0f / 3.0f) * wm * g, (1.0f / 3.0f) * wa * g, (1.0f / 3.0f) * wb * g});
+    stepKinematic_.clear();
+    kinematicLanes_.clear();
+    for (std::size_t q = 0; q < kinematic_.size(); ++q)
+        if (awake_[Idx(kinematic_[q].slot)]) {
+            stepKinematic_.push_back(static_cast<std::int32_t>(q));
+            kinematicLanes_.push_back(LaneIndex(kinematic_[q].slot));
+        }
+    pairLanes_.resize(2 * pairs_.size());
+    for (std::size_t q = 0; q < pairs_.size(); ++q) {
+        pairLanes_[2 * q] = LaneIndex(pairs_[q].a);
+        pairLanes_[2 * q + 1] = LaneIndex(pairs_[q].b);
+    }
+    colliderLanes_.resize(colliderPairs_.size());
+    for (std::size_t q = 0; q < colliderPairs_.size(); ++q) colliderLanes_[q] = LaneIndex(colliderPairs_[q].particle);
+    BuildLanePlanes();
+    BuildLanePairs();
+}
+
+void Solver::BuildLanePairs() {
+    lanePairs_.clear();
+    const std::size_t n = livePairs_.size();
+    if (waveOfLane_.size() < lx_.size()) waveOfLane_.resize(lx_.size(), 0);
+    pairWave_.resize(n);
+    int waves = 0;
+    for (std::size_t q = 0; q < n; ++q) {
+        const std::size_t at = Idx(livePairs_[q]);
+        std::int32_t& wa = waveOfLane_[Idx(pairLanes_[2 * at])];
+        std::int32_t& wb = waveOfLane_[Idx(pairLanes_[2 * at + 1])];
+        const std::int32_t wave = std::max(wa, wb);  // waves counted from 0, the scratch holds wave + 1
+        wa = wb = wave + 1;
+        pairWave_[q] = wave;
+        waves = std::max(waves, wave + 1);
+    }
+    for (std::size_t q = 0; q < n; ++q) {
+        const std::size_t at = Idx(livePairs_[q]);
+        waveOfLane_[Idx(pairLanes_[2 * at])] = 0;
+        waveOfLane_[Idx(pairLanes_[2 * at + 1])] = 0;
+    }
+    // Wave w fills whole records of four from record waveStart_[w]; the
+    // scratch then counts lanes filled.
+    waveStart_.assign(Idx(waves) + 1, 0);
+    for (std::size_t q = 0; q < n; ++q) ++waveStart_[Idx(pairWave_[q]) + 1];
+    std::int32_t records = 0;
+    for (int w = 0; w < waves; ++w) {
+        const std::int32_t count = waveStart_[Idx(w) + 1];
+        waveStart_[Idx(w)] = records * kLanes;
+        records += (count + kLanes - 1) / kLanes;
+    }
+    const std::int32_t spare = static_cast<std::int32_t>(lx_.size()) - kLanes;
+    const F4 zero{0, 0, 0, 0}, one{1, 1, 1, 1};
+    lanePairs_.resize(Idx(records), LanePair{{spare, spare, spare, spare}, {spare + 1, spare + 1, spare + 1, spare + 1},
+                                             one, zero, zero, zero, one});
+    for (std::size_t q = 0; q < n; ++q) {
+        const std::size_t at = Idx(livePairs_[q]);
+        const std::int32_t pos = waveStart_[Idx(pairWave_[q])]++;
+        LanePair& r = lanePairs_[Idx(pos / kLanes)];
+        const int l = pos % kLanes;
+        const PairCandidate& p = pairs_[at];
+        r.la[l] = pairLanes_[2 * at];
+        r.lb[l] = pairLanes_[2 * at + 1];
+        r.rs[l] = p.rsum;
+        r.friction[l] = p.friction;
+        r.wa[l] = w_[Idx(p.a)];
+        r.wb[l] = w_[Idx(p.b)];
+        r.wsum[l] = r.wa[l] + r.wb[l];
+    }
+}
+
+void Solver::BuildLanePlanes() {
+    lanePlanes_.clear();
+    otherColliderPairs_.clear();
+    const std::size_t stride = static_cast<std::size_t>(shapeStride_);
+    const I4 none{0, 0, 0, 0};
+    const F4 zero{0, 0, 0, 0};
+    if (planeOfBlock_.size() < lx_.size() / kLanes) planeOfBlock_.resize(lx_.size() / kLanes, -1);
+    for (std::int32_t q : liveColliderPairs_) {
+        const std::size_t at = Idx(q);
+        const ColliderCandidate& cc = colliderPairs_[at];
+        // Candidates of one particle are next to each other (sorted by particle).
+        const bool alone = (at == 0 || colliderPairs_[at - 1].particle != cc.particle) &&
+                           (at + 1 == colliderPairs_.size() || colliderPairs_[at + 1].particle != cc.particle);
+        if (!alone || cc.type != ShapeType::Plane || cc.moved) {
+            otherColliderPairs_.push_back(q);
+            continue;
+        }
+        // The same place along the four ropes of a group shares an entry, so
+        // its lanes load as one vector.
+        const std::int32_t lane = colliderLanes_[at];
+        std::int32_t& entry = planeOfBlock_[Idx(lane / kLanes)];
+        if (entry < 0) {
+            entry = static_cast<std::int32_t>(lanePlanes_.size());
+            lanePlanes_.push_back({lane - lane % kLanes, none, zero, zero, zero, zero, zero, zero, zero, zero});
+        }
+        LanePlane& b = lanePlanes_[Idx(entry)];
+        const LocalShape& sh = shapes_[Idx(cc.collider) * stride];  // it stands still: every substep's shape
+        const int l = lane % kLanes;
+        b.on[l] = -1;
+        b.ox[l] = sh.p.x, b.oy[l] = sh.p.y, b.oz[l] = sh.p.z;
+        b.nx[l] = sh.ay.x, b.ny[l] = sh.ay.y, b.nz[l] = sh.ay.z;
+        b.radius[l] = radius_[Idx(cc.particle)];
+        b.friction[l] = cc.friction;
+    }
+    for (const LanePlane& b : lanePlanes_) planeOfBlock_[Idx(b.base / kLanes)] = -1;
+}
+
+void Solver::SolveLanePlanes() {
+    // The scalar plane contact of SolveCollidersPass, four at a time.
+    float* const X = lx_.data();
+    float* const Y = ly_.data();
+    float* const Z = lz_.data();
+    const float* const PX = lpx_.data();
+    const float* const PY = lpy_.data();
+    const float* const PZ = lpz_.data();
+    const F4 zero = Splat(0.0f), one = Splat(1.0f), tiny = Splat(1e-24f);
+    for (const LanePlane& b : lanePlanes_) {
+        const std::size_t o = Idx(b.base);
+        const F4 px = Load4(X + o), py = Load4(Y + o), pz = Load4(Z + o);
+        const F4 qx = Load4(PX + o), qy = Load4(PY + o), qz = Load4(PZ + o);
+        const F4 dist = (px - b.ox) * b.nx + (py - b.oy) * b.ny + (pz - b.oz) * b.nz;
+        const F4 sd = dist - b.radius;
+        const I4 touch = b.on & ~(sd >= zero);
+        if (!Any(touch)) continue;
+        const F4 pen = -sd;
+        const F4 ax = px + b.nx * pen, ay = py + b.ny * pen, az = pz + b.nz * pen;
+        const F4 rx = ax - qx, ry = ay - qy, rz = az - qz;
+        const F4 rn = rx * b.nx + ry * b.ny + rz * b.nz;
+        const F4 tx = rx - b.nx * rn, ty = ry - b.ny * rn, tz = rz - b.nz * rn;
+        const F4 tl2 = tx * tx + ty * ty + tz * tz;
+        const F4 limit = b.friction * pen;
+        const I4 rub = ~(tl2 < tiny);
+        const I4 slide = touch & rub & ~(tl2 <= limit * limit);
+        // Sticks: t * 1 is t. The other lanes' quotient is never used.
+        const F4 scale = Any(slide) ? Select(slide, limit / Sqrt4(tl2), one) : one;
+        const F4 fx = Select(rub, ax - tx * scale, ax), fy = Select(rub, ay - ty * scale, ay),
+                 fz = Select(rub, az - tz * scale, az);
+        Store4(X + o, Select(touch, fx, px));
+        Store4(Y + o, Select(touch, fy, py));
+        Store4(Z + o, Select(touch, fz, pz));
+    }
+}
+
+void Solver::BuildLanes() {
+    // Awake ropes first, four to a group in their solve order, then the
+    // sleeping ones (read by the contact passes only).
+    const std::size_t ropes = ropes_.size();
+    laneBase_.assign(ropes, -1);
+    int next = 0;
+    auto place = [&](int r) {
+        laneBase_[Idx(r)] = (next / kLanes) * kLanes * kSlots + next % kLanes;
+        ++next;
+    };
+    for (int r : awakeRopes_) place(r);
+    for (std::size_t r = 0; r < ropes; ++r)
+        if (laneBase_[r] < 0) place(static_cast<int>(r));
+    // (and one spare place of four at the end, for unused lanes to write to)
+    const std::size_t size = Idx((next + kLanes - 1) / kLanes * kLanes * kSlots + kLanes);
+    for (auto* v : {&lx_, &ly_, &lz_, &lpx_, &lpy_, &lpz_, &lvx_, &lvy_, &lvz_})
+        if (v->size() < size) v->resize(size, 0.0f);
+    // Predict works on whole places of four ropes: which lanes move, which are held.
+    laneBlocks_.clear();
+    const int groups = (static_cast<int>(awakeRopes_.size()) + kLanes - 1) / kLanes;
+    for (int g = 0; g < groups; ++g)
+        for (int k = 0; k < kSlots; ++k) {
+            LaneBlock b{g * kLanes * kSlots + k * kLanes, I4{0, 0, 0, 0}, I4{0, 0, 0, 0}};
+            bool any = false;
+            for (int l = 0; l < kLanes; ++l) {
+                const std::size_t ai = Idx(g * kLanes + l);
+                if (ai >= awakeRopes_.size()) break;
+                const std::size_t slot = Idx(awakeRopes_[ai] * kSlots + k);
+                if (!active_[slot]) continue;
+                any = true;
+                (w_[slot] > 0.0f ? b.free : b.held)[l] = -1;
+            }
+            if (any) laneBlocks_.push_back(b);
+        }
+}
+
+void Solver::BuildLaneConstraints() {
+    // Constraint j of each rope of a group shares one record; records go j by j
+    // over the groups, so every rope still meets its constraints in its order.
+    const int groups = (static_cast<int>(awakeRopes_.size()) + kLanes - 1) / kLanes;
+    laneCount_.assign(ropes_.size(), 0);
+    laneDistances_.clear();
+    const I4 none{0, 0, 0, 0};
+    const F4 zero{0, 0, 0, 0};
+    auto sideBySide = [](const std::int32_t* idx, I4 on, std::int32_t& base) {
+        base = -1;
+        for (int l = 0; l < kLanes; ++l) {
+            if (!on[l]) continue;
+            const std::int32_t b = idx[l] - l;
+            if (base >= 0 && b != base) {
+                base = -1;
+                return;
+            }
+            base = b;
+        }
+    };
+    for (const StepDistance& c : stepDistances_) {
+        const int r = c.a / kSlots;
+        const int lane = laneBase_[Idx(r)] % kLanes;
+        const int g = laneBase_[Idx(r)] / (kLanes * kSlots);
+        const std::size_t at = Idx(laneCount_[Idx(r)]++) * Idx(groups) + Idx(g);
+        if (laneDistances_.size() <= at)
+            laneDistances_.resize(at + 1, LaneDistance{{0, 0, 0, 0}, {0, 0, 0, 0}, -1, -1, none, zero, zero, zero, zero,
+                                                       zero, zero});
+        LaneDistance& d = laneDistances_[at];
+        d.ia[lane] = LaneIndex(c.a);
+        d.ib[lane] = LaneIndex(c.b);
+        d.on[lane] = -1;
+        d.rest[lane] = c.rest;
+        d.invRest2[lane] = c.invRest2;
+        d.k[lane] = c.k;
+        d.halfK[lane] = c.halfK;
+        d.wa[lane] = c.wa;
+        d.wb[lane] = c.wb;
+    }
+    for (LaneDistance& d : laneDistances_) {
+        sideBySide(d.ia, d.on, d.baseA);
+        sideBySide(d.ib, d.on, d.baseB);
+        if (d.baseA < 0 || d.baseB < 0) d.baseA = d.baseB = -1;
+    }
+    std::erase_if(laneDistances_, [](const LaneDistance& d) { return !Any(d.on); });
+    laneCount_.assign(ropes_.size(), 0);
+    laneBends_.clear();
+    for (const StepBend& c : stepBends_) {
+        const int r = c.a / kSlots;
+        const int lane = laneBase_[Idx(r)] % kLanes;
+        const int g = laneBase_[Idx(r)] / (kLanes * kSlots);
+        const std::size_t at = Idx(laneCount_[Idx(r)]++) * Idx(groups) + Idx(g);
+        if (laneBends_.size() <= at)
+            laneBends_.resize(at + 1, LaneBend{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, -1, -1, -1, none, zero, zero,
+                                               zero});
+        LaneBend& b = laneBends_[at];
+        b.ia[lane] = LaneIndex(c.a);
+        b.im[lane] = LaneIndex(c.m);
+        b.ib[lane] = LaneIndex(c.b);
+        b.on[lane] = -1;
+        b.km[lane] = c.km;
+        b.ka[lane] = c.ka;
+        b.kb[lane] = c.kb;
+    }
+    for (LaneBend& b : laneBends_) {
+        sideBySide(b.ia, b.on, b.baseA);
+        sideBySide(b.im, b.on, b.baseM);
+        sideBySide(b.ib, b.on, b.baseB);
+        if (b.baseA < 0 || b.baseM < 0 || b.baseB < 0) b.baseA = b.baseM = b.baseB = -1;
+    }
+    std::erase_if(laneBends_, [](const LaneBend& b) { return !Any(b.on); });
+}
+
+void Solver::LoadLanes() {
+    for (std::size_t r = 0; r < ropes_.size(); ++r) {
+        const std::int32_t base = laneBase_[r];
+        for (int k = 0; k < kSlots; ++k) {
+            const std::size_t i = r * kSlots + Idx(k), l = Idx(base + k * kLanes);
+            lx_[l] = pos_[i].x;
+            ly_[l] = pos_[i].y;
+            lz_[l] = pos_[i].z;
+            lpx_[l] = prev_[i].x;
+            lpy_[l] = prev_[i].y;
+            lpz_[l] = prev_[i].z;
+            lvx_[l] = vel_[i].x;
+            lvy_[l] = vel_[i].y;
+            lvz_[l] = vel_[i].z;
         }
     }
 }
 
-void Solver::SolveDistances() {
+void Solver::StoreLanes(float invH) {
+    // Velocities from the last substep's position change.
+    for (int slot : stepActive_) {
+        const std::size_t i = Idx(slot), l = Idx(LaneIndex(slot));
+        pos_[i] = {lx_[l], ly_[l], lz_[l]};
+        prev_[i] = {lpx_[l], lpy_[l], lpz_[l]};
+        vel_[i] = (pos_[i] - prev_[i]) * invH;
+    }
+}
+
+void Solver::SolveDistancesWarm() {
+    // Start from a share of last substep's corrections, all of them before
+    // the sweep: a rope that holds a load (gravity, a pull) needs about the
+    // same every substep, and the sweep is left with only the change.
     const float warm = def_.warmStart;
-    if (warm > 0.0f) {
-        // Start from a share of last substep's corrections, all of them before
-        // the sweep: a rope that holds a load (gravity, a pull) needs about the
-        // same every substep, and the sweep is left with only the change.
-        for (const StepDistance& c : stepDistances_) {
-            const std::size_t a = Idx(c.a), b = Idx(c.b);
-            float& carried = carried_[Idx(c.index)];
-            const float s0 = warm * carried;
-            const Vec3 d0 = pos_[b] - pos_[a];
-            pos_[a] += d0 * (s0 * c.wa);
-            pos_[b] -= d0 * (s0 * c.wb);
-            carried = s0;
-        }
+    auto at = [&](std::size_t l) { return Vec3{lx_[l], ly_[l], lz_[l]}; };
+    auto put = [&](std::size_t l, Vec3 v) {
+        lx_[l] = v.x;
+        ly_[l] = v.y;
+        lz_[l] = v.z;
+    };
+    for (const StepDistance& c : stepDistances_) {
+        const std::size_t a = Idx(LaneIndex(c.a)), b = Idx(LaneIndex(c.b));
+        float& carried = carried_[Idx(c.index)];
+        const float s0 = warm * carried;
+        const Vec3 d0 = at(b) - at(a);
+        put(a, at(a) + d0 * (s0 * c.wa));
+        put(b, at(b) - d0 * (s0 * c.wb));
+        carried = s0;
     }
     for (const StepDistance& c : stepDistances_) {
-        const std::size_t a = Idx(c.a), b = Idx(c.b);
-        const Vec3 d = pos_[b] - pos_[a];
+        const std::size_t a = Idx(LaneIndex(c.a)), b = Idx(LaneIndex(c.b));
+        const Vec3 d = at(b) - at(a);
         const float d2 = d.SqrLength();
-        // Near its rest length (nearly always), 1/len comes from one Newton step
-        // off 1/rest: no square root, no division, and exact at rest, so the
-        // constraint still settles where it should. Far from it, the exact form.
-        // With 1/len ≈ (1/rest)(1.5 − q/2), q = len²/rest², the correction
-        // k(1 − rest/len) becomes k(q − 1)/2: two products on the way.
         const float q = d2 * c.invRest2;
         float dl;
         if (q > 0.8f && q < 1.25f) {
@@ -108,48 +386,163 @@ void Solver::SolveDistances() {
             if (d2 < 1e-18f) continue;
             dl = c.k * (1.0f - c.rest / std::sqrt(d2));
         }
-        pos_[a] += d * (dl * c.wa);
-        pos_[b] -= d * (dl * c.wb);
-        if (warm > 0.0f) carried_[Idx(c.index)] += dl;  // only a warm start reads it
+        put(a, at(a) + d * (dl * c.wa));
+        put(b, at(b) - d * (dl * c.wb));
+        carried_[Idx(c.index)] += dl;
+    }
+}
+
+void Solver::SolveDistances() {
+    if (def_.warmStart > 0.0f) {
+        SolveDistancesWarm();
+        return;
+    }
+    float* const X = lx_.data();
+    float* const Y = ly_.data();
+    float* const Z = lz_.data();
+    const F4 one = Splat(1.0f), lo = Splat(0.8f), hi = Splat(1.25f);
+    for (const LaneDistance& c : laneDistances_) {
+        const bool packed = c.baseA >= 0;
+        F4 ax, ay, az, bx, by, bz;
+        if (packed) {
+            ax = Load4(X + c.baseA), ay = Load4(Y + c.baseA), az = Load4(Z + c.baseA);
+            bx = Load4(X + c.baseB), by = Load4(Y + c.baseB), bz = Load4(Z + c.baseB);
+        } else {
+            for (int l = 0; l < kLanes; ++l) {
+                const std::size_t a = Idx(c.ia[l]), b = Idx(c.ib[l]);
+                ax[l] = X[a], ay[l] = Y[a], az[l] = Z[a];
+                bx[l] = X[b], by[l] = Y[b], bz[l] = Z[b];
+            }
+        }
+        const F4 dx = bx - ax, dy = by - ay, dz = bz - az;
+        const F4 d2 = dx * dx + dy * dy + dz * dz;
+        // Near its rest length (nearly always), 1/len comes from one Newton step
+        // off 1/rest: no square root, no division, and exact at rest, so the
+        // constraint still settles where it should. Far from it, the exact form.
+        // With 1/len ≈ (1/rest)(1.5 − q/2), q = len²/rest², the correction
+        // k(1 − rest/len) becomes k(q − 1)/2: two products on the way.
+        const F4 q = d2 * c.invRest2;
+        const I4 near = (q > lo) & (q < hi);
+        F4 dl = c.halfK * (q - one);
+        I4 apply = c.on;
+        if (Any(c.on & ~near)) {
+            for (int l = 0; l < kLanes; ++l) {
+                if (!c.on[l] || near[l]) continue;
+                if (d2[l] < 1e-18f) apply[l] = 0;
+                else dl[l] = c.k[l] * (1.0f - c.rest[l] / std::sqrt(d2[l]));
+            }
+        }
+        const F4 sa = dl * c.wa, sb = dl * c.wb;
+        const F4 nax = Select(apply, ax + dx * sa, ax), nay = Select(apply, ay + dy * sa, ay),
+                 naz = Select(apply, az + dz * sa, az);
+        const F4 nbx = Select(apply, bx - dx * sb, bx), nby = Select(apply, by - dy * sb, by),
+                 nbz = Select(apply, bz - dz * sb, bz);
+        if (packed) {
+            Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
+            Store4(X + c.baseB, nbx), Store4(Y + c.baseB, nby), Store4(Z + c.baseB, nbz);
+        } else {
+            for (int l = 0; l < kLanes; ++l) {
+                if (!apply[l]) continue;
+                const std::size_t a = Idx(c.ia[l]), b = Idx(c.ib[l]);
+                X[a] = nax[l], Y[a] = nay[l], Z[a] = naz[l];
+                X[b] = nbx[l], Y[b] = nby[l], Z[b] = nbz[l];
+            }
+        }
     }
 }
 
 void Solver::SolveBending() {
     // C = |d| towards a straight line, gradient along d / |d|: the correction is
     // d scaled, no square root needed.
-    for (const StepBend& c : stepBends_) {
-        const std::size_t ia = Idx(c.a), im = Idx(c.m), ib = Idx(c.b);
-        const Vec3 d = pos_[im] - (pos_[ia] + pos_[im] + pos_[ib]) * (1.0f / 3.0f);
-        pos_[im] += d * c.km;
-        pos_[ia] -= d * c.ka;
-        pos_[ib] -= d * c.kb;
+    float* const X = lx_.data();
+    float* const Y = ly_.data();
+    float* const Z = lz_.data();
+    const F4 third = Splat(1.0f / 3.0f);
+    for (const LaneBend& c : laneBends_) {
+        const bool packed = c.baseA >= 0;
+        F4 ax, ay, az, mx, my, mz, bx, by, bz;
+        if (packed) {
+            ax = Load4(X + c.baseA), ay = Load4(Y + c.baseA), az = Load4(Z + c.baseA);
+            mx = Load4(X + c.baseM), my = Load4(Y + c.baseM), mz = Load4(Z + c.baseM);
+            bx = Load4(X + c.baseB), by = Load4(Y + c.baseB), bz = Load4(Z + c.baseB);
+        } else {
+            for (int l = 0; l < kLanes; ++l) {
+                const std::size_t a = Idx(c.ia[l]), m = Idx(c.im[l]), b = Idx(c.ib[l]);
+                ax[l] = X[a], ay[l] = Y[a], az[l] = Z[a];
+                mx[l] = X[m], my[l] = Y[m], mz[l] = Z[m];
+                bx[l] = X[b], by[l] = Y[b], bz[l] = Z[b];
+            }
+        }
+        const F4 dx = mx - (ax + mx + bx) * third, dy = my - (ay + my + by) * third, dz = mz - (az + mz + bz) * third;
+        const I4 on = c.on;
+        const F4 nmx = Select(on, mx + dx * c.km, mx), nmy = Select(on, my + dy * c.km, my),
+                 nmz = Select(on, mz + dz * c.km, mz);
+        const F4 nax = Select(on, ax - dx * c.ka, ax), nay = Select(on, ay - dy * c.ka, ay),
+                 naz = Select(on, az - dz * c.ka, az);
+        const F4 nbx = Select(on, bx - dx * c.kb, bx), nby = Select(on, by - dy * c.kb, by),
+                 nbz = Select(on, bz - dz * c.kb, bz);
+        if (packed) {
+            Store4(X + c.baseM, nmx), Store4(Y + c.baseM, nmy), Store4(Z + c.baseM, nmz);
+            Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
+            Store4(X + c.baseB, nbx), Store4(Y + c.baseB, nby), Store4(Z + c.baseB, nbz);
+        } else {
+            for (int l = 0; l < kLanes; ++l) {
+                if (!on[l]) continue;
+                const std::size_t a = Idx(c.ia[l]), m = Idx(c.im[l]), b = Idx(c.ib[l]);
+                X[m] = nmx[l], Y[m] = nmy[l], Z[m] = nmz[l];
+                X[a] = nax[l], Y[a] = nay[l], Z[a] = naz[l];
+                X[b] = nbx[l], Y[b] = nby[l], Z[b] = nbz[l];
+            }
+        }
     }
 }
 
+namespace {
+
+// One particle of the lane arrays as a vector.
+struct LaneView {
+    float *x, *y, *z;
+    Vec3 Get(std::size_t l) const { return {x[l], y[l], z[l]}; }
+    void Set(std::size_t l, Vec3 v) const {
+        x[l] = v.x;
+        y[l] = v.y;
+        z[l] = v.z;
+    }
+};
+
+}  // namespace
+
 void Solver::SolveSoftAttachments(int s, float h) {
     const float invH2 = 1.0f / (h * h);
+    const LaneView pos{lx_.data(), ly_.data(), lz_.data()};
     for (const SoftAttachment& a : soft_) {
         const std::size_t i = Idx(a.slot);
         const float w = w_[i];
         if (w <= 0.0f) continue;
+        const std::size_t l = Idx(LaneIndex(a.slot));
         const LocalShape& t = targetShapes_[Idx(a.target) * static_cast<std::size_t>(shapeStride_) + Idx(s)];
         const Vec3 goal = Place(t, a.offset);
-        const Vec3 d = pos_[i] - goal;
-        pos_[i] -= d * (w / (w + a.compliance * invH2));
+        const Vec3 d = pos.Get(l) - goal;
+        pos.Set(l, pos.Get(l) - d * (w / (w + a.compliance * invH2)));
     }
 }
 
 template <bool kLast>
 void Solver::SolvePairsPass() {
-    // Before the last substep only the pairs with something free to move: a
-    // pair of two held or sleeping particles cannot change until then.
+    // Before the last substep only the pairs with something free to move (a
+    // pair of two held or sleeping particles cannot change until then), which
+    // SolveLanePairs does four at a time; this is the scalar form.
+    const LaneView pos{lx_.data(), ly_.data(), lz_.data()};
+    const LaneView prev{lpx_.data(), lpy_.data(), lpz_.data()};
     const std::size_t count = kLast ? pairs_.size() : livePairs_.size();
     for (std::size_t q = 0; q < count; ++q) {
-        PairCandidate& p = pairs_[kLast ? q : Idx(livePairs_[q])];
-        const std::size_t a = Idx(p.a), b = Idx(p.b);
-        const float wa = w_[a], wb = w_[b];
+        const std::size_t at = kLast ? q : Idx(livePairs_[q]);
+        PairCandidate& p = pairs_[at];
+        const std::size_t la = Idx(pairLanes_[2 * at]), lb = Idx(pairLanes_[2 * at + 1]);
+        const float wa = w_[Idx(p.a)], wb = w_[Idx(p.b)];
         const float wsum = wa + wb;
-        const Vec3 d = pos_[a] - pos_[b];
+        Vec3 pa = pos.Get(la), pb = pos.Get(lb);
+        const Vec3 d = pa - pb;
         const float d2 = d.SqrLength();
         const float rs = p.rsum;
         if (d2 >= rs * rs) {
@@ -169,41 +562,107 @@ void Solver::SolvePairsPass() {
         }
         if (wsum <= 0.0f) continue;
         const float k = pen / wsum;
-        pos_[a] += n * (k * wa);
-        pos_[b] -= n * (k * wb);
+        pa += n * (k * wa);
+        pb -= n * (k * wb);
         // Coulomb friction on the relative slide of this substep.
-        const Vec3 rel = (pos_[a] - prev_[a]) - (pos_[b] - prev_[b]);
+        const Vec3 rel = (pa - prev.Get(la)) - (pb - prev.Get(lb));
         const Vec3 t = rel - n * rel.Dot(n);
         const float tl = t.Length();
-        if (tl < 1e-12f) continue;
-        const float limit = p.friction * pen;
-        const float f = (tl <= limit ? 1.0f : limit / tl) / wsum;
-        pos_[a] -= t * (f * wa);
-        pos_[b] += t * (f * wb);
+        if (tl >= 1e-12f) {
+            const float limit = p.friction * pen;
+            const float f = (tl <= limit ? 1.0f : limit / tl) / wsum;
+            pa -= t * (f * wa);
+            pb += t * (f * wb);
+        }
+        pos.Set(la, pa);
+        pos.Set(lb, pb);
+    }
+}
+
+void Solver::SolveLanePairs() {
+    // The scalar pair contact of SolvePairsPass, four at a time.
+    float* const X = lx_.data();
+    float* const Y = ly_.data();
+    float* const Z = lz_.data();
+    const float* const PX = lpx_.data();
+    const float* const PY = lpy_.data();
+    const float* const PZ = lpz_.data();
+    const F4 zero = Splat(0.0f), one = Splat(1.0f), tiny = Splat(1e-9f), tinier = Splat(1e-12f);
+    for (const LanePair& r : lanePairs_) {
+        const std::size_t a0 = Idx(r.la[0]), a1 = Idx(r.la[1]), a2 = Idx(r.la[2]), a3 = Idx(r.la[3]);
+        const std::size_t b0 = Idx(r.lb[0]), b1 = Idx(r.lb[1]), b2 = Idx(r.lb[2]), b3 = Idx(r.lb[3]);
+        const F4 ax{X[a0], X[a1], X[a2], X[a3]}, ay{Y[a0], Y[a1], Y[a2], Y[a3]}, az{Z[a0], Z[a1], Z[a2], Z[a3]};
+        const F4 bx{X[b0], X[b1], X[b2], X[b3]}, by{Y[b0], Y[b1], Y[b2], Y[b3]}, bz{Z[b0], Z[b1], Z[b2], Z[b3]};
+        const F4 dx = ax - bx, dy = ay - by, dz = az - bz;
+        const F4 d2 = dx * dx + dy * dy + dz * dz;
+        const I4 touch = ~(d2 >= r.rs * r.rs);
+        if (!Any(touch)) continue;
+        const F4 len = Sqrt4(d2);
+        const I4 apart = len > tiny;
+        const F4 nx = Select(apart, dx / len, zero), ny = Select(apart, dy / len, one), nz = Select(apart, dz / len, zero);
+        const F4 pen = r.rs - len;
+        const F4 k = pen / r.wsum;
+        const F4 ka = k * r.wa, kb = k * r.wb;
+        const F4 pax = ax + nx * ka, pay = ay + ny * ka, paz = az + nz * ka;
+        const F4 pbx = bx - nx * kb, pby = by - ny * kb, pbz = bz - nz * kb;
+        // Coulomb friction on the relative slide of this substep.
+        const F4 qax{PX[a0], PX[a1], PX[a2], PX[a3]}, qay{PY[a0], PY[a1], PY[a2], PY[a3]},
+            qaz{PZ[a0], PZ[a1], PZ[a2], PZ[a3]};
+        const F4 qbx{PX[b0], PX[b1], PX[b2], PX[b3]}, qby{PY[b0], PY[b1], PY[b2], PY[b3]},
+            qbz{PZ[b0], PZ[b1], PZ[b2], PZ[b3]};
+        const F4 rx = (pax - qax) - (pbx - qbx), ry = (pay - qay) - (pby - qby), rz = (paz - qaz) - (pbz - qbz);
+        const F4 rn = rx * nx + ry * ny + rz * nz;
+        const F4 tx = rx - nx * rn, ty = ry - ny * rn, tz = rz - nz * rn;
+        const F4 tl = Sqrt4(tx * tx + ty * ty + tz * tz);
+        const I4 slides = ~(tl < tinier);
+        const F4 limit = r.friction * pen;
+        const F4 f = Select(tl <= limit, one, limit / tl) / r.wsum;
+        const F4 fa = f * r.wa, fb = f * r.wb;
+        const F4 oax = Select(touch, Select(slides, pax - tx * fa, pax), ax);
+        const F4 oay = Select(touch, Select(slides, pay - ty * fa, pay), ay);
+        const F4 oaz = Select(touch, Select(slides, paz - tz * fa, paz), az);
+        const F4 obx = Select(touch, Select(slides, pbx + tx * fb, pbx), bx);
+        const F4 oby = Select(touch, Select(slides, pby + ty * fb, pby), by);
+        const F4 obz = Select(touch, Select(slides, pbz + tz * fb, pbz), bz);
+        X[a0] = oax[0], Y[a0] = oay[0], Z[a0] = oaz[0];
+        X[b0] = obx[0], Y[b0] = oby[0], Z[b0] = obz[0];
+        X[a1] = oax[1], Y[a1] = oay[1], Z[a1] = oaz[1];
+        X[b1] = obx[1], Y[b1] = oby[1], Z[b1] = obz[1];
+        X[a2] = oax[2], Y[a2] = oay[2], Z[a2] = oaz[2];
+        X[b2] = obx[2], Y[b2] = oby[2], Z[b2] = obz[2];
+        X[a3] = oax[3], Y[a3] = oay[3], Z[a3] = oaz[3];
+        X[b3] = obx[3], Y[b3] = oby[3], Z[b3] = obz[3];
     }
 }
 
 void Solver::SolvePairs(bool last) {
     if (last) SolvePairsPass<true>();
-    else SolvePairsPass<false>();
+    else SolveLanePairs();
 }
 
 template <bool kLast>
 void Solver::SolveCollidersPass(int s) {
     const std::size_t stride = static_cast<std::size_t>(shapeStride_);
-    const std::size_t count = kLast ? colliderPairs_.size() : liveColliderPairs_.size();
+    const LaneView pos{lx_.data(), ly_.data(), lz_.data()};
+    const LaneView prev{lpx_.data(), lpy_.data(), lpz_.data()};
+    // Before the last substep the lone plane contacts go four at a time; they
+    // share no particle with the rest, so the order between the two is free.
+    if constexpr (!kLast) SolveLanePlanes();
+    const std::size_t count = kLast ? colliderPairs_.size() : otherColliderPairs_.size();
     for (std::size_t q = 0; q < count; ++q) {
-        ColliderCandidate& cc = colliderPairs_[kLast ? q : Idx(liveColliderPairs_[q])];
-        const std::size_t i = Idx(cc.particle);
+        const std::size_t at = kLast ? q : Idx(otherColliderPairs_[q]);
+        ColliderCandidate& cc = colliderPairs_[at];
+        const std::size_t i = Idx(cc.particle), l = Idx(colliderLanes_[at]);
         const float w = w_[i];
         const LocalShape& now = shapes_[Idx(cc.collider) * stride + Idx(s)];
+        Vec3 p = pos.Get(l);
         ShapeHit hit;
         if (cc.type == ShapeType::Plane) {
-            hit = {(pos_[i] - now.p).Dot(now.ay), now.ay};  // the board: most of the list
+            hit = {(p - now.p).Dot(now.ay), now.ay};  // the board: most of the list
         } else if (cc.type == ShapeType::Capsule) {
-            hit = QueryCapsule(colliders_[Idx(cc.collider)].def, now, pos_[i]);  // pins, columns
+            hit = QueryCapsule(colliders_[Idx(cc.collider)].def, now, p);  // pins, columns
         } else {
-            hit = QueryShape(colliders_[Idx(cc.collider)].def, now, pos_[i]);
+            hit = QueryShape(colliders_[Idx(cc.collider)].def, now, p);
         }
         const float sd = hit.distance - radius_[i];
         if constexpr (kLast) {
@@ -212,25 +671,28 @@ void Solver::SolveCollidersPass(int s) {
         }
         if (sd >= 0.0f || w <= 0.0f) continue;
         const float pen = -sd;
-        pos_[i] += hit.normal * pen;
+        p += hit.normal * pen;
         // Friction against the collider's own motion at this point.
-        Vec3 rel = pos_[i] - prev_[i];
+        const Vec3 was0 = prev.Get(l);
+        Vec3 rel = p - was0;
         if (cc.moved) {
-            // The point now at pos_[i] was at `was` on the collider a substep ago.
+            // The point now at p was at `was` on the collider a substep ago.
             const LocalShape& before = shapes_[Idx(cc.collider) * stride + Idx(s - 1)];
-            const Vec3 d = pos_[i] - now.p;
+            const Vec3 d = p - now.p;
             const Vec3 was = before.p + before.ax * d.Dot(now.ax) + before.ay * d.Dot(now.ay) + before.az * d.Dot(now.az);
-            rel = was - prev_[i];
+            rel = was - was0;
         }
         const Vec3 t = rel - hit.normal * rel.Dot(hit.normal);
         const float tl2 = t.SqrLength();
-        if (tl2 < 1e-24f) continue;
-        const float limit = cc.friction * pen;
-        if (tl2 <= limit * limit) {
-            pos_[i] -= t;  // sticks
-        } else {
-            pos_[i] -= t * (limit / std::sqrt(tl2));
+        if (tl2 >= 1e-24f) {
+            const float limit = cc.friction * pen;
+            if (tl2 <= limit * limit) {
+                p -= t;  // sticks
+            } else {
+                p -= t * (limit / std::sqrt(tl2));
+            }
         }
+        pos.Set(l, p);
     }
 }
 
@@ -245,40 +707,58 @@ void Solver::Substep(int s, float h, bool last) {
     const float vmax2 = def_.maxSpeed * def_.maxSpeed;
     const float invH = 1.0f / h;
     // Free particles: velocity from the last substep's outcome (or the step's
-    // start), gravity, damping, the speed clamp, then the move. Velocities
-    // are stored once, after the last substep.
-    auto predict = [&](std::size_t i, Vec3 p, Vec3 v0) {
-        Vec3 v = (v0 + gh) * damp;
-        prev_[i] = p;
-        const float v2 = v.SqrLength();
-        if (v2 > vmax2) v *= def_.maxSpeed / std::sqrt(v2);
-        pos_[i] = p + v * h;
-    };
-    if (s == 0) {
-        for (int slot : stepFree_) predict(Idx(slot), pos_[Idx(slot)], vel_[Idx(slot)]);
-    } else {
-        for (int slot : stepFree_) {
-            const Vec3 p = pos_[Idx(slot)];
-            predict(Idx(slot), p, (p - prev_[Idx(slot)]) * invH);
+    // start), gravity, damping, the speed clamp, then the move; held ones only
+    // take their place as the substep's start. Four ropes at a time.
+    float* const X = lx_.data();
+    float* const Y = ly_.data();
+    float* const Z = lz_.data();
+    float* const PX = lpx_.data();
+    float* const PY = lpy_.data();
+    float* const PZ = lpz_.data();
+    const F4 ghx = Splat(gh.x), ghy = Splat(gh.y), ghz = Splat(gh.z), dampV = Splat(damp), hV = Splat(h),
+             invHV = Splat(invH), vmax2V = Splat(vmax2);
+    for (const LaneBlock& b : laneBlocks_) {
+        const std::size_t o = Idx(b.base);
+        const F4 px = Load4(X + o), py = Load4(Y + o), pz = Load4(Z + o);
+        const F4 qx = Load4(PX + o), qy = Load4(PY + o), qz = Load4(PZ + o);
+        F4 v0x, v0y, v0z;
+        if (s == 0) {
+            v0x = Load4(lvx_.data() + o), v0y = Load4(lvy_.data() + o), v0z = Load4(lvz_.data() + o);
+        } else {
+            v0x = (px - qx) * invHV, v0y = (py - qy) * invHV, v0z = (pz - qz) * invHV;
         }
+        F4 vx = (v0x + ghx) * dampV, vy = (v0y + ghy) * dampV, vz = (v0z + ghz) * dampV;
+        const F4 v2 = vx * vx + vy * vy + vz * vz;
+        const I4 fast = (v2 > vmax2V) & b.free;
+        if (Any(fast)) {
+            for (int l = 0; l < kLanes; ++l) {
+                if (!fast[l]) continue;
+                const float scale = def_.maxSpeed / std::sqrt(v2[l]);
+                vx[l] *= scale;
+                vy[l] *= scale;
+                vz[l] *= scale;
+            }
+        }
+        const I4 moving = b.free | b.held;
+        Store4(PX + o, Select(moving, px, qx));
+        Store4(PY + o, Select(moving, py, qy));
+        Store4(PZ + o, Select(moving, pz, qz));
+        Store4(X + o, Select(b.free, px + vx * hV, px));
+        Store4(Y + o, Select(b.free, py + vy * hV, py));
+        Store4(Z + o, Select(b.free, pz + vz * hV, pz));
     }
-    for (int slot : stepHeld_) prev_[Idx(slot)] = pos_[Idx(slot)];
     const int stage = s + 1;
-    for (int q : stepKinematic_) {
-        const KinematicParticle& k = kinematic_[Idx(q)];
+    const LaneView pos{X, Y, Z};
+    for (std::size_t q = 0; q < stepKinematic_.size(); ++q) {
+        const KinematicParticle& k = kinematic_[Idx(stepKinematic_[q])];
         const LocalShape& t = targetShapes_[Idx(k.target) * static_cast<std::size_t>(shapeStride_) + Idx(stage)];
-        pos_[Idx(k.slot)] = Place(t, k.offset);
+        pos.Set(Idx(kinematicLanes_[q]), Place(t, k.offset));
     }
     SolveDistances();
-    if (!stepBends_.empty()) SolveBending();
+    if (!laneBends_.empty()) SolveBending();
     if (!soft_.empty()) SolveSoftAttachments(stage, h);
     SolvePairs(last);
     SolveColliders(stage, last);
-    if (!last) return;
-    for (int slot : stepActive_) {
-        const std::size_t i = Idx(slot);
-        vel_[i] = (pos_[i] - prev_[i]) * invH;
-    }
 }
 
 }  // namespace plexo::rope

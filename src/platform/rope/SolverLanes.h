@@ -1,0 +1,55 @@
+#pragma once
+// Four-wide float lanes for the solver's per-rope passes. GCC and Clang vector
+// extensions: SSE2 on x86-64, NEON on ARM, plain scalar code elsewhere. Every
+// lane does exactly the scalar arithmetic, in the same order (no contraction:
+// the library builds with -ffp-contract=off), so a rope's bits do not depend on
+// which lane it runs in. Internal to plexo_rope.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
+
+namespace plexo::rope::detail {
+
+constexpr int kLanes = 4;
+typedef float F4 __attribute__((vector_size(16)));
+typedef std::int32_t I4 __attribute__((vector_size(16)));
+
+inline F4 Load4(const float* p) {
+    F4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store4(float* p, F4 v) { std::memcpy(p, &v, sizeof v); }
+inline F4 Splat(float f) { return F4{f, f, f, f}; }
+// m ? a : b, lane by lane (m: all bits set or none).
+inline F4 Select(I4 m, F4 a, F4 b) {
+    I4 ia, ib;
+    std::memcpy(&ia, &a, sizeof ia);
+    std::memcpy(&ib, &b, sizeof ib);
+    const I4 r = (ia & m) | (ib & ~m);
+    F4 out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+}
+// Correctly rounded, as std::sqrt is.
+inline F4 Sqrt4(F4 v) {
+#if defined(__SSE__)
+    return _mm_sqrt_ps(v);
+#elif defined(__aarch64__)
+    return vsqrtq_f32(v);
+#else
+    return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+inline bool Any(I4 m) {
+    std::int32_t v[kLanes];
+    std::memcpy(v, &m, sizeof v);
+    return (v[0] | v[1] | v[2] | v[3]) != 0;
+}
+
+}  // namespace plexo::rope::detail
