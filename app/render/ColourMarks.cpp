@@ -64,9 +64,8 @@ void AddColourMark(MeshData& m, const glm::mat4& at, int mark, float size, glm::
                 dot(0.6f * s * std::cos(a), 0.6f * s * std::sin(a), 0.34f * s);
             }
             break;
-        case ColourMark::Star:
-            AddAnnulus(m, at, 0, 1.1f * s, 3, c);
-            AddAnnulus(m, at * RotY(2 * kQuarter), 0, 1.1f * s, 3, c);
+        case ColourMark::Star:  // an asterisk: three thin bars, six points
+            for (int i = 0; i < 3; ++i) bar(4 * kQuarter * float(i) / 6 + kQuarter, 2.1f * s, 0.32f * s);
             break;
         case ColourMark::Hexagon: AddAnnulus(m, at, 0.5f * s, s, 6, c); break;
     }
