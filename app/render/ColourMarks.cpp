@@ -28,7 +28,7 @@ constexpr float kPinMark = 0.25f;
 // Ropes: a mark every so far along, none under the pins at the ends.
 constexpr float kRopeMarkEvery = 0.8f;
 constexpr float kRopeClearOfEnds = 0.35f;
-constexpr float kRopeMark = 0.18f;
+constexpr float kRopeMark = 0.21f;
 
 }  // namespace
 
