@@ -681,9 +681,9 @@ void ProgressionScene::Build() {
             AddText(off, "Label", {0, 0}, {kToggleW, 130}, name, fontSize, {1, 1, 1, 1});
         };
         toggle("Sound", -255, "SettingPopup.SoundButton", [this] { settingPopup->SoundButton(); }, u.settings.soundOn,
-               u.settings.soundOff);
+               u.settings.soundOff, 34.0f);
         toggle("Vibrate", -85, "SettingPopup.VibrateButton", [this] { settingPopup->VibrateButton(); },
-               u.settings.vibrateOn, u.settings.vibrateOff);
+               u.settings.vibrateOn, u.settings.vibrateOff, 34.0f);
         toggle("Notifications", 85, "SettingPopup.NotificationButton", [this] { settingPopup->NotificationButton(); },
                u.settings.notificationsOn, u.settings.notificationsOff, 22.0f);
         toggle("Colour-blind", 255, "SettingPopup.ColourMarksButton", [this] { settingPopup->ColourMarksButton(); },
