@@ -15,14 +15,7 @@ glm::mat4 Sc(float x, float y, float z) { return glm::scale(glm::mat4(1), glm::v
 
 constexpr float kQuarter = 1.5707964f;
 
-// Light colours carry a dark mark, dark ones a white mark.
-glm::vec4 InkFor(Rgba c) {
-    const float luma = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
-    return luma > 0.45f ? glm::vec4{0.13f, 0.12f, 0.20f, 1} : glm::vec4{1, 1, 1, 1};
-}
-
-// Pin heads: the dome's top, where the head's little white ring sits.
-constexpr float kPinTop = 0.795f;
+// Pin heads: the dome's top (kColourMarkPinTop), where the head's little white ring sits.
 constexpr float kPinBacking = 0.17f;  // a disc in the pin's colour over that ring
 constexpr float kPinMark = 0.25f;
 // Ropes: a mark every so far along, none under the pins at the ends.
@@ -31,6 +24,21 @@ constexpr float kRopeClearOfEnds = 0.35f;
 constexpr float kRopeMark = 0.21f;
 
 }  // namespace
+
+glm::vec4 ColourMarkInk(Rgba c) {
+    const float luma = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    return luma > 0.45f ? glm::vec4{0.13f, 0.12f, 0.20f, 1} : glm::vec4{1, 1, 1, 1};
+}
+
+bool ColourMarkInkedAtCentre(int mark) {
+    switch (static_cast<ColourMark>(mark)) {
+        case ColourMark::Ring:
+        case ColourMark::TwoDots:
+        case ColourMark::ThreeDots:
+        case ColourMark::Hexagon: return false;
+        default: return mark >= 0 && mark < kColourMarkCount;
+    }
+}
 
 void AddColourMark(MeshData& m, const glm::mat4& at, int mark, float size, glm::vec4 c) {
     const float s = size / 2;
@@ -75,9 +83,9 @@ MeshData ColourMarkMesh(const BoardDraw& b) {
     MeshData m;
     for (const PinDraw& p : b.pins) {
         if (p.mark < 0 || p.locked) continue;
-        const glm::mat4 top = p.world * Tr(0, kPinTop, 0);
+        const glm::mat4 top = p.world * Tr(0, kColourMarkPinTop, 0);
         AddAnnulus(m, top, 0, kPinBacking, 24, {p.color.r, p.color.g, p.color.b, 1});
-        AddColourMark(m, top * Tr(0, 0.004f, 0), p.mark, kPinMark, InkFor(p.color));
+        AddColourMark(m, top * Tr(0, 0.004f, 0), p.mark, kPinMark, ColourMarkInk(p.color));
     }
     for (const RopeDraw& r : b.ropes) {
         if (r.mark < 0 || r.points.size() < 2) continue;
@@ -97,7 +105,7 @@ MeshData ColourMarkMesh(const BoardDraw& b) {
                 const float t = span > 0 ? (first + float(placed) * kRopeMarkEvery - walked) / span : 0;
                 const glm::vec3 at = a + d * t + glm::vec3(0, r.radius + 0.004f, 0);
                 const float angle = std::atan2(-d.z, d.x);
-                AddColourMark(m, Tr(at.x, at.y, at.z) * RotY(angle), r.mark, kRopeMark, InkFor(r.color));
+                AddColourMark(m, Tr(at.x, at.y, at.z) * RotY(angle), r.mark, kRopeMark, ColourMarkInk(r.color));
                 ++placed;
             }
             walked += span;

@@ -13,6 +13,13 @@ inline constexpr int kColourMarkCount = 12;
 // plane y = 0 of `at`, about `size` across, its length along local x.
 void AddColourMark(MeshData& mesh, const glm::mat4& at, int mark, float size, glm::vec4 colour);
 
+// The ink of a mark on colour c: white on dark colours, near-black on light ones.
+glm::vec4 ColourMarkInk(Rgba c);
+// Whether mark `mark` covers its own centre (a dot does, a ring does not).
+bool ColourMarkInkedAtCentre(int mark);
+// Where a pin's mark sits, in the pin's frame: on top of its head.
+inline constexpr float kColourMarkPinTop = 0.795f;
+
 // Every mark the board shows this frame: on the heads of the pins and along
 // the ropes that carry one (mark >= 0), winding fixed for the board's culling.
 MeshData ColourMarkMesh(const BoardDraw& board);
