@@ -70,6 +70,8 @@ std::vector<int16_t> SynthesiseClip(const std::string& name) {
     }
     if (Has(n, "shuffle")) return Render({{0, 0.45f, 300, 900, 0.3f, 1}, {0, 0.45f, 0, 0, 0.08f, 2}});
     if (Has(n, "freeze")) return Render({{0, 0.5f, 1800, 2400, 0.2f, 0}, {0.05f, 0.45f, 2700, 3000, 0.12f, 0}});
+    // A drop the board refuses: a soft low double knock, over before the pin is home.
+    if (Has(n, "refused")) return Render({{0, 0.07f, 330, 262, 0.4f, 1}, {0.09f, 0.1f, 262, 196, 0.4f, 1}});
     if (Has(n, "error") || Has(n, "wrong")) return Render({{0, 0.15f, 220, 180, 0.4f, 1}});
     if (Has(n, "music") || Has(n, "bgm")) {
         std::vector<Note> notes;

@@ -14,6 +14,7 @@
 #include "app/core/FrameSource.h"
 #include "app/demo/DemoScene.h"
 #include "app/engine/EngineSource.h"
+#include "app/render/ColourMarks.h"
 #include "app/render/FontFiles.h"
 #include "app/render/PngWriter.h"
 #include "app/render/Renderer.h"
@@ -65,6 +66,27 @@ std::string RopesJson(const BoardDraw& b, int w, int h) {
             char buf[160];
             std::snprintf(buf, sizeof buf, "%s[%.1f,%.1f,%.3f,%.3f,%.3f]", s.size() > 1 ? "," : "", x, y, r.color.r,
                           r.color.g, r.color.b);
+            s += buf;
+        }
+    }
+    return s + "]";
+}
+
+// The colour-blind marks on pin heads: where each shows on screen, which mark
+// and its ink, so a check finds the ink at the centre of the marks that cover it.
+std::string MarksJson(const BoardDraw& b, int w, int h) {
+    std::string s = "[";
+    if (b.visible) {
+        const glm::mat4 vp = b.proj * b.view;
+        for (const PinDraw& p : b.pins) {
+            if (p.mark < 0 || p.locked) continue;
+            glm::vec4 c = vp * (p.world * glm::vec4(0, kColourMarkPinTop, 0, 1));
+            if (c.w <= 0) continue;
+            float x = (c.x / c.w * 0.5f + 0.5f) * float(w), y = (0.5f - c.y / c.w * 0.5f) * float(h);
+            const glm::vec4 ink = ColourMarkInk(p.color);
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "%s[%.1f,%.1f,%d,%d,%.3f,%.3f,%.3f]", s.size() > 1 ? "," : "", x, y, p.mark,
+                          ColourMarkInkedAtCentre(p.mark) ? 1 : 0, ink.x, ink.y, ink.z);
             s += buf;
         }
     }
@@ -141,8 +163,8 @@ bool SavePicture(const Renderer& r, const std::string& path, const FrameDraw& fr
             if (b == "[]") return a;
             return a.substr(0, a.size() - 1) + "," + b.substr(1);
         };
-        std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"cards\":%s,\"labels\":%s,\"fills\":%s,\"game\":%s}\n", w, h,
-                     RopesJson(frame.board, w, h).c_str(),
+        std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"marks\":%s,\"cards\":%s,\"labels\":%s,\"fills\":%s,\"game\":%s}\n", w, h,
+                     RopesJson(frame.board, w, h).c_str(), MarksJson(frame.board, w, h).c_str(),
                      both(CardsJson(frame.ui, w), CardsJson(frame.overlay, w)).c_str(),
                      both(LabelsJson(frame.ui, w), LabelsJson(frame.overlay, w)).c_str(), FillsJson(frame.ui, w).c_str(),
                      gameJson.c_str());

@@ -1,9 +1,12 @@
 #include "app/game/BoardReader.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/render/Camera.h"
+#include "game/ColourMarks.h"
 #include "game/ColumnPool.h"
 #include "game/GameManager.h"
 #include "game/GameplayController.h"
@@ -17,13 +20,30 @@
 #include "game/VoraManager.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Time.h"
 #include "platform/rope/Rope.h"
 #include "platform/rope/Solver.h"
+#include "progression/ColourMarksSetting.h"
 
 namespace plexo::app {
 namespace {
 
 constexpr float kRopeRadius = 0.1f;
+
+// A refused drop: the pin shakes from side to side on its way home, fading out.
+constexpr float kShakeSeconds = 0.45f;
+constexpr float kShakeAmplitude = 0.09f;  // slots
+constexpr float kShakeHz = 7.0f;
+// The key rides the middle of its rope: drawn larger than its node and
+// lifted over the tube so it reads on a phone (the padlock, as big as its
+// collider, already does). Only the picture changes; the rules never see it.
+constexpr float kKeyScale = 1.8f;
+constexpr float kKeyLift = 0.14f;
+
+float ShakeOffset(float t) {
+    if (t < 0 || t >= kShakeSeconds) return 0;
+    return kShakeAmplitude * (1 - t / kShakeSeconds) * std::sin(6.2831853f * kShakeHz * t);
+}
 
 glm::vec3 G(engine::Vec3 v) { return {v.x, v.y, v.z}; }
 
@@ -84,12 +104,23 @@ void ReadBoard(const BoardObjects& objects, int width, int height, BoardDraw* ou
         s.origin = n->nodeEffect && n->nodeEffect->activeSelf();
         b.slots.push_back(s);
     }
+    // With the colour-blind option on, every colour of the palette wears its mark.
+    const bool marks = ColourMarksSetting::on();
+    auto markOf = [&](Color4 c) {
+        const int slot = marks ? vm.voraColors.IndexOf(c) : -1;
+        return slot < 0 ? -1 : static_cast<int>(ColourMarkOf(slot));
+    };
     for (const Pin* p : pm.pins) {
         if (!Shown(p)) continue;
         PinDraw d;
         d.world = World(*p->node());
+        if (vm.refusal.count > 0 && vm.refusal.pinId == p->Id()) {
+            const float dx = ShakeOffset(engine::Time::time() - vm.refusal.at);
+            d.world = glm::translate(glm::mat4(1), glm::vec3(dx, 0, 0)) * d.world;
+        }
         d.color = C(p->materialColor);
         d.locked = p->lockedLook;
+        d.mark = markOf(p->materialColor);
         b.pins.push_back(d);
     }
     if (vm.solver && vm.solverObject) {
@@ -104,6 +135,7 @@ void ReadBoard(const BoardObjects& objects, int width, int height, BoardDraw* ou
             RopeDraw piece;
             piece.color = C(r->rendererColor);
             piece.radius = kRopeRadius;
+            piece.mark = markOf(r->color);
             auto at = [&](int slot) { return G(vm.solverObject->TransformPoint(solver.Position(slot))); };
             int last = -1;
             for (const rope::Element& e : actor->Elements()) {
@@ -118,15 +150,16 @@ void ReadBoard(const BoardObjects& objects, int width, int height, BoardDraw* ou
             if (piece.points.size() >= 2) b.ropes.push_back(std::move(piece));
         }
     }
-    auto prop = [&](const engine::Node* n, PropKind kind) {
+    auto prop = [&](const engine::Node* n, PropKind kind, float scale = 1.0f, float lift = 0.0f) {
         if (!Shown(n)) return;
         PropDraw d;
         d.kind = kind;
-        d.world = World(*n);
+        d.world = glm::translate(glm::mat4(1), glm::vec3(0, lift, 0)) * World(*n) *
+                  glm::scale(glm::mat4(1), glm::vec3(scale));
         b.props.push_back(d);
     };
     if (vm.padLock) prop(vm.padLock->node(), PropKind::Padlock);
-    if (vm.key) prop(vm.key->node(), PropKind::Key);
+    if (vm.key) prop(vm.key->node(), PropKind::Key, kKeyScale, kKeyLift);
     if (gm->columnPool) {
         for (const engine::Node* c : gm->columnPool->columns) prop(c, PropKind::Column);
     }

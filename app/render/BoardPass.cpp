@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/render/ColourMarks.h"
 #include "app/render/GlShader.h"
 #include "app/render/Meshes.h"
 
@@ -191,6 +192,14 @@ struct BoardPass::Impl {
         AddTorus(m, Tr(0, 0.5f, 0) * RotX(-90) * RotY(180), 0.22f, 0.06f, 3.1416f, 24, {0.80f, 0.82f, 0.86f, 1});
         AddCylinder(m, Tr(0, 0.5f, -0.1f), 0.07f, 0.02f, 16, {0.3f, 0.2f, 0.05f, 1});
         take(padlock);
+        // The key: gold on a dark rim, so its shape reads on a rope of any colour.
+        {
+            const glm::vec4 rim{0.32f, 0.20f, 0.06f, 1};
+            AddTorus(m, Tr(-0.22f, -0.03f, 0), 0.13f, 0.064f, 6.2832f, 24, rim);
+            AddBox(m, Tr(0.13f, -0.02f, 0), {0.46f, 0.06f, 0.13f}, rim);
+            AddBox(m, Tr(0.26f, -0.02f, 0.07f), {0.10f, 0.06f, 0.17f}, rim);
+            AddBox(m, Tr(0.16f, -0.02f, 0.06f), {0.09f, 0.06f, 0.14f}, rim);
+        }
         AddTorus(m, Tr(-0.22f, 0, 0), 0.13f, 0.045f, 6.2832f, 24, {1.0f, 0.82f, 0.25f, 1});
         AddBox(m, Tr(0.12f, 0, 0), {0.42f, 0.07f, 0.08f}, {1.0f, 0.82f, 0.25f, 1});
         AddBox(m, Tr(0.26f, 0, 0.07f), {0.06f, 0.06f, 0.12f}, {1.0f, 0.82f, 0.25f, 1});
@@ -378,6 +387,14 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
         glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nid));
         glUniform4f(uTint, 1, 1, 1, 1);
         d.triangles += StreamDraw(d.dynVao, d.dynVbo, d.dynIbo, d.ropeVerts, d.ropeIdx);
+    }
+    if (const MeshData marks = ColourMarkMesh(b); !marks.indices.empty()) {
+        glm::mat4 id(1);
+        glm::mat3 nid(1);
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(id));
+        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nid));
+        glUniform4f(uTint, 1, 1, 1, 1);
+        d.triangles += StreamDraw(d.dynVao, d.dynVbo, d.dynIbo, marks.vertices, marks.indices);
     }
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);

@@ -27,12 +27,14 @@ struct PinDraw {
     glm::mat4 world{1.0f};
     Rgba color;
     bool locked = false;
+    int mark = -1;  // the colour-blind mark of its colour (0..11), -1 none
 };
 
 struct RopeDraw {
     std::vector<glm::vec3> points;  // world space, along the rope
     Rgba color;
     float radius = 0.09f;
+    int mark = -1;  // as a pin's
 };
 
 enum class PropKind { Padlock, Key, Column, Scissors, Hand };

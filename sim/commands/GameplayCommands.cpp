@@ -208,6 +208,13 @@ const SimFieldRegistration pinsField("pins", [] {
     return out;
 });
 
+const SimFieldRegistration refusedDropsField("refusedDrops", [] {
+    GameScene* s = Scene();
+    if (!s) return json(nullptr);
+    const VoraManager::DropRefusal& r = s->voraManager->refusal;
+    return json{{"count", r.count}, {"pin", r.pinId}};
+});
+
 const SimFieldRegistration ropesField("ropes", [] {
     GameScene* s = Scene();
     json out = json::array();

@@ -14,6 +14,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 #include "progression/CoinManager.h"
+#include "progression/ColourMarksSetting.h"
 #include "progression/DataManager.h"
 #include "progression/ItemManager.h"
 #include "progression/ItemStorage.h"
@@ -110,6 +111,7 @@ TopUI* LevelBar() {
 
 const SimFieldRegistration recordField("record", RecordJson);
 const SimFieldRegistration recordTextField("recordText", [] { return json(DataManager::data.ToJsonText()); });
+const SimFieldRegistration colourMarksField("colourMarks", [] { return json(ColourMarksSetting::on()); });
 const SimFieldRegistration coinsField("coins", [] { return json(CoinManager::totalCoin()); });
 const SimFieldRegistration livesField("lives", [] { return json(LifeSystem::totalLives()); });
 // The saved count differs from the in-memory one by the deposits taken and returned.

@@ -123,6 +123,19 @@ void VoraManager::PutDownOnSlot(std::int32_t id, engine::Vec3 p, bool last) {
     });
 }
 
+void VoraManager::NoteRefusedDrop(std::int32_t id, engine::Vec3 p) {
+    auto* gm = GameManager::Instance();
+    if (!gm || !gm->nodeManager || !select_node || gm->nodeManager->GetNode(p)) return;
+    // Letting go a little off the slot the pin came from is putting it back, not a refused move.
+    const engine::Vec3 home = select_node->localPosition();
+    const float dx = p.x - home.x, dz = p.z - home.z;
+    if (dx * dx + dz * dz < kRefusalDistance * kRefusalDistance) return;
+    refusal.pinId = id;
+    refusal.at = engine::Time::time();
+    ++refusal.count;
+    SoundManager::PlayFeedback(kRefusedDropClip);
+}
+
 void VoraManager::onPutVoraDown(std::int32_t id, Node*) {
     moving = false;
     CollectVora();
@@ -345,7 +358,10 @@ void VoraManager::Update() {
     }
     if (up) {
         if (select_node) select_node->RemoveHighlight();
-        if (isHit && select_Pin) PutDownVora(select_Pin->Id(), currentPos);
+        if (isHit && select_Pin) {
+            NoteRefusedDrop(select_Pin->Id(), currentPos);
+            PutDownVora(select_Pin->Id(), currentPos);
+        }
         isHit = false;
     }
     time += dt;

@@ -28,6 +28,7 @@ public:
     static constexpr float kAwakeSleepThreshold = 0.005f;
     static constexpr float kAsleepSleepThreshold = 10.0f;
     static constexpr float kSleepDelay = 1.5f;
+    static constexpr float kRefusalDistance = 0.5f;  // slots; half way to the next one
     static inline const engine::Vec3 kTutorialSlot{0.5f, 0.0f, 1.5f};
 
     // Scene references.
@@ -60,6 +61,15 @@ public:
     bool referenceCrossing = false;
     // Level builds so far (a load or a replay), for tools and checks that wait for one.
     std::uint64_t builds = 0;
+    // The last drop the board refused (a blocked, filled or column slot, off
+    // the board or out of the ropes' reach): the window shakes that pin back
+    // into its slot. Feedback only; the rules never read it.
+    struct DropRefusal {
+        std::int32_t pinId = -1;
+        float at = 0;         // game time of the release
+        std::int32_t count = 0;  // refusals this run
+    } refusal;
+    static constexpr const char* kRefusedDropClip = "RefusedDrop";
 
     // Lets go of the solver before it is destroyed: the ropes go, the contact
     // handlers are removed. The scene calls it while every node still lives.
@@ -73,6 +83,9 @@ public:
     const std::vector<engine::Vec3>& GetCenterPoints(std::int32_t id);
     void FindPosibleNode(engine::Vec3 p);
     void PutDownVora(std::int32_t id, engine::Vec3 p);
+    // A release at p that the board would send back home, from clearly away
+    // from the slot the pin came from: noted in `refusal`, with its sound.
+    void NoteRefusedDrop(std::int32_t id, engine::Vec3 p);
     void PutLastVoraDown(std::int32_t id, engine::Vec3 p);
     void onPutVoraDown(std::int32_t id, Node* node);
     void UnPickPin();

@@ -5,6 +5,7 @@
 #include "platform/sdk/Consent.h"
 #include "platform/sdk/Sdk.h"
 #include "platform/ui/Application.h"
+#include "progression/ColourMarksSetting.h"
 #include "progression/DataManager.h"
 #include "progression/GameLinks.h"
 #include "progression/LifeSystem.h"
@@ -35,6 +36,7 @@ void SettingPopup::OpenPopup() {
     sound(SoundManager::sound());
     vibrate(VibrateHandler::isVibrate());
     notificationsOnShown = notificationsAllowed && notificationsAllowed();
+    colourMarksOnShown = ColourMarksSetting::on();
     const bool inLevel = GameLinks::State() != GameState::Home;
     const bool rated = DataManager::data.highStarRate;
     homeButtonShown = inLevel;
@@ -63,6 +65,11 @@ void SettingPopup::NotificationButton() {
     const bool on = !(notificationsAllowed && notificationsAllowed());
     if (setNotificationsAllowed) setNotificationsAllowed(on);
     notificationsOnShown = notificationsAllowed ? notificationsAllowed() : on;
+}
+
+void SettingPopup::ColourMarksButton() {
+    ColourMarksSetting::on(!ColourMarksSetting::on());
+    colourMarksOnShown = ColourMarksSetting::on();
 }
 
 void SettingPopup::RateButton() {

@@ -25,6 +25,7 @@ public:
     void SoundButton();
     void VibrateButton();
     void NotificationButton();
+    void ColourMarksButton();
     void RateButton();
     void PrivacyPolicy();
     void HomeButton();
@@ -35,6 +36,7 @@ public:
     bool soundOnShown = true;
     bool vibrateOnShown = true;
     bool notificationsOnShown = false;
+    bool colourMarksOnShown = false;  // the colour-blind marks
 
     // The notification switch lives with the notification unit (wired by the
     // scene): whether notifications are allowed now, and the player's choice.

@@ -28,4 +28,9 @@ void SoundManager::PlaySound(SoundType type) {
     if (source) source->PlayOneShot(it->second);
 }
 
+void SoundManager::PlayFeedback(const std::string& clip) {
+    if (!sound()) return;
+    if (ui::AudioSource* source = audioSource.Get()) source->PlayOneShot(clip);
+}
+
 }  // namespace plexo

@@ -37,6 +37,9 @@ public:
     static void Start(ui::AudioSource* source, const std::vector<SoundUnit>& soundUnits);
     // With sound on, plays the type's clip once; several may overlap.
     static void PlaySound(SoundType type);
+    // With sound on, plays a feedback clip the game's effect table does not
+    // hold (a refused drop); it is not listed in `played`.
+    static void PlayFeedback(const std::string& clip);
 
     static void Reset() {
         audioSource.Reset();

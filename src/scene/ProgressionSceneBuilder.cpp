@@ -149,6 +149,8 @@ struct ProgressionScene::Ui {
         Node* vibrateOff = nullptr;
         Node* notificationsOn = nullptr;
         Node* notificationsOff = nullptr;
+        Node* colourMarksOn = nullptr;
+        Node* colourMarksOff = nullptr;
     } settings;
     struct RateUi {
         std::array<ui::Image*, 5> stars{};
@@ -664,24 +666,28 @@ void ProgressionScene::Build() {
         auto* closeRt = panel->Find("CloseButton")->GetBehaviour<ui::RectTransform>();
         closeRt->anchorMin = closeRt->anchorMax = {1, 1};
         closeRt->anchoredPosition = {-30, -30};
+        // Four switches share the row, so each is a little narrower than the card would allow one.
+        constexpr float kToggleW = 160.0f;
         auto toggle = [&](const char* name, float x, const char* method, std::function<void()> onClick, Node*& on,
                           Node*& off, float fontSize = 40.0f) {
-            Node* b = Rect(name, panel, top, top, {0.5f, 0.5f}, {x, -170}, {200, 130});
+            Node* b = Rect(name, panel, top, top, {0.5f, 0.5f}, {x, -170}, {kToggleW, 130});
             AddImage(b, "", {0, 0, 0, 0});
             AddButton(b, method, "", std::move(onClick));
-            on = Centered("On", b, {0, 0}, {200, 130});
+            on = Centered("On", b, {0, 0}, {kToggleW, 130});
             AddImage(on, "toggle_on", {0.35f, 0.75f, 0.35f, 1}, false);
-            AddText(on, "Label", {0, 0}, {200, 130}, name, fontSize, {1, 1, 1, 1});
-            off = Centered("Off", b, {0, 0}, {200, 130});
+            AddText(on, "Label", {0, 0}, {kToggleW, 130}, name, fontSize, {1, 1, 1, 1});
+            off = Centered("Off", b, {0, 0}, {kToggleW, 130});
             AddImage(off, "toggle_off", {0.6f, 0.6f, 0.6f, 1}, false);
-            AddText(off, "Label", {0, 0}, {200, 130}, name, fontSize, {1, 1, 1, 1});
+            AddText(off, "Label", {0, 0}, {kToggleW, 130}, name, fontSize, {1, 1, 1, 1});
         };
-        toggle("Sound", -220, "SettingPopup.SoundButton", [this] { settingPopup->SoundButton(); }, u.settings.soundOn,
-               u.settings.soundOff);
-        toggle("Vibrate", 0, "SettingPopup.VibrateButton", [this] { settingPopup->VibrateButton(); },
-               u.settings.vibrateOn, u.settings.vibrateOff);
-        toggle("Notifications", 220, "SettingPopup.NotificationButton", [this] { settingPopup->NotificationButton(); },
-               u.settings.notificationsOn, u.settings.notificationsOff, 26.0f);
+        toggle("Sound", -255, "SettingPopup.SoundButton", [this] { settingPopup->SoundButton(); }, u.settings.soundOn,
+               u.settings.soundOff, 34.0f);
+        toggle("Vibrate", -85, "SettingPopup.VibrateButton", [this] { settingPopup->VibrateButton(); },
+               u.settings.vibrateOn, u.settings.vibrateOff, 34.0f);
+        toggle("Notifications", 85, "SettingPopup.NotificationButton", [this] { settingPopup->NotificationButton(); },
+               u.settings.notificationsOn, u.settings.notificationsOff, 22.0f);
+        toggle("Colour-blind", 255, "SettingPopup.ColourMarksButton", [this] { settingPopup->ColourMarksButton(); },
+               u.settings.colourMarksOn, u.settings.colourMarksOff, 24.0f);
         Node* privacy = ButtonBox("PrivacyButton", panel, {0, 0}, {420, 80}, "button_blue", "Privacy policy",
                                   "SettingPopup.PrivacyPolicy", [this] { settingPopup->PrivacyPolicy(); });
         auto* prt = privacy->GetBehaviour<ui::RectTransform>();
@@ -1043,6 +1049,8 @@ void ProgressionScene::Sync() {
         Show(u.settings.vibrateOff, !sp.vibrateOnShown);
         Show(u.settings.notificationsOn, sp.notificationsOnShown);
         Show(u.settings.notificationsOff, !sp.notificationsOnShown);
+        Show(u.settings.colourMarksOn, sp.colourMarksOnShown);
+        Show(u.settings.colourMarksOff, !sp.colourMarksOnShown);
         const Rate& r = *rate;
         u.rate.okImg->color = r.okColor;
         u.rate.okText->color = r.okColor;

@@ -6,6 +6,9 @@
 //   app_picture_check shown PNG               not blank: many colours, no flat screen
 //   app_picture_check scene PNG [MIN]         the ropes the window reported (PNG.json) show in their
 //                                             colours where it put them; at least MIN ropes (default 1)
+//   app_picture_check marks PNG MIN         the colour-blind marks the window reported (PNG.json): at
+//                                             least MIN pins whose mark covers its centre show the mark's
+//                                             ink (white or near-black) there
 //   app_picture_check cleared PNG             the board has no rope left (a won level)
 //   app_picture_check dialog PNG TITLE        the newest dialog card is drawn near the middle of the
 //                                             screen in its colour, over a dimmed screen, with the
@@ -518,7 +521,7 @@ bool Tone(const char* path, int rate, double freq) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|cleared|dialog|label|bar|adframe|promo|banner PNG [MAPID ROPES | MIN | TEXT | PNG_B | above | N], or tone RAW RATE FREQ\n");
+        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|marks|cleared|dialog|label|bar|adframe|promo|banner PNG [MAPID ROPES | MIN | TEXT | PNG_B | above | N], or tone RAW RATE FREQ\n");
         return 2;
     }
     std::string mode = argv[1];
@@ -610,6 +613,26 @@ int main(int argc, char** argv) {
         if (!Banner(p, argv[2], argc >= 4 && std::string(argv[3]) == "above")) return 1;
     } else if (mode == "dialog" && argc >= 4) {
         if (!Dialog(p, argv[2], argv[3])) return 1;
+    } else if (mode == "marks" && argc >= 4) {
+        size_t inked = 0, seen = 0;
+        for (const auto& m : SidecarList<7>(argv[2], "marks")) {
+            if (m[3] < 0.5f) continue;
+            ++inked;
+            const bool white = m[4] > 0.5f;
+            bool found = false;
+            for (int dy = -2; dy <= 2 && !found; ++dy)
+                for (int dx = -2; dx <= 2 && !found; ++dx) {
+                    const int x = int(m[0]) + dx, y = int(m[1]) + dy;
+                    if (x < 0 || y < 0 || x >= p.w || y >= p.h) continue;
+                    const uint8_t* q = p.At(x, y);
+                    const int lo = std::min({q[0], q[1], q[2]}), hi = std::max({q[0], q[1], q[2]});
+                    found = white ? lo > 215 : hi < 80;
+                }
+            if (found) ++seen;
+            else std::fprintf(stderr, "%s: mark %d not seen at (%.0f, %.0f)\n", argv[2], int(m[2]), m[0], m[1]);
+        }
+        std::printf("%s: %zu of %zu marks seen on their pins\n", argv[2], seen, inked);
+        if (seen < size_t(std::atoi(argv[3])) || seen * 4 < inked * 3) return 1;
     } else if (mode == "scene" || mode == "cleared") {
         if (!HasSidecar(argv[2])) {
             std::fprintf(stderr, "%s: no %s.json beside it\n", argv[2], argv[2]);

@@ -98,6 +98,16 @@ if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
     "$check" card "$out/popup.png"
     "$check" dialog "$out/popup.png" "Booster"
 
+    # The colour-blind marks: none while the switch is off, each pin's mark in
+    # its ink once it is on (the test level's six pins: dots and diamonds).
+    echo "== colour-blind marks"
+    no_consent "$out/data-marks"
+    (cd "$out" && run_x "$app" --script "$src/tests/app/colour_marks.plexo" --data-dir "$out/data-marks" --mute) \
+      2>"$out/marks.err" || { cat "$out/marks.err" >&2; exit 1; }
+    grep -q '"marks":\[\]' "$out/marks_off.png.json" || { echo "marks drawn with the switch off"; exit 1; }
+    "$check" scene "$out/marks_on.png" 2
+    "$check" marks "$out/marks_on.png" 5
+
     # Real SDL events through the window's own event path: typed text, Enter
     # and backspace in the level picker, Escape as back, a pin dragged by a
     # finger (a second finger and touch-made mouse events ignored), focus,

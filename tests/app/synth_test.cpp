@@ -9,7 +9,7 @@ namespace {
 
 TEST(Synth, EveryClipIsShortAudibleAndStartsAndEndsQuietly) {
     for (const char* name : {"PickPin", "CollectVora", "Win", "Lose", "Coin", "Cut", "Unlock", "Shuffle", "Freeze",
-                             "Button", "SomethingNew"}) {
+                             "RefusedDrop", "Button", "SomethingNew"}) {
         std::vector<int16_t> pcm = SynthesiseClip(name);
         ASSERT_GT(pcm.size(), size_t(kSynthRate / 50)) << name;
         EXPECT_LT(pcm.size(), size_t(kSynthRate * 2)) << name;
@@ -24,6 +24,7 @@ TEST(Synth, EveryClipIsShortAudibleAndStartsAndEndsQuietly) {
 TEST(Synth, SameNameSameSoundDifferentNamesDiffer) {
     EXPECT_EQ(SynthesiseClip("Ping"), SynthesiseClip("Ping"));
     EXPECT_NE(SynthesiseClip("PickPin"), SynthesiseClip("CollectVora"));
+    EXPECT_NE(SynthesiseClip("RefusedDrop"), SynthesiseClip("PickPin"));
     EXPECT_NE(SynthesiseClip("Alpha"), SynthesiseClip("Beta"));
 }
 

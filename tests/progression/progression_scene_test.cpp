@@ -440,5 +440,18 @@ TEST_F(ProgressionSceneTest, EffectsReachTheAudioDeviceOnlyWithSoundOn) {
     EXPECT_TRUE(DataManager::data.sound);
 }
 
+// Feedback clips (a refused drop) follow the sound switch too, but stay out
+// of the effects list the game's own sounds are checked against.
+TEST_F(ProgressionSceneTest, FeedbackClipsFollowTheSoundSwitchOutsideTheEffectsList) {
+    std::vector<std::string> played;
+    ui::AudioSource::device = [&](const std::string& clip) { played.push_back(clip); };
+    SoundManager::PlayFeedback("RefusedDrop");
+    SoundManager::sound(false);
+    SoundManager::PlayFeedback("RefusedDrop");
+    EXPECT_EQ(played, (std::vector<std::string>{"RefusedDrop"}));
+    EXPECT_TRUE(SoundManager::played.empty());
+    SoundManager::sound(true);
+}
+
 }  // namespace
 }  // namespace plexo
