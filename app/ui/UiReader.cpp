@@ -223,8 +223,10 @@ struct Walker {
                 ring.shadowBlur = 16 * px;
                 ring.tag = look.current ? "marker_current" : "marker";
                 Emit(Square(cx, cy, side), t, ring);
-                const float inner = side * (look.current ? 0.84f : 0.82f);
-                UiItem disc = Vertical(Face(Lighten(c, 0.30f), inner * 0.5f * px), Shade(c, 0.86f));
+                // The face is one colour (its number reads against it), a gloss
+                // on its upper half.
+                const float inner = side * 0.86f;
+                UiItem disc = Face(c, inner * 0.5f * px);
                 disc.outline = Alpha(Shade(c, 0.70f), a);
                 disc.outlineWidth = 3 * px;
                 Emit(Square(cx, cy, inner), t, disc);
