@@ -187,6 +187,8 @@ SpriteLook LookUpSprite(const std::string& name) {
         if (has("orange")) return Make(SpriteShape::Panel, 0.5f, kOrange);
         if (has("blue")) return Make(SpriteShape::Panel, 0.5f, kBlue);
         // A button named after what it does shows that as its icon.
+        // "Add" buttons show their thing in its own colour, so the "+" on it reads.
+        if (icon && has("add")) return Make(SpriteShape::PanelIcon, 0.3f, kViolet, icon->glyph, icon->color);
         if (icon) return Make(SpriteShape::PanelIcon, 0.3f, kViolet, icon->glyph, kWhite);
         // The level picker (a testers' tool): a grid of levels.
         if (has("level")) return Make(SpriteShape::PanelIcon, 0.3f, kSlate, icons::kTh, kWhite);

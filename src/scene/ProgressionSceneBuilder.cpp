@@ -387,7 +387,9 @@ void ProgressionScene::Build() {
     u.coinText = AddText(coins, "HomeManager.coinText", {20, 0}, {260, 100}, "0", 52.0f);
     u.heartZone = Rect("HeartZone", u.home, top, top, {0.5f, 1.0f}, {250, -60}, {320, 110});
     AddImage(u.heartZone, "heart_frame", kPanel, false);
-    u.livesText = AddText(u.heartZone, "LifeProcess.livesText", {-80, 0}, {100, 100}, "5", 52.0f);
+    // The life count stands on the pill's heart.
+    u.livesText = AddText(u.heartZone, "LifeProcess.livesText", {-114, 0}, {80, 80}, "5", 44.0f, {0.86f, 0.22f, 0.27f, 1});
+    u.livesText->bold = true;
     ButtonBox("PlayButton", u.home, {0, -500}, {520, 180}, "button_play", "Play", "HomeManager.PlayButton",
               [this] { homeManager->PlayButton(); });
     ButtonBox("SettingButton", u.home, {440, 720}, {130, 130}, "button_setting", "", "HomeManager.Setting",
@@ -534,7 +536,7 @@ void ProgressionScene::Build() {
         u.win.root = root;
         u.win.group = root->AddBehaviour<ui::CanvasGroup>();
         // The burst turns behind the trophy while the popup is up.
-        u.win.burst = Centered("Burst", panel, {0, 50}, {560, 560});
+        u.win.burst = Centered("Burst", panel, {0, 50}, {440, 440});
         AddImage(u.win.burst, "win_burst", {1, 1, 1, 1}, false);
         Node* counter = Centered("CoinCounter", panel, {-170, 225}, {300, 100});
         u.win.counter = counter;

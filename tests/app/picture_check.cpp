@@ -656,8 +656,9 @@ int main(int argc, char** argv) {
             const uint8_t* q = p.At(x, y);
             return 0.3 * q[0] + 0.59 * q[1] + 0.11 * q[2];
         };
-        // Inside the card, near its top-left corner (clear of titles and buttons): the card's colour.
-        glm::vec2 inside{c[0] + c[2] * 0.1f, c[1] + c[3] * 0.12f};
+        // Inside the card, near its top-left corner below the title band
+        // (clear of titles and buttons): the card's colour.
+        glm::vec2 inside{c[0] + c[2] * 0.1f, c[1] + c[3] * 0.28f};
         if (!ColourNear(p, inside, {c[4], c[5], c[6], 1}, 6)) {
             std::fprintf(stderr, "%s: the card is not where the window put it\n", argv[2]);
             return 1;
