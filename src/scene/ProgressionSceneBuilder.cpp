@@ -677,7 +677,8 @@ void ProgressionScene::Build() {
         u.bannerRect = banner->GetBehaviour<ui::RectTransform>();
         u.mainMenuBar = Rect("BotHome", root, {0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 0}, {0, 200});
         AddImage(u.mainMenuBar, "menu_panel", kPanel, false);
-        u.addLives = ButtonBox("AddLivesButton", u.mainMenuBar, {0, 100}, {160, 160}, "button_add_heart", "+",
+        // In the bar, clear of the Play button above it.
+        u.addLives = ButtonBox("AddLivesButton", u.mainMenuBar, {0, 0}, {150, 150}, "button_add_heart", "+",
                                "MainMenu.AddHeartButton", [this] { mainMenu->AddHeartButton(); });
         root->SetActive(false);
     }
