@@ -56,6 +56,17 @@ std::vector<int16_t> SynthesiseClip(const std::string& name) {
     const std::string n = Lower(name);
     if (Has(n, "pick") || Has(n, "put")) return Render({{0, 0.07f, 520, 760, 0.5f, 0}});
     if (Has(n, "collect")) return Render({{0, 0.12f, 660, 990, 0.45f, 0}, {0.08f, 0.18f, 990, 1320, 0.35f, 0}});
+    if (Has(n, "celebrat")) {
+        // A rising arpeggio over a held chord, with a shimmer on top.
+        std::vector<Note> notes;
+        const float up[6] = {523, 659, 784, 1047, 1319, 1568};
+        for (int i = 0; i < 6; ++i) notes.push_back({i * 0.07f, 0.22f, up[i], up[i], 0.30f, 1});
+        for (float f : {523.0f, 659.0f, 784.0f}) notes.push_back({0.42f, 0.9f, f, f, 0.16f, 0});
+        notes.push_back({0.42f, 0.7f, 2637, 3136, 0.06f, 0});
+        notes.push_back({0.42f, 0.35f, 0, 0, 0.04f, 2});
+        return Render(notes);
+    }
+    if (Has(n, "coinland")) return Render({{0, 0.05f, 1976, 1976, 0.28f, 0}, {0.03f, 0.12f, 2637, 2637, 0.22f, 0}});
     if (Has(n, "win") || Has(n, "complete")) {
         return Render({{0, 0.16f, 523, 523, 0.4f, 1}, {0.14f, 0.16f, 659, 659, 0.4f, 1},
                        {0.28f, 0.16f, 784, 784, 0.4f, 1}, {0.42f, 0.5f, 1047, 1047, 0.45f, 1}});

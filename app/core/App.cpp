@@ -74,7 +74,7 @@ std::string RopesJson(const BoardDraw& b, int w, int h) {
 
 // The colour-blind marks on pin heads: where each shows on screen, which mark
 // and its ink, so a check finds the ink at the centre of the marks that cover it.
-std::string MarksJson(const BoardDraw& b, int w, int h) {
+std::string PinMarksJson(const BoardDraw& b, int w, int h) {
     std::string s = "[";
     if (b.visible) {
         const glm::mat4 vp = b.proj * b.view;
@@ -151,6 +151,21 @@ std::string FillsJson(const UiDraw& ui, int w) {
     return out + "]";
 }
 
+// Pieces of the look a check of the picture looks for by name (the map's
+// markers and path, the pills, the bottom bar…), in window pixels.
+std::string MarksJson(const UiDraw& ui, int w) {
+    const float s = ui.canvasW > 0 ? float(w) / ui.canvasW : 1.0f;
+    std::string out = "[";
+    for (const UiItem& it : ui.items) {
+        if (it.tag.empty() || it.color.a < 0.05f) continue;
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "%s[%.1f,%.1f,%.1f,%.1f,%.3f,%.3f,%.3f,", out.size() > 1 ? "," : "", it.x * s,
+                      it.y * s, it.w * s, it.h * s, it.color.r, it.color.g, it.color.b);
+        out += buf + JsonString(it.tag) + "]";
+    }
+    return out + "]";
+}
+
 bool SavePicture(const Renderer& r, const std::string& path, const FrameDraw& frame, const std::string& gameJson) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
@@ -163,11 +178,11 @@ bool SavePicture(const Renderer& r, const std::string& path, const FrameDraw& fr
             if (b == "[]") return a;
             return a.substr(0, a.size() - 1) + "," + b.substr(1);
         };
-        std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"marks\":%s,\"cards\":%s,\"labels\":%s,\"fills\":%s,\"game\":%s}\n", w, h,
-                     RopesJson(frame.board, w, h).c_str(), MarksJson(frame.board, w, h).c_str(),
+        std::fprintf(f, "{\"width\":%d,\"height\":%d,\"ropes\":%s,\"pinMarks\":%s,\"cards\":%s,\"labels\":%s,\"fills\":%s,\"marks\":%s,\"game\":%s}\n", w, h,
+                     RopesJson(frame.board, w, h).c_str(), PinMarksJson(frame.board, w, h).c_str(),
                      both(CardsJson(frame.ui, w), CardsJson(frame.overlay, w)).c_str(),
                      both(LabelsJson(frame.ui, w), LabelsJson(frame.overlay, w)).c_str(), FillsJson(frame.ui, w).c_str(),
-                     gameJson.c_str());
+                     MarksJson(frame.ui, w).c_str(), gameJson.c_str());
         std::fclose(f);
     }
     std::string error;

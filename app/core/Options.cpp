@@ -28,6 +28,7 @@ const char* UsageText() {
            "  --screenshot FILE       write a PNG of the window at the end (script, --frames, or on quit)\n"
            "  --frames N              quit after N frames\n"
            "  --play LEVEL            open that level at start, as the level picker does\n"
+           "  --test-mode             the service host's test switch on (testers' tools such as the level picker)\n"
            "  --demo                  draw the built-in test board instead of the game\n"
            "  --bench N               measure N frames and print the frame cost\n"
            "  --msaa N                multisampling samples: 0 (off), 2, 4 (default; off on a software renderer) or 8\n"
@@ -64,6 +65,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.vsync = false;
         } else if (a == "--mute") {
             o.mute = true;
+        } else if (a == "--test-mode") {
+            o.testMode = true;
         } else if (a == "--from-loading") {
             o.fromLoading = true;
         } else if (a == "--data-dir") {

@@ -17,6 +17,7 @@ struct Options {
     std::string screenshot;     // PNG written at the end (or at --frames)
     std::string assetsDir;      // empty: found next to the binary or installed
     bool demo = false;          // the synthetic board, no game
+    bool testMode = false;      // the service host's test switch on
     int playLevel = 0;          // open this level at start, as the level picker does (0: home)
     int frames = 0;             // stop after this many frames (0: run until closed)
     int bench = 0;              // frames to measure for the frame-cost report

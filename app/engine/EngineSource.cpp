@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/audio/AudioDevice.h"
+#include "app/audio/Celebration.h"
 #include "app/core/AssetPaths.h"
 #include "app/game/BoardReader.h"
 #include "app/ui/UiReader.h"
@@ -25,6 +26,8 @@
 #include "platform/ui/InputField.h"
 #include "progression/DataManager.h"
 #include "progression/PopupManager.h"
+#include "progression/SoundManager.h"
+#include "progression/WinPopup.h"
 #ifdef PLEXO_APP_HAS_ADS
 #include "app/ads/AdLayer.h"
 #include "app/ads/PromoPictures.h"
@@ -154,10 +157,19 @@ public:
             GameManager::Instance()->OpenGameplay();
             playLevel_ = 0;
         }
+        if (audio_) {
+            const auto found = PopupManager::popupDicts.find(PopupType::Win);
+            const auto* win =
+                found != PopupManager::popupDicts.end() ? dynamic_cast<const WinPopup*>(found->second) : nullptr;
+            for (const std::string& clip : celebration_.Step(win && win->IsOpen(), win ? win->coinIconBounces : 0,
+                                                             SoundManager::sound()))
+                audio_->Play(clip);
+        }
         ReadEngineFrame(width, height, out);
     }
 
 private:
+    CelebrationSounds celebration_;
     AudioDevice* audio_;
     int playLevel_ = 0;
     bool windowPaused_ = false;
@@ -323,6 +335,13 @@ bool EngineGameLinked() {
 }
 
 bool ApplyRemoteConfigOption(const Options& o, std::string* error) {
+    if (o.testMode) {
+        // The host's test switch, as plexo-sim's --test-mode sets it.
+        setenv("PLEXO_TEST_MODE", "1", 1);
+#ifdef PLEXO_APP_HAS_SERVICE_OVERRIDES
+        FrontEndServiceOverrides().isTestMode = true;
+#endif
+    }
     if (o.remoteConfig.empty()) return true;
     std::error_code ec;
     std::filesystem::path file = std::filesystem::absolute(o.remoteConfig, ec);

@@ -267,23 +267,27 @@ sim::SimFieldRegistration windowField("window", []() -> nlohmann::json {
             {"paused", engine::Application::isPaused()}};
 });
 
-// The script's "# sim-options: ..." first line names --from-loading.
-bool AsksToStartAtLoading(const std::string& script) {
+// The script's "# sim-options: ..." first line names this option.
+bool ScriptAsks(const std::string& script, const char* option) {
     std::ifstream in(script);
     std::string first;
     if (!std::getline(in, first) || !first.starts_with("# sim-options:")) return false;
     std::istringstream words(first.substr(14));
     for (std::string w; words >> w;)
-        if (w == "--from-loading") return true;
+        if (w == option) return true;
     return false;
 }
+bool AsksToStartAtLoading(const std::string& script) { return ScriptAsks(script, "--from-loading"); }
 
 }  // namespace
 
 bool HasSimRunner() { return true; }
 
 int RunSimScriptInWindow(const Options& o, int width, int height, Presenter present, std::string* error) {
-    if (!ApplyRemoteConfigOption(o, error)) return 2;
+    Options withScript = o;
+    // The scenario runner's --test-mode, as the script's first line gives it.
+    withScript.testMode = o.testMode || ScriptAsks(o.script, "--test-mode");
+    if (!ApplyRemoteConfigOption(withScript, error)) return 2;
     std::ifstream in(o.script);
     if (!in) {
         *error = "cannot read the script " + o.script;

@@ -65,6 +65,13 @@ struct BoardDraw {
 // ---- UI on the reference canvas --------------------------------------------
 
 enum class UiKind { Panel, Icon, Text, Image };
+// How a panel's inside is shaded, beyond its flat colour.
+enum class UiStyle {
+    Flat,
+    Rope,   // a lit tube with twisted strands, like the board's ropes (across its shorter side)
+    Burst,  // rays turning about the centre, fading outwards
+    Glow,   // a soft round light, clear at its edge
+};
 enum class FillMethod { None, Horizontal, Vertical };
 
 struct UiItem {
@@ -77,6 +84,12 @@ struct UiItem {
     float outlineWidth = 0;
     float shadowBlur = 0;       // panels: a soft drop shadow this wide (0: none)
     bool card = false;          // a dialog's card (what a check of a popup looks for)
+    // Panels: a linear gradient from `color` (top, or left) to `color2`.
+    enum class Gradient { None, Vertical, Horizontal } gradient = Gradient::None;
+    Rgba color2{0, 0, 0, 0};
+    UiStyle style = UiStyle::Flat;
+    float phase = 0;            // Rope: strand period (canvas units); Burst: turn (radians)
+    std::string tag;            // what a check of the picture looks for ("marker_current", "map_rope"…)
     FillMethod fill = FillMethod::None;
     float fillAmount = 1;
     uint32_t glyph = 0;         // icon codepoint in the icon font

@@ -35,5 +35,6 @@ constexpr uint32_t kWarning = 0xf071;
 constexpr uint32_t kSpinner = 0xf110;
 constexpr uint32_t kStepForward = 0xf051;
 constexpr uint32_t kExternalLink = 0xf08e;
+constexpr uint32_t kTh = 0xf00a;  // a grid of squares: the level picker
 
 }  // namespace plexo::app::icons

@@ -1,5 +1,6 @@
 #include "app/render/SpriteBook.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "app/render/Icons.h"
@@ -22,6 +23,7 @@ constexpr Rgba kGrey{0.62f, 0.62f, 0.68f, 1};
 constexpr Rgba kGold{0.96f, 0.70f, 0.15f, 1};
 constexpr Rgba kOrange{0.98f, 0.58f, 0.20f, 1};
 constexpr Rgba kBlue{0.25f, 0.58f, 0.95f, 1};
+constexpr Rgba kSlate{0.30f, 0.33f, 0.42f, 1};
 
 SpriteLook Make(SpriteShape shape, float radius, Rgba base, uint32_t glyph = 0, Rgba glyphColor = kWhite) {
     SpriteLook l;
@@ -70,7 +72,15 @@ const Word* IconWord(const std::string& n) {
     return nullptr;
 }
 
+SpriteLook With(SpriteLook l, SpriteEffect e) {
+    l.effect = e;
+    return l;
+}
+
 }  // namespace
+
+Rgba BackdropTop(Rgba t) { return {t.r * 0.55f, t.g * 0.62f, std::min(1.0f, t.b * 0.98f), 1}; }
+Rgba BackdropBottom(Rgba t) { return {t.r + (1 - t.r) * 0.55f, t.g + (1 - t.g) * 0.5f, t.b + (1 - t.b) * 0.5f, 1}; }
 
 SpriteLook LookUpSprite(const std::string& name) {
     const std::string n = Lower(name);
@@ -90,18 +100,28 @@ SpriteLook LookUpSprite(const std::string& name) {
     // title ribbon and the close button take the state's colour.
     if (n.rfind("popup_", 0) == 0) {
         const Rgba state = has("veryhard") ? kRed : has("hard") ? kOrange : kViolet;
-        if (has("_title")) return Make(SpriteShape::Panel, 0.5f, state);
+        // The ribbon lies in the card's band, of the band's own colour: only
+        // its caption shows, as every dialog's title does.
+        if (has("_title")) {
+            SpriteLook l = Make(SpriteShape::Panel, 0.5f, state);
+            l.base.a = 0;
+            return l;
+        }
         if (has("_x")) return Make(SpriteShape::Panel, 0.5f, kRed);
         if (has("_bg")) {
             SpriteLook l = Make(SpriteShape::Panel, 0.08f, kWhite);
             l.outline = true;
             if (has("hard")) l.outlineColor = state;
+            l.effect = SpriteEffect::Card;
+            l.accent = state;
+            l.band = kCardBand;
             return l;
         }
     }
-    // Pictures of words: a ribbon with the words on it.
+    // Pictures of words: the words in the title band.
     if (has("timeoutsprite") || has("outofmovesprite")) {
         SpriteLook l = Make(SpriteShape::Panel, 0.5f, kViolet);
+        l.base.a = 0;
         l.label = has("timeout") ? "Time out!" : "Out of moves!";
         return l;
     }
@@ -113,11 +133,33 @@ SpriteLook LookUpSprite(const std::string& name) {
     if (has("level_marker")) {
         SpriteLook l = Make(SpriteShape::Panel, 0.5f, has("current") ? kGold : kViolet);
         l.outline = false;
+        l.effect = SpriteEffect::Marker;
+        l.current = has("current");
+        l.accent = {1.0f, 0.86f, 0.35f, 1};
         return l;
     }
-    if (has("toggle_")) return Make(SpriteShape::Panel, 0.5f, kWhite);
-    // Full-screen pictures: the image's colour is the whole look.
-    if (has("home_bg") || has("scene_change") || has("background")) return Make(SpriteShape::Box, 0, kWhite);
+    // The map's path: pieces of rope laid end to end.
+    if (has("vora_piece")) return With(Make(SpriteShape::Panel, 0.2f, kWhite), SpriteEffect::Rope);
+    if (has("map_fade")) return With(Make(SpriteShape::Box, 0, kWhite), SpriteEffect::Fade);
+    if (has("burst")) return With(Make(SpriteShape::Box, 0, kWhite), SpriteEffect::Burst);
+    // A switch: on is green with the knob at the right, off grey with it at
+    // the left, and each says which in words.
+    if (has("toggle_")) {
+        SpriteLook l = With(Make(SpriteShape::Panel, 0.5f, kWhite), SpriteEffect::Switch);
+        l.on = has("_on");
+        l.label = l.on ? "ON" : "OFF";
+        l.accent = l.on ? kGreen : kGrey;
+        return l;
+    }
+    if (has("input")) {
+        SpriteLook l = With(Make(SpriteShape::Panel, 0.3f, kWhite), SpriteEffect::Field);
+        l.outlineColor = {0.62f, 0.55f, 0.95f, 1};
+        return l;
+    }
+    // The home screen's background has depth; other full-screen pictures are
+    // their image's colour.
+    if (has("home_bg")) return With(Make(SpriteShape::Box, 0, kWhite), SpriteEffect::Backdrop);
+    if (has("scene_change") || has("background")) return Make(SpriteShape::Box, 0, kWhite);
     // Screen-edge effects (freeze, time warning): a thick border only.
     if (has("freeze_frame") || has("warning_frame")) return Make(SpriteShape::Frame, 0, kWhite);
     // Counters on the bars: a pill with its icon at the left end.
@@ -130,7 +172,7 @@ SpriteLook LookUpSprite(const std::string& name) {
     if (has("bar_fill") || has("bar_frame") || has("_bar")) return Make(SpriteShape::Panel, 0.5f, kWhite);
     if (has("badge") || has("dot")) return Make(SpriteShape::Panel, 0.5f, kWhite);
     // A menu bar is a panel of the screen, not a dialog: no card border.
-    if (has("menu")) return Make(SpriteShape::Panel, 0.15f, kWhite);
+    if (has("menu")) return With(Make(SpriteShape::Panel, 0.15f, kWhite), SpriteEffect::Bar);
     if (has("popup") || has("panel") || has("dialog")) {
         SpriteLook l = Make(SpriteShape::Panel, 0.08f, kWhite);
         l.outline = true;
@@ -145,7 +187,11 @@ SpriteLook LookUpSprite(const std::string& name) {
         if (has("orange")) return Make(SpriteShape::Panel, 0.5f, kOrange);
         if (has("blue")) return Make(SpriteShape::Panel, 0.5f, kBlue);
         // A button named after what it does shows that as its icon.
+        // "Add" buttons show their thing in its own colour, so the "+" on it reads.
+        if (icon && has("add")) return Make(SpriteShape::PanelIcon, 0.3f, kViolet, icon->glyph, icon->color);
         if (icon) return Make(SpriteShape::PanelIcon, 0.3f, kViolet, icon->glyph, kWhite);
+        // The level picker (a testers' tool): a grid of levels.
+        if (has("level")) return Make(SpriteShape::PanelIcon, 0.3f, kSlate, icons::kTh, kWhite);
         return Make(SpriteShape::Panel, 0.5f, kViolet);
     }
     if (icon) return Make(SpriteShape::Icon, 0, icon->color, icon->glyph);

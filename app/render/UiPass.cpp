@@ -39,7 +39,8 @@ void main() {
 
 // Mode 0: rounded rectangle from its distance field (anti-aliased edge and
 // border); mode 1: a glyph from the atlas; mode 2: a soft drop shadow;
-// mode 3: a picture (RGBA texture) tinted by the colour.
+// mode 3: a picture (RGBA texture) tinted by the colour; 4: a rope; 5: a
+// burst of rays; 6: a soft round light.
 const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
@@ -54,8 +55,46 @@ float roundRect(vec2 p, vec2 halfSize, float r) {
 }
 void main() {
     float mode = vParam.y;
-    if (mode > 2.5) {
+    if (mode > 2.5 && mode < 3.5) {
         fragColor = texture(uAtlas, vUv) * vColor;
+        return;
+    }
+    if (mode > 3.5 && mode < 4.5) {
+        // A rope: lit across its shorter side, strands twisting along it.
+        // The strands follow the window's own pixels, so pieces laid end to
+        // end read as one rope.
+        float d = roundRect(vShape.xy, vShape.zw, vParam.x);
+        float inside = clamp(0.5 - d, 0.0, 1.0);
+        bool upright = vShape.w >= vShape.z;
+        float across = clamp(upright ? vShape.x / vShape.z : vShape.y / vShape.w, -1.0, 1.0);
+        float along = upright ? gl_FragCoord.y : gl_FragCoord.x;
+        float period = max(vParam.w, 4.0);
+        float s = fract((along + across * period * 0.9) / period);
+        float groove = smoothstep(0.0, 0.2, s) * smoothstep(1.0, 0.8, s);
+        float shade = sqrt(max(0.0, 1.0 - across * across));
+        vec3 c = vColor.rgb * (0.45 + 0.62 * shade) * mix(0.70, 1.0, groove);
+        c += vec3(pow(max(0.0, 1.0 - abs(across + 0.38) * 3.2), 2.0) * 0.40 * groove);
+        if (vParam.z > 0.0) {
+            float inner = clamp(0.5 - (d + vParam.z), 0.0, 1.0);
+            c = mix(vOutline.rgb, c, inner);
+        }
+        fragColor = vec4(c, vColor.a * inside);
+        return;
+    }
+    if (mode > 4.5 && mode < 5.5) {
+        // A burst: rays turning about the centre, fading outwards.
+        vec2 p = vShape.xy / min(vShape.z, vShape.w);
+        float r = length(p);
+        float rays = smoothstep(-0.3, 0.3, sin((atan(p.y, p.x) + vParam.w) * 12.0));
+        float fall = 1.0 - smoothstep(0.12, 1.0, r);
+        fragColor = vec4(vColor.rgb, vColor.a * rays * fall);
+        return;
+    }
+    if (mode > 5.5) {
+        // A soft round light.
+        float r = length(vShape.xy / vShape.zw);
+        float a = 1.0 - smoothstep(0.0, 1.0, r);
+        fragColor = vec4(vColor.rgb, vColor.a * a * a);
         return;
     }
     if (mode > 0.5 && mode < 1.5) {
@@ -105,6 +144,10 @@ struct UiPass::Impl {
     };
     std::vector<Batch> batches;
     Clip clip;  // of the item being emitted
+    // The next quads' gradient and style parameter (Panel sets them for its face only).
+    UiItem::Gradient gradient = UiItem::Gradient::None;
+    Rgba color2;
+    float param = 0;
     GLuint whiteTex = 0;
 
     void Quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Rgba c, float mode,
@@ -112,10 +155,15 @@ struct UiPass::Impl {
         float hw = (x1 - x0) * 0.5f, hh = (y1 - y0) * 0.5f;
         float cx = x0 + hw, cy = y0 + hh;
         // Panels grow by a pixel so the anti-aliased edge has room.
-        float grow = mode == 0 ? 1.0f : mode == 2 ? border : 0.0f;
+        float grow = (mode == 0 || mode == 4) ? 1.0f : mode == 2 ? border : 0.0f;
         float qx0 = x0 - grow, qy0 = y0 - grow, qx1 = x1 + grow, qy1 = y1 + grow;
         auto vtx = [&](float x, float y, float u, float v) {
-            verts.push_back({x, y, u, v, c.r, c.g, c.b, c.a, x - cx, y - cy, hw, hh, radius, mode, border, 0,
+            // A gradient is the vertices' own colours, blended by the rasteriser.
+            const bool second = gradient == UiItem::Gradient::Vertical     ? y > cy
+                                : gradient == UiItem::Gradient::Horizontal ? x > cx
+                                                                           : false;
+            const Rgba& k = second ? color2 : c;
+            verts.push_back({x, y, u, v, k.r, k.g, k.b, k.a, x - cx, y - cy, hw, hh, radius, mode, border, param,
                              outline.r, outline.g, outline.b, outline.a});
         };
         if (batches.empty() || batches.back().texture != tex || !(batches.back().clip == clip))
@@ -281,7 +329,18 @@ struct UiPass::Impl {
             Quad(x0, y0 + drop, x1, y1 + drop, 0, 0, 0, 0, {0.10f, 0.06f, 0.20f, 0.28f * it.color.a}, 2, r, blur, {},
                  whiteTex);
         }
-        Quad(x0, y0, x1, y1, 0, 0, 0, 0, it.color, 0, r, it.outlineWidth * s, it.outline, whiteTex);
+        float mode = 0;
+        switch (it.style) {
+            case UiStyle::Flat: break;
+            case UiStyle::Rope: mode = 4, param = it.phase * s; break;
+            case UiStyle::Burst: mode = 5, param = it.phase; break;
+            case UiStyle::Glow: mode = 6; break;
+        }
+        gradient = it.gradient;
+        color2 = it.color2;
+        Quad(x0, y0, x1, y1, 0, 0, 0, 0, it.color, mode, r, it.outlineWidth * s, it.outline, whiteTex);
+        gradient = UiItem::Gradient::None;
+        param = 0;
     }
 
     void Image(const UiItem& it, float s) {
@@ -327,7 +386,8 @@ void UiPass::Render(const UiDraw& ui, int width, int height) {
     d.batches.clear();
     const float s = ui.canvasW > 0 ? float(width) / ui.canvasW : 1.0f;
     for (const UiItem& it : ui.items) {
-        if (it.color.a <= 0.001f && it.outline.a <= 0.001f) continue;
+        const bool secondShown = it.gradient != UiItem::Gradient::None && it.color2.a > 0.001f;
+        if (it.color.a <= 0.001f && it.outline.a <= 0.001f && !secondShown) continue;
         d.clip = {};
         if (it.clipW >= 0) {
             if (it.clipW <= 0 || it.clipH <= 0) continue;  // masked away entirely

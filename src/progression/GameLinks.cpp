@@ -104,6 +104,7 @@ std::string GameLinks::AssetPath(const std::string& resourcePath) {
 
 void GameLinks::Reset() {
     testLog = nullptr;
+    testSwitch = nullptr;
     showInterstitial = nullptr;
     showRewardVideo = nullptr;
     haveReadyRewardVideo = nullptr;

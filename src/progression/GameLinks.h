@@ -77,6 +77,11 @@ struct GameLinks {
     static void LogEvent(const std::string& name);
     static void LogEventLevelEnd(int32_t level, const std::string& mode, bool isWin);
 
+    // The service host's test switch (VeyGame.isTestMode), wired by the scene;
+    // unwired it is off. Testers' tools (the level picker) live behind it.
+    static inline std::function<bool()> testSwitch;
+    static bool TestSwitch() { return testSwitch && testSwitch(); }
+
     // The test-mode logger (LogManager.Log): shown only with the host's test
     // switch on. Wired by the scene.
     static inline std::function<void(const std::string&)> testLog;

@@ -33,6 +33,8 @@ int32_t SelectLevel::ParseLevel(const std::string& text) {
 }
 
 void SelectLevel::OpenPopup() {
+    // A testers' tool: a player's build never opens it.
+    if (!GameLinks::TestSwitch()) return;
     message.clear();
     BasePopup::OpenPopup();
 }

@@ -1,6 +1,7 @@
 #include "scene/ProgressionSceneBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "ads/VeyAds.h"
@@ -111,6 +112,14 @@ struct ProgressionScene::Ui {
         int32_t adsNotReadySeen = 0;
         float adsNotReadyAt = -1.0f;
         std::vector<Node*> coins;
+        // The celebration, drawn only: the burst growing in, the counter
+        // swelling as each coin lands.
+        Node* burst = nullptr;
+        Node* counter = nullptr;
+        bool wasOpen = false;
+        float openedAt = 0.0f;
+        int32_t bouncesSeen = 0;
+        float bounceAt = -1.0f;
     } win;
     struct TimeOutUi {
         ui::Text* coinText = nullptr;
@@ -161,6 +170,7 @@ struct ProgressionScene::Ui {
     std::vector<Node*> markers;
     std::vector<ui::Image*> markerIcons;
     std::vector<ui::Text*> markerNumbers;
+    Node* selectLevelButton = nullptr;
     ui::InputField* levelInput = nullptr;
     ui::Text* levelInputText = nullptr;
     ui::Text* levelMessage = nullptr;
@@ -177,6 +187,17 @@ namespace {
 
 constexpr ui::Color kDim{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr ui::Color kPanel{0.98f, 0.96f, 0.92f, 1.0f};
+constexpr ui::Color kWhite{1, 1, 1, 1};
+constexpr ui::Color kHomeSky{0.55f, 0.78f, 0.95f, 1.0f};
+// Dialog cards share one layout: a title band across the top (150 units; a
+// third of a shorter card), its title centred in it and the close button at
+// its right end; the body below on a grid of 30-unit steps.
+constexpr float kCardH = 900.0f;
+constexpr float kBand = 150.0f;
+constexpr Vec2 kTitleAt{0, kCardH / 2 - kBand / 2};
+constexpr Vec2 kTitleSize{620, 110};
+constexpr Vec2 kCloseAt{350, kCardH / 2 - kBand / 2};
+constexpr Vec2 kCloseSize{90, 90};
 
 using uinodes::AddImage;
 using uinodes::AddText;
@@ -305,6 +326,10 @@ void ProgressionScene::Start() {
     GameLinks::showBanner = [] {
         if (auto* ads = VeyGame::Get<VeyAds>()) ads->ShowBanner();
     };
+    GameLinks::testSwitch = [] {
+        const VeyGame* host = VeyGame::Instance();
+        return host && host->isTestMode;
+    };
     GameLinks::logEvent = [](const std::string& name) {
         if (auto* a = VeyGame::Get<VeyAnalytics>()) a->LogGameEvent(name);
     };
@@ -358,13 +383,15 @@ void ProgressionScene::Build() {
     // Home screen: coins, hearts, Play and Settings.
     u.home = FullScreen("Home", canvasNode);
     homeManager = u.home->AddBehaviour<HomeManager>();
-    AddImage(u.home, "home_bg", {0.55f, 0.78f, 0.95f, 1.0f});
+    AddImage(u.home, "home_bg", kHomeSky);
     Node* coins = Rect("Coins", u.home, top, top, {0.5f, 1.0f}, {-250, -60}, {320, 110});
     AddImage(coins, "coin_frame", kPanel, false);
     u.coinText = AddText(coins, "HomeManager.coinText", {20, 0}, {260, 100}, "0", 52.0f);
     u.heartZone = Rect("HeartZone", u.home, top, top, {0.5f, 1.0f}, {250, -60}, {320, 110});
     AddImage(u.heartZone, "heart_frame", kPanel, false);
-    u.livesText = AddText(u.heartZone, "LifeProcess.livesText", {-80, 0}, {100, 100}, "5", 52.0f);
+    // The life count stands on the pill's heart.
+    u.livesText = AddText(u.heartZone, "LifeProcess.livesText", {-114, 0}, {80, 80}, "5", 44.0f, {0.86f, 0.22f, 0.27f, 1});
+    u.livesText->bold = true;
     ButtonBox("PlayButton", u.home, {0, -500}, {520, 180}, "button_play", "Play", "HomeManager.PlayButton",
               [this] { homeManager->PlayButton(); });
     ButtonBox("SettingButton", u.home, {440, 720}, {130, 130}, "button_setting", "", "HomeManager.Setting",
@@ -454,9 +481,9 @@ void ProgressionScene::Build() {
     auto popup = [&](const char* name, const char* title) {
         Node* n = FullScreen(name, canvasNode);
         AddImage(n, "", kDim);
-        Node* panel = Centered("Panel", n, {0, 0}, {860, 900});
+        Node* panel = Centered("Panel", n, {0, 0}, {860, kCardH});
         AddImage(panel, "popup_bg", kPanel);
-        AddText(panel, "Title", {0, 360}, {700, 100}, title, 64.0f);
+        AddText(panel, "Title", kTitleAt, kTitleSize, title, 64.0f, kWhite)->bold = true;
         n->SetActive(false);
         return panel;
     };
@@ -464,9 +491,9 @@ void ProgressionScene::Build() {
     // The ribbon's caption, when its picture carries no words of its own.
     auto skinned = [&](PopupStateChange* p, Node* panel, const char* caption = "") {
         auto* bg = panel->GetBehaviour<ui::Image>();
-        Node* title = Centered("TitleImg", panel, {0, 470}, {620, 130});
+        Node* title = Centered("TitleImg", panel, kTitleAt, kTitleSize);
         auto* titleImg = AddImage(title, "", {1, 1, 1, 1}, false);
-        if (*caption) AddText(title, "Caption", {0, 0}, {600, 120}, caption, 60.0f, {1, 1, 1, 1});
+        if (*caption) AddText(title, "Caption", {0, 0}, kTitleSize, caption, 60.0f, kWhite)->bold = true;
         title->SetSiblingIndex(0);
         auto* x = panel->Find("CloseButton") ? panel->Find("CloseButton")->GetBehaviour<ui::Image>() : nullptr;
         u.skins.push_back({p, {bg, titleImg, x}});
@@ -474,30 +501,30 @@ void ProgressionScene::Build() {
 
     Node* purchasePanel = popup("PurchaseItemPopup", "");
     purchaseItemPopup = purchasePanel->parent()->AddBehaviour<PurchaseItemPopup>();
-    u.purchaseTitle = AddText(purchasePanel, "PurchaseItemPopup.titleTextImg", {0, 300}, {700, 80}, "", 48.0f);
-    u.purchaseDescription = AddText(purchasePanel, "PurchaseItemPopup.description", {0, -10}, {760, 160}, "", 42.0f);
-    Node* purchaseWallet = Centered("Coins", purchasePanel, {0, -130}, {300, 80});
+    u.purchaseTitle = AddText(purchasePanel, "PurchaseItemPopup.titleTextImg", {0, 240}, {700, 80}, "", 48.0f);
+    u.purchaseDescription = AddText(purchasePanel, "PurchaseItemPopup.description", {0, -60}, {760, 150}, "", 42.0f);
+    Node* purchaseWallet = Centered("Coins", purchasePanel, {0, -180}, {300, 80});
     AddImage(purchaseWallet, "coin_frame", {1, 0.93f, 0.7f, 1}, false);
     u.purchaseCoins = AddText(purchaseWallet, "PurchaseItemPopup.totalCoinText", {30, 0}, {240, 80}, "", 42.0f);
-    ButtonBox("BuyButton", purchasePanel, {0, -280}, {420, 150}, "button_green", "", "PurchaseItemPopup.BuyItem",
+    ButtonBox("BuyButton", purchasePanel, {0, -330}, {420, 150}, "button_green", "", "PurchaseItemPopup.BuyItem",
               [this] { purchaseItemPopup->BuyItem(); });
     AddImage(Centered("Coin", purchasePanel->Find("BuyButton"), {-110, 0}, {70, 70}), "coin", {1, 1, 1, 1}, false);
     u.purchasePrice = AddText(purchasePanel->Find("BuyButton"), "PurchaseItemPopup.coinText", {30, 0}, {280, 140}, "",
                               52.0f, {1, 1, 1, 1});
-    ButtonBox("CloseButton", purchasePanel, {380, 400}, {100, 100}, "button_close", "X", "PurchaseItemPopup.ClosePopup",
+    ButtonBox("CloseButton", purchasePanel, kCloseAt, kCloseSize, "button_close", "X", "PurchaseItemPopup.ClosePopup",
               [this] { purchaseItemPopup->ClosePopup(); });
     skinned(purchaseItemPopup, purchasePanel, "Booster");
-    u.purchaseIcon = AddImage(Centered("IconImg", purchasePanel, {0, 160}, {180, 180}), "", {1, 1, 1, 1}, false);
+    u.purchaseIcon = AddImage(Centered("IconImg", purchasePanel, {0, 100}, {180, 180}), "", {1, 1, 1, 1}, false);
     Node* unlockPanel = popup("UnlockItemPopup", "");
     unlockItemPopup = unlockPanel->parent()->AddBehaviour<UnlockItemPopup>();
-    u.unlockName = AddText(unlockPanel, "UnlockItemPopup.itemNameText", {0, 300}, {700, 80}, "", 56.0f);
-    u.unlockDescription = AddText(unlockPanel, "UnlockItemPopup.description", {0, -40}, {760, 160}, "", 42.0f);
-    ButtonBox("ClaimButton", unlockPanel, {0, -280}, {420, 150}, "button_green", "Claim", "UnlockItemPopup.Claim",
+    u.unlockName = AddText(unlockPanel, "UnlockItemPopup.itemNameText", {0, 240}, {700, 80}, "", 56.0f);
+    u.unlockDescription = AddText(unlockPanel, "UnlockItemPopup.description", {0, -90}, {760, 150}, "", 42.0f);
+    ButtonBox("ClaimButton", unlockPanel, {0, -300}, {420, 150}, "button_green", "Claim", "UnlockItemPopup.Claim",
               [this] { unlockItemPopup->Claim(); });
-    ButtonBox("CloseButton", unlockPanel, {380, 400}, {100, 100}, "button_close", "X", "UnlockItemPopup.ClosePopup",
+    ButtonBox("CloseButton", unlockPanel, kCloseAt, kCloseSize, "button_close", "X", "UnlockItemPopup.ClosePopup",
               [this] { unlockItemPopup->ClosePopup(); });
     skinned(unlockItemPopup, unlockPanel, "New booster!");
-    u.unlockIcon = AddImage(Centered("IconImg", unlockPanel, {0, 150}, {220, 220}), "", {1, 1, 1, 1}, false);
+    u.unlockIcon = AddImage(Centered("IconImg", unlockPanel, {0, 90}, {200, 200}), "", {1, 1, 1, 1}, false);
 
     // Lives panel: its countdown runs on the node that stays active.
     lifeProcess = Node::Create("LifeProcess", u.screens)->AddBehaviour<LifeProcess>();
@@ -510,10 +537,16 @@ void ProgressionScene::Build() {
         winPopup = root->AddBehaviour<WinPopup>();
         u.win.root = root;
         u.win.group = root->AddBehaviour<ui::CanvasGroup>();
-        Node* counter = Centered("CoinCounter", panel, {-170, 240}, {300, 100});
+        // The burst turns behind the trophy while the popup is up.
+        u.win.burst = Centered("Burst", panel, {0, 50}, {440, 440});
+        AddImage(u.win.burst, "win_burst", {1, 1, 1, 1}, false);
+        Node* counter = Centered("CoinCounter", panel, {-170, 225}, {300, 100});
+        u.win.counter = counter;
+        // The coins land on the counter's coin, at its left end.
+        winPopup->targetPoint = {-170.0f - 150.0f + 42.0f, 225.0f};
         AddImage(counter, "coin_frame", {1, 0.93f, 0.7f, 1}, false);
         u.win.coinText = AddText(counter, "WinPopup.coinText", {30, 0}, {220, 90}, "0", 50.0f);
-        Node* rewardBox = Centered("Reward", panel, {120, 240}, {260, 100});
+        Node* rewardBox = Centered("Reward", panel, {120, 225}, {260, 100});
         Node* trophy = Centered("Trophy", panel, {0, 50}, {240, 240});
         AddImage(trophy, "trophy", {1, 1, 1, 1}, false);
         u.win.priceText.push_back(AddText(rewardBox, "WinPopup.priceText", {0, 0}, {260, 90}, "", 56.0f));
@@ -546,18 +579,18 @@ void ProgressionScene::Build() {
         Node* panel = popup("TimeOut", "");
         Node* root = panel->parent();
         timeOut = root->AddBehaviour<TimeOut>();
-        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "TimeOut.Close",
+        ButtonBox("CloseButton", panel, kCloseAt, kCloseSize, "button_close", "X", "TimeOut.Close",
                   [this] { timeOut->Close(); });
         skinned(timeOut, panel);
         u.timeOut.title = panel->Find("TitleImg")->GetBehaviour<ui::Image>();
-        Node* icon = Centered("Icon", panel, {0, 170}, {220, 220});
+        Node* icon = Centered("Icon", panel, {0, 90}, {200, 200});
         u.timeOut.icon = AddImage(icon, "iconTimeOut", {1, 1, 1, 1}, false);
-        u.timeOut.bonusText = AddText(panel, "TimeOut.bonusText", {150, 100}, {200, 90}, "", 60.0f);
-        u.timeOut.description = AddText(panel, "TimeOut.description", {0, -20}, {760, 120}, "", 42.0f);
-        Node* coins = Centered("Coins", panel, {0, 330}, {300, 80});
+        u.timeOut.bonusText = AddText(panel, "TimeOut.bonusText", {150, 30}, {200, 90}, "", 60.0f);
+        u.timeOut.description = AddText(panel, "TimeOut.description", {0, -90}, {760, 120}, "", 42.0f);
+        Node* coins = Centered("Coins", panel, {0, 240}, {300, 80});
         AddImage(coins, "coin_frame", {1, 0.93f, 0.7f, 1}, false);
         u.timeOut.coinText = AddText(coins, "TimeOut.coinText", {30, 0}, {240, 80}, "", 44.0f);
-        Node* buy = ButtonBox("ContinueButton", panel, {0, -250}, {460, 150}, "button_green", "", "TimeOut.Continue",
+        Node* buy = ButtonBox("ContinueButton", panel, {0, -300}, {460, 150}, "button_green", "", "TimeOut.Continue",
                               [this] { timeOut->Continue(); });
         AddImage(Centered("Coin", buy, {-120, 0}, {70, 70}), "coin", {1, 1, 1, 1}, false);
         u.timeOut.priceText = AddText(buy, "TimeOut.priceText", {30, 0}, {300, 140}, "", 52.0f, {1, 1, 1, 1});
@@ -567,10 +600,10 @@ void ProgressionScene::Build() {
     {
         Node* panel = popup("RetryPopup", "");
         retryPopup = panel->parent()->AddBehaviour<RetryPopup>();
-        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "RetryPopup.Close",
+        ButtonBox("CloseButton", panel, kCloseAt, kCloseSize, "button_close", "X", "RetryPopup.Close",
                   [this] { retryPopup->Close(); });
         skinned(retryPopup, panel, "Retry");
-        u.retry.topDes = AddText(panel, "RetryPopup.topDes", {0, 250}, {760, 100}, "", 56.0f);
+        u.retry.topDes = AddText(panel, "RetryPopup.topDes", {0, 240}, {760, 90}, "", 56.0f);
         Node* heart = Centered("Heart", panel, {0, 60}, {200, 200});
         AddImage(heart, "heart_big", {0.95f, 0.3f, 0.35f, 1}, false);
         u.retry.heartText = AddText(heart, "RetryPopup.heartText", {0, 0}, {200, 200}, "", 70.0f, {1, 1, 1, 1});
@@ -587,7 +620,7 @@ void ProgressionScene::Build() {
     {
         Node* panel = popup("GiveupPopup", "");
         giveupPopup = panel->parent()->AddBehaviour<GiveupPopup>();
-        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "GiveupPopup.ClosePopup",
+        ButtonBox("CloseButton", panel, kCloseAt, kCloseSize, "button_close", "X", "GiveupPopup.ClosePopup",
                   [this] { giveupPopup->ClosePopup(); });
         skinned(giveupPopup, panel, "Give up");
         AddText(panel, "GiveupPopup.text", {0, 150}, {760, 200}, "If you leave now you will lose one heart!", 46.0f);
@@ -598,12 +631,12 @@ void ProgressionScene::Build() {
     {
         Node* panel = popup("NoHeartLeft", "");
         noHeartLeft = panel->parent()->AddBehaviour<NoHeartLeft>();
-        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "NoHeartLeft.ClosePopup",
+        ButtonBox("CloseButton", panel, kCloseAt, kCloseSize, "button_close", "X", "NoHeartLeft.ClosePopup",
                   [this] { noHeartLeft->ClosePopup(); });
         u.noHeart.noHeartTitle =
-            AddText(panel, "NoHeartLeft.noHeartLeftTitle", {0, 360}, {700, 100}, "No more lives", 62.0f)->node();
+            AddText(panel, "NoHeartLeft.noHeartLeftTitle", kTitleAt, kTitleSize, "No more lives", 62.0f, kWhite)->node();
         u.noHeart.refillTitle =
-            AddText(panel, "NoHeartLeft.refillHeartTitle", {0, 360}, {700, 100}, "Refill lives", 62.0f)->node();
+            AddText(panel, "NoHeartLeft.refillHeartTitle", kTitleAt, kTitleSize, "Refill lives", 62.0f, kWhite)->node();
         Node* heart = Centered("Heart", panel, {0, 150}, {220, 220});
         AddImage(heart, "heart_big", {0.95f, 0.3f, 0.35f, 1}, false);
         u.noHeart.heartText = AddText(heart, "NoHeartLeft.heartText", {0, 0}, {220, 220}, "", 76.0f, {1, 1, 1, 1});
@@ -646,7 +679,8 @@ void ProgressionScene::Build() {
         u.bannerRect = banner->GetBehaviour<ui::RectTransform>();
         u.mainMenuBar = Rect("BotHome", root, {0, 0}, {1, 0}, {0.5f, 0.0f}, {0, 0}, {0, 200});
         AddImage(u.mainMenuBar, "menu_panel", kPanel, false);
-        u.addLives = ButtonBox("AddLivesButton", u.mainMenuBar, {0, 100}, {160, 160}, "button_add_heart", "+",
+        // In the bar, clear of the Play button above it.
+        u.addLives = ButtonBox("AddLivesButton", u.mainMenuBar, {0, 0}, {150, 150}, "button_add_heart", "+",
                                "MainMenu.AddHeartButton", [this] { mainMenu->AddHeartButton(); });
         root->SetActive(false);
     }
@@ -659,26 +693,30 @@ void ProgressionScene::Build() {
         AddImage(panel, "popup_bg", kPanel);
         u.settings.bg = panel->GetBehaviour<ui::RectTransform>();
         // Rows from the top; title, toggles and privacy fit the shortest card (360 high).
-        Rect("Title", panel, top, top, {0.5f, 0.5f}, {0, -55}, {600, 90});
-        AddText(panel->Find("Title"), "SettingPopup.title", {0, 0}, {600, 90}, "Settings", 64.0f);
-        ButtonBox("CloseButton", panel, {0, 0}, {100, 100}, "button_close", "X", "SettingPopup.CloseButton",
+        Rect("Title", panel, top, top, {0.5f, 0.5f}, {0, -60}, {560, 100});
+        AddText(panel->Find("Title"), "SettingPopup.title", {0, 0}, {560, 100}, "Settings", 64.0f, kWhite)->bold = true;
+        ButtonBox("CloseButton", panel, {0, 0}, {84, 84}, "button_close", "X", "SettingPopup.CloseButton",
                   [this] { settingPopup->CloseButton(); });
         auto* closeRt = panel->Find("CloseButton")->GetBehaviour<ui::RectTransform>();
         closeRt->anchorMin = closeRt->anchorMax = {1, 1};
-        closeRt->anchoredPosition = {-30, -30};
+        closeRt->anchoredPosition = {-60, -60};
         // Four switches share the row, so each is a little narrower than the card would allow one.
         constexpr float kToggleW = 160.0f;
         auto toggle = [&](const char* name, float x, const char* method, std::function<void()> onClick, Node*& on,
                           Node*& off, float fontSize = 40.0f) {
-            Node* b = Rect(name, panel, top, top, {0.5f, 0.5f}, {x, -170}, {kToggleW, 130});
+            // What it switches above, the switch below: the track's colour,
+            // the knob's side and the word all say on or off.
+            Node* b = Rect(name, panel, top, top, {0.5f, 0.5f}, {x, -192}, {kToggleW, 110});
             AddImage(b, "", {0, 0, 0, 0});
             AddButton(b, method, "", std::move(onClick));
-            on = Centered("On", b, {0, 0}, {kToggleW, 130});
-            AddImage(on, "toggle_on", {0.35f, 0.75f, 0.35f, 1}, false);
-            AddText(on, "Label", {0, 0}, {kToggleW, 130}, name, fontSize, {1, 1, 1, 1});
-            off = Centered("Off", b, {0, 0}, {kToggleW, 130});
-            AddImage(off, "toggle_off", {0.6f, 0.6f, 0.6f, 1}, false);
-            AddText(off, "Label", {0, 0}, {kToggleW, 130}, name, fontSize, {1, 1, 1, 1});
+            auto face = [&](const char* faceName, const char* sprite) {
+                Node* f = Centered(faceName, b, {0, 0}, {kToggleW, 110});
+                AddText(f, "Label", {0, 30}, {kToggleW, 44}, name, std::min(fontSize, 36.0f));
+                AddImage(Centered("Switch", f, {0, -24}, {140, 58}), sprite, kWhite, false);
+                return f;
+            };
+            on = face("On", "toggle_on");
+            off = face("Off", "toggle_off");
         };
         toggle("Sound", -255, "SettingPopup.SoundButton", [this] { settingPopup->SoundButton(); }, u.settings.soundOn,
                u.settings.soundOff, 34.0f);
@@ -727,7 +765,7 @@ void ProgressionScene::Build() {
         u.rate.okImg = ok->GetBehaviour<ui::Image>();
         u.rate.ok = ok->GetBehaviour<ui::Button>();
         u.rate.okText = AddText(ok, "Rate.okText", {0, 0}, {400, 140}, "OK", 56.0f);
-        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "Rate.ClosePopup",
+        ButtonBox("CloseButton", panel, kCloseAt, kCloseSize, "button_close", "X", "Rate.ClosePopup",
                   [this] { rate->ClosePopup(); });
     }
     // The level map on the home screen: a rope and ten markers from the current level up.
@@ -751,16 +789,31 @@ void ProgressionScene::Build() {
             u.markerNumbers.push_back(AddText(m, ("LevelUnit.number." + std::to_string(i)).c_str(), {0, 0},
                                               {170, 170}, "", 60.0f, {1, 1, 1, 1}));
         }
-        ButtonBox("SelectLevelButton", u.home, {-440, 720}, {130, 130}, "button_levels", "#", "SelectLevel.OpenPopup",
-                  [this] { selectLevel->OpenPopup(); });
-        // The play button stays above the map.
-        if (Node* play = u.home->Find("PlayButton")) play->SetAsLastSibling();
+        // Markers going up off the screen go into the sky: the top of the map
+        // fades into the backdrop, under the counters and buttons.
+        Node* fade = Rect("MapFade", u.home, top, top, {0.5f, 1.0f}, {0, 0}, {1080, 520});
+        fade->GetBehaviour<ui::RectTransform>()->anchorMin = {0, 1};
+        fade->GetBehaviour<ui::RectTransform>()->anchorMax = {1, 1};
+        fade->GetBehaviour<ui::RectTransform>()->sizeDelta = {0, 520};
+        AddImage(fade, "map_fade", kHomeSky, false);
+        // The level picker is a testers' tool: shown only while the host's
+        // test switch is on.
+        u.selectLevelButton = ButtonBox("SelectLevelButton", u.home, {-440, 720}, {130, 130}, "button_levels", "",
+                                        "SelectLevel.OpenPopup", [this] { selectLevel->OpenPopup(); });
+        Node* qa = Centered("QA", u.selectLevelButton, {42, -50}, {76, 44});
+        AddImage(qa, "badge", {0.98f, 0.58f, 0.20f, 1}, false);
+        AddText(qa, "Label", {0, 0}, {70, 40}, "QA", 28.0f, kWhite)->bold = true;
+        // The counters, the buttons and Play stay above the map.
+        for (const char* name : {"Coins", "HeartZone", "SettingButton", "SelectLevelButton", "PlayButton"})
+            if (Node* n = u.home->Find(name)) n->SetAsLastSibling();
     }
     // The level picker.
     {
-        Node* panel = popup("SelectLevel", "Select level");
+        Node* panel = popup("SelectLevel", "Level picker");
         selectLevel = panel->parent()->AddBehaviour<SelectLevel>();
-        Node* field = Centered("Field", panel, {0, 80}, {500, 120});
+        AddText(panel, "Note", {0, 240}, {720, 70}, "Testers only: play any level from 1 to 950", 36.0f,
+                {0.45f, 0.42f, 0.55f, 1});
+        Node* field = Centered("Field", panel, {0, 90}, {500, 130});
         AddImage(field, "input_bg", {1, 1, 1, 1});
         u.levelInput = field->AddBehaviour<ui::InputField>();
         u.levelInput->sceneName = "SelectLevel.level_InputField";
@@ -773,14 +826,14 @@ void ProgressionScene::Build() {
                       selectLevel->level_InputField = ui_->levelInput->text;
                       selectLevel->PlayButton();
                   });
-        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "SelectLevel.ClosePopup",
+        ButtonBox("CloseButton", panel, kCloseAt, kCloseSize, "button_close", "X", "SelectLevel.ClosePopup",
                   [this] { selectLevel->ClosePopup(); });
     }
     // The notification question: allow, or not now.
     {
         Node* panel = popup("NotificationPermission", "Notifications");
         if (auto* rt = panel->GetBehaviour<ui::RectTransform>()) rt->sizeDelta = {860, 700};
-        if (Node* title = panel->Find("Title")) title->GetBehaviour<ui::RectTransform>()->anchoredPosition = {0, 260};
+        if (Node* title = panel->Find("Title")) title->GetBehaviour<ui::RectTransform>()->anchoredPosition = {0, 290};
         notificationPermission = panel->parent()->AddBehaviour<NotificationPermissionPopup>();
         AddText(panel, "NotificationPermissionPopup.text", {0, 70}, {760, 220},
                 "May Plexo Vora remind you when your lives are full and new knots are waiting?", 44.0f);
@@ -820,7 +873,7 @@ void ProgressionScene::Build() {
             AddButton(n, "RelatedAppsItem.OnClick", "", [item] { item->OnClick(); });
             return item;
         };
-        ButtonBox("CloseButton", panel, {380, 400}, {100, 100}, "button_close", "X", "VeyRelatedApps.HideRelatedApps",
+        ButtonBox("CloseButton", panel, kCloseAt, kCloseSize, "button_close", "X", "VeyRelatedApps.HideRelatedApps",
                   [this] { relatedApps->HideRelatedApps(); });
         u.moreGames = ButtonBox("MoreGamesButton", u.home, {440, 540}, {130, 130}, "button_more_games", "+",
                                 "VeyRelatedApps.ShowRelatedApps", [this] { relatedApps->ShowRelatedApps(); });
@@ -982,12 +1035,31 @@ void ProgressionScene::Sync() {
             u.win.adsNotReadyAt = now;
         }
         Show(u.win.adsNotReady, w.IsOpen() && u.win.adsNotReadyAt >= 0.0f && now - u.win.adsNotReadyAt < 1.5f);
+        // The coins fly in arcs, each to its own side, swelling on the way.
         for (size_t i = 0; i < u.win.coins.size(); ++i) {
             const WinPopup::CoinImage& c = w.coinEffects[i];
             Show(u.win.coins[i], c.shown);
+            const Vec2 way = w.targetPoint - c.start;
+            const float length = std::max(1.0f, std::sqrt(way.x * way.x + way.y * way.y));
+            const float lift = std::sin(3.14159265f * c.progress) * (i % 2 ? 1.0f : -1.0f) * (70.0f + 30.0f * float(i % 3));
             if (auto* rt = u.win.coins[i]->GetBehaviour<ui::RectTransform>())
-                rt->anchoredPosition = c.start + (w.targetPoint - c.start) * c.progress;
+                rt->anchoredPosition = c.start + way * c.progress + Vec2{-way.y / length, way.x / length} * lift;
+            const float swell = 1.0f + 0.4f * std::sin(3.14159265f * c.progress);
+            u.win.coins[i]->localScale = {swell, swell, 1};
         }
+        const float t = engine::Time::time();
+        if (w.IsOpen() && !u.win.wasOpen) u.win.openedAt = t;
+        u.win.wasOpen = w.IsOpen();
+        const float grow = std::clamp((t - u.win.openedAt) / 0.45f, 0.0f, 1.0f);
+        // Out past full size and back (an ease with overshoot).
+        const float burst = 1.0f + 2.70158f * std::pow(grow - 1.0f, 3.0f) + 1.70158f * std::pow(grow - 1.0f, 2.0f);
+        u.win.burst->localScale = {burst, burst, 1};
+        if (w.coinIconBounces != u.win.bouncesSeen) {
+            u.win.bouncesSeen = w.coinIconBounces;
+            u.win.bounceAt = t;
+        }
+        const float bounce = u.win.bounceAt < 0 ? 0.0f : std::max(0.0f, 1.0f - (t - u.win.bounceAt) / 0.25f);
+        u.win.counter->localScale = {1.0f + 0.18f * bounce, 1.0f + 0.18f * bounce, 1};
     }
     // Time out
     {
@@ -1037,6 +1109,7 @@ void ProgressionScene::Sync() {
     }
     SetText(u.levelInputText, u.levelInput->text.empty() ? u.levelInput->placeholder : u.levelInput->text);
     SetText(u.levelMessage, selectLevel->message);
+    Show(u.selectLevelButton, GameLinks::TestSwitch());
     {
         const SettingPopup& sp = *settingPopup;
         u.settings.bg->anchoredPosition.y = sp.bgAnchoredY;

@@ -26,6 +26,12 @@
 //                                             size, its picture (the test banner's blue) inside it, the game
 //                                             above it; "above": the last banner (the medium rectangle, its
 //                                             blue) stands higher, on the bottom bar
+//   app_picture_check home PNG                the home screen looks made: a backdrop with depth (top and
+//                                             middle differ), the map's rope between the current marker and
+//                                             the next in lit and shaded tones of its colour, the current
+//                                             marker gold and the largest, no marker cut by the screen's
+//                                             edge (one reaching past it has faded into the sky there), the
+//                                             coin pill's coin, the bottom bar across the whole width
 //   app_picture_check tone RAW RATE FREQ      RAW (signed 16-bit mono samples at RATE, as SDL's disk audio
 //                                             driver writes them) carries a tone of FREQ Hz for at least 1 s
 #include <array>
@@ -519,9 +525,86 @@ bool Tone(const char* path, int rate, double freq) {
 
 }  // namespace
 
+// The home screen: what the window says it drew (PNG.json "marks") is there
+// in the picture, and looks as a finished game's map does.
+bool Home(const Picture& p, const char* path) {
+    std::vector<std::string> tags;
+    auto marks = SidecarList<7>(path, "marks", &tags);
+    auto fail = [&](const char* why) {
+        std::fprintf(stderr, "%s: %s\n", path, why);
+        return false;
+    };
+    auto px = [&](float x, float y) { return p.At(std::clamp(int(x), 0, p.w - 1), std::clamp(int(y), 0, p.h - 1)); };
+    auto colourAt = [&](float x, float y) {
+        const uint8_t* q = px(x, y);
+        return plexo::app::Rgba{q[0] / 255.0f, q[1] / 255.0f, q[2] / 255.0f, 1};
+    };
+    std::vector<std::array<float, 7>> markers, ropes;
+    const std::array<float, 7>* current = nullptr;
+    const std::array<float, 7>* coin = nullptr;
+    const std::array<float, 7>* bar = nullptr;
+    for (size_t i = 0; i < marks.size(); ++i) {
+        if (tags[i] == "marker" || tags[i] == "marker_current") markers.push_back(marks[i]);
+        if (tags[i] == "marker_current") current = &marks[i];
+        if (tags[i] == "map_rope") ropes.push_back(marks[i]);
+        if (tags[i] == "pill_coin") coin = &marks[i];
+        if (tags[i] == "bottom_bar") bar = &marks[i];
+    }
+    if (!current || markers.size() < 2 || ropes.empty() || !coin || !bar) return fail("the map, the coin pill or the bottom bar is missing");
+    // Depth: the sky is deeper at the top than in the middle (left edge, clear of the map).
+    const plexo::app::Rgba skyTop = colourAt(3, p.h * 0.03f), skyMiddle = colourAt(3, p.h * 0.55f);
+    if (Distance(px(3, p.h * 0.03f), skyMiddle) < 0.15f) return fail("the background is one flat colour");
+    // The current marker: gold, the largest.
+    for (const auto& m : markers)
+        if (m[2] >= (*current)[2] && m[1] != (*current)[1]) return fail("the current level's marker is not the largest");
+    const plexo::app::Rgba gold = colourAt((*current)[0] + (*current)[2] * 0.22f, (*current)[1] + (*current)[3] * 0.5f);
+    if (!(gold.r > 0.7f && gold.r - gold.b > 0.35f && gold.g > gold.b)) return fail("the current level's marker is not gold");
+    // The rope between the current marker and the next one up: its colour
+    // down the middle, lit and shaded across, the sky beside it.
+    const std::array<float, 7>* next = nullptr;
+    for (const auto& m : markers)
+        if (m[1] < (*current)[1] && (!next || m[1] > (*next)[1])) next = &m;
+    if (!next) return fail("no marker above the current one");
+    const float ropeX = ropes.front()[0] + ropes.front()[2] / 2, ropeW = ropes.front()[2] / 1.0f;
+    const plexo::app::Rgba rope{ropes.front()[4], ropes.front()[5], ropes.front()[6], 1};
+    const float y0 = (*next)[1] + (*next)[3] + 4, y1 = (*current)[1] - 4;
+    if (y1 - y0 < 10) return fail("the markers leave no room for the rope");
+    int along = 0, rows = 0;
+    for (float y = y0; y < y1; y += 2, ++rows)
+        if (Distance(px(ropeX, y), rope) < 0.5f) ++along;
+    if (along * 10 < rows * 9) return fail("the rope does not run between the markers");
+    double lo = 1e9, hi = -1;
+    const float mid = (y0 + y1) / 2;
+    for (float x = ropeX - ropeW * 0.45f; x <= ropeX + ropeW * 0.45f; x += 1) {
+        lo = std::min(lo, Luma(px(x, mid))), hi = std::max(hi, Luma(px(x, mid)));
+    }
+    if (hi - lo < 30) return fail("the rope is flat: no light and shade across it");
+    if (Distance(px(ropeX + ropeW * 1.5f, mid), rope) < 0.3f) return fail("the rope is wider than it says");
+    // No marker cut by the screen's edge: one reaching past the top or the
+    // bottom shows only the sky there.
+    for (const auto& m : markers) {
+        for (float edge : {1.0f, float(p.h) - 2}) {
+            if (m[1] > edge || m[1] + m[3] < edge) continue;
+            for (float x = m[0] + m[2] * 0.2f; x < m[0] + m[2] * 0.8f; x += 2)
+                if (Distance(px(x, edge), edge < 2 ? skyTop : colourAt(3, edge)) > 0.12f)
+                    return fail("a marker is cut by the screen's edge");
+        }
+    }
+    // The coin pill's coin at its left end.
+    const plexo::app::Rgba c = colourAt((*coin)[0] + (*coin)[2] * 0.14f, (*coin)[1] + (*coin)[3] * 0.5f);
+    if (!(c.r > 0.7f && c.r - c.b > 0.35f)) return fail("the coin pill shows no coin");
+    // The bottom bar across the whole width, not the sky's colour.
+    if ((*bar)[0] > 1 || (*bar)[0] + (*bar)[2] < p.w - 1) return fail("the bottom bar does not reach the screen's sides");
+    const float barY = std::min(float(p.h) - 2, (*bar)[1] + (*bar)[3] * 0.25f);
+    if (Distance(px(p.w * 0.5f, barY), skyMiddle) < 0.2f) return fail("the bottom bar is not drawn");
+    std::printf("%s: home map drawn: %zu markers, the rope between them, the sky deepening upwards\n", path,
+                markers.size());
+    return true;
+}
+
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|marks|cleared|dialog|label|bar|adframe|promo|banner PNG [MAPID ROPES | MIN | TEXT | PNG_B | above | N], or tone RAW RATE FREQ\n");
+        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|marks|cleared|dialog|label|bar|adframe|promo|banner|home PNG [MAPID ROPES | MIN | TEXT | PNG_B | above | N], or tone RAW RATE FREQ\n");
         return 2;
     }
     std::string mode = argv[1];
@@ -576,8 +659,9 @@ int main(int argc, char** argv) {
             const uint8_t* q = p.At(x, y);
             return 0.3 * q[0] + 0.59 * q[1] + 0.11 * q[2];
         };
-        // Inside the card, near its top-left corner (clear of titles and buttons): the card's colour.
-        glm::vec2 inside{c[0] + c[2] * 0.1f, c[1] + c[3] * 0.12f};
+        // Inside the card, near its top-left corner below the title band
+        // (clear of titles and buttons): the card's colour.
+        glm::vec2 inside{c[0] + c[2] * 0.1f, c[1] + c[3] * 0.28f};
         if (!ColourNear(p, inside, {c[4], c[5], c[6], 1}, 6)) {
             std::fprintf(stderr, "%s: the card is not where the window put it\n", argv[2]);
             return 1;
@@ -611,11 +695,13 @@ int main(int argc, char** argv) {
         if (!PromoFrames(p, argv[2], std::atoi(argv[3]))) return 1;
     } else if (mode == "banner") {
         if (!Banner(p, argv[2], argc >= 4 && std::string(argv[3]) == "above")) return 1;
+    } else if (mode == "home") {
+        if (!Home(p, argv[2])) return 1;
     } else if (mode == "dialog" && argc >= 4) {
         if (!Dialog(p, argv[2], argv[3])) return 1;
     } else if (mode == "marks" && argc >= 4) {
         size_t inked = 0, seen = 0;
-        for (const auto& m : SidecarList<7>(argv[2], "marks")) {
+        for (const auto& m : SidecarList<7>(argv[2], "pinMarks")) {
             if (m[3] < 0.5f) continue;
             ++inked;
             const bool white = m[4] > 0.5f;

@@ -72,6 +72,11 @@ if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
   run_x "$app" --frames 10 --screenshot "$out/plain_early.png" --data-dir "$out/data-plain" --mute 2>/dev/null
   run_x "$app" --frames 40 --screenshot "$out/plain_later.png" --data-dir "$out/data-plain" --mute 2>/dev/null
   "$check" bar "$out/plain_early.png" "$out/plain_later.png"
+  # The home screen at a phone's own size too.
+  no_consent "$out/data-phone"
+  (cd "$out" && run_x "$app" --size 1080x1920 --script "$src/tests/app/home_phone.plexo" --data-dir "$out/data-phone" --mute \
+     >/dev/null 2>&1) || { echo "the phone-size home run failed"; exit 1; }
+  "$check" home "$out/home_phone.png"
 
   echo "== level 1 played to its win popup"
   rc=0
@@ -87,6 +92,11 @@ if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
     # Readable text: the Play button's label and a home-map marker's number.
     "$check" label "$out/home.png" "Play"
     "$check" label "$out/home.png" "2"
+    # The home screen as a player sees it: the map's sky, its rope and
+    # markers, the coin pill and the bottom bar; and no button for the level
+    # picker, a testers' tool, while the host's test switch is off.
+    "$check" home "$out/home.png"
+    ! grep -q '"QA"' "$out/home.png.json" || { echo "the level picker's button shows with the test switch off"; exit 1; }
     "$check" scene "$out/level1_board.png" 2
     "$check" label "$out/level1_board.png" "Level 1"
     "$check" cleared "$out/level1_win.png"
@@ -104,7 +114,7 @@ if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
     no_consent "$out/data-marks"
     (cd "$out" && run_x "$app" --script "$src/tests/app/colour_marks.plexo" --data-dir "$out/data-marks" --mute) \
       2>"$out/marks.err" || { cat "$out/marks.err" >&2; exit 1; }
-    grep -q '"marks":\[\]' "$out/marks_off.png.json" || { echo "marks drawn with the switch off"; exit 1; }
+    grep -q '"pinMarks":\[\]' "$out/marks_off.png.json" || { echo "marks drawn with the switch off"; exit 1; }
     "$check" scene "$out/marks_on.png" 2
     "$check" marks "$out/marks_on.png" 5
 

@@ -66,5 +66,29 @@ TEST(SpriteBook, TheScreensSpritesGetTheirLooks) {
     EXPECT_GT(LookUpSprite("icon_scissors_small").base.b - LookUpSprite("icon_scissors_small").base.r, 0.2f);
 }
 
+TEST(SpriteBook, TheMapThePopupsAndTheSwitchesHaveTheirOwnLooks) {
+    const std::pair<const char*, SpriteEffect> cases[] = {
+        {"home_bg", SpriteEffect::Backdrop},     {"map_fade", SpriteEffect::Fade},
+        {"vora_piece", SpriteEffect::Rope},      {"level_marker", SpriteEffect::Marker},
+        {"level_marker_current", SpriteEffect::Marker}, {"menu_panel", SpriteEffect::Bar},
+        {"popup_bg", SpriteEffect::Card},        {"popup_bg_veryhard", SpriteEffect::Card},
+        {"toggle_on", SpriteEffect::Switch},     {"toggle_off", SpriteEffect::Switch},
+        {"win_burst", SpriteEffect::Burst},      {"input_bg", SpriteEffect::Field},
+        {"scene_change", SpriteEffect::None},    {"panel_white", SpriteEffect::None},
+    };
+    for (const auto& [name, effect] : cases) EXPECT_EQ(int(LookUpSprite(name).effect), int(effect)) << name;
+    EXPECT_TRUE(LookUpSprite("level_marker_current").current);
+    EXPECT_FALSE(LookUpSprite("level_marker").current);
+    // Every dialog has the same band; its colour follows the level state.
+    EXPECT_FLOAT_EQ(LookUpSprite("popup_bg").band, kCardBand);
+    EXPECT_GT(LookUpSprite("popup_bg_veryhard").accent.r - LookUpSprite("popup_bg").accent.r, 0.2f);
+    // The skins' title ribbons lie in the band: only their words show.
+    EXPECT_EQ(LookUpSprite("popup_title_hard").base.a, 0.0f);
+    EXPECT_EQ(LookUpSprite("timeOutSprite").base.a, 0.0f);
+    EXPECT_EQ(LookUpSprite("timeOutSprite").label, "Time out!");
+    // The level picker's button is a grid of levels, not a bare sign.
+    EXPECT_EQ(LookUpSprite("button_levels").glyph, icons::kTh);
+}
+
 }  // namespace
 }  // namespace plexo::app

@@ -172,6 +172,7 @@ TEST_F(ProgressionSceneTest, EverySettingsLayoutKeepsItsButtonsOnTheCardAndApart
 }
 
 TEST_F(ProgressionSceneTest, EveryPopupsButtonsLieOnScreenAndApart) {
+    GameLinks::testSwitch = [] { return true; };  // the level picker too
     const ui::Rect screen{0, 0, 1080, 1920};
     auto inside = [](const ui::Rect& a, const ui::Rect& b) {
         return a.x >= b.x && a.y >= b.y && a.x + a.width <= b.x + b.width && a.y + a.height <= b.y + b.height;
@@ -368,7 +369,34 @@ TEST_F(ProgressionSceneTest, TheBottomBarSitsOnTheBannersRoom) {
     EXPECT_TRUE(Has("MainMenu.AddHeartButton")) << "clear of the banner's room";
 }
 
+TEST_F(ProgressionSceneTest, TheLevelPickerIsThereOnlyWhileTheTestSwitchIsOn) {
+    GameManager::state = GameState::Home;
+    gameplay->node()->SetActive(false);
+    scene->homeManager->OpenHomeScene();
+    scene->Sync();
+    // A player's game: the host's switch is off (no host here answers either).
+    EXPECT_FALSE(Has("SelectLevel.OpenPopup"));
+    std::string why;
+    EXPECT_FALSE(ui::EventSystem::Click("SelectLevel.OpenPopup", &why));
+    EXPECT_NE(why.find("hidden"), std::string::npos) << why;
+    scene->selectLevel->OpenPopup();
+    scene->Sync();
+    EXPECT_FALSE(scene->selectLevel->IsOpen()) << "opened some other way, the picker still stays shut";
+    EXPECT_TRUE(OpenPopupNames().empty());
+    bool testSwitch = true;
+    GameLinks::testSwitch = [&] { return testSwitch; };
+    scene->Sync();
+    ASSERT_TRUE(Click("SelectLevel.OpenPopup"));
+    EXPECT_EQ(OpenPopupNames(), (std::vector<std::string>{"SelectLevel"}));
+    ASSERT_TRUE(Click("SelectLevel.ClosePopup"));
+    // Turned off again (a restart with the switch off): gone at the next frame.
+    testSwitch = false;
+    scene->Sync();
+    EXPECT_FALSE(Has("SelectLevel.OpenPopup"));
+}
+
 TEST_F(ProgressionSceneTest, ThePickerShowsWhyATypedLevelWasRefused) {
+    GameLinks::testSwitch = [] { return true; };
     GameManager::state = GameState::Home;
     gameplay->node()->SetActive(false);
     scene->homeManager->OpenHomeScene();
@@ -388,6 +416,7 @@ TEST_F(ProgressionSceneTest, ThePickerShowsWhyATypedLevelWasRefused) {
 }
 
 TEST_F(ProgressionSceneTest, TheMapMarkersTakeTheirSpritesSize) {
+    GameLinks::testSwitch = [] { return true; };
     GameManager::state = GameState::Home;
     LevelManager::currentLevel(4);
     gameplay->node()->SetActive(false);

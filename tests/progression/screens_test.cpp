@@ -48,6 +48,7 @@ TEST_F(ScreensTest, ThePickerSaysWhatItWantsAndForgetsItWhenTheFieldChanges) {
     auto* picker = Make<SelectLevel>("SelectLevel");
     picker->node()->SetActive(false);
     GameManager::state = GameState::Home;
+    GameLinks::testSwitch = [] { return true; };
     picker->OpenPopup();
     picker->OnInputChanged("0");
     picker->PlayButton();
