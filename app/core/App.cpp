@@ -291,7 +291,10 @@ int RunApp(const Options& o) {
     }
 
     std::unique_ptr<FrameSource> source;
-    if (o.demo || o.bench > 0) {
+    // --bench with --play measures a real level: the game runs as usual and
+    // the count starts once its board has been up for a second.
+    const bool benchLevel = o.bench > 0 && o.playLevel > 0 && !o.demo;
+    if (o.demo || (o.bench > 0 && !benchLevel)) {
         DemoSettings ds;
         if (o.bench > 0) {
             // The worst board: the largest map and a rope per pair of rows.
@@ -320,6 +323,8 @@ int RunApp(const Options& o) {
     double benchThread = 0, benchStartProcess = ProcessCpuSeconds();
     auto benchStart = Clock::now();
     int exitCode = 0;
+    constexpr int kBenchWarmup = 60;
+    int warmup = benchLevel ? kBenchWarmup : 0;
     while (running) {
         auto frameStart = Clock::now();
         double threadStart = ThreadCpuSeconds();
@@ -334,14 +339,26 @@ int RunApp(const Options& o) {
         last = frameStart;
         // Scripted and counted runs step a fixed 1/60 s, as plexo-sim does, so
         // what they show does not depend on how busy the machine is.
-        if (!o.script.empty() || o.frames > 0) dt = 1.0f / 60.0f;
+        if (!o.script.empty() || o.frames > 0 || benchLevel) dt = 1.0f / 60.0f;
         int w = 1, h = 1;
         window.DrawableSize(&w, &h);
         source->Frame(events, dt, w, h, &frame);
         window.StartTextInput(source->WantsText());
         renderer.NewFrame(w, h);
         renderer.Render(frame);
-        ++frameCount;
+        if (benchLevel && warmup > 0) {
+            // The loading screen, home and the scene change are not the level.
+            warmup = frame.board.visible ? warmup - 1 : kBenchWarmup;
+            if (warmup == 0) {
+                window.Swap();
+                benchThread = 0;
+                benchStartProcess = ProcessCpuSeconds();
+                benchStart = Clock::now();
+                continue;
+            }
+        } else {
+            ++frameCount;
+        }
         std::string shot = source->TakeScreenshotRequest();
         if (!shot.empty() && !SavePicture(renderer, shot, frame, source->DescribeJson())) exitCode = 1;
         bool last_frame = !running || source->Finished() || (o.frames > 0 && frameCount >= o.frames) ||
@@ -357,7 +374,7 @@ int RunApp(const Options& o) {
             if (spent < framePeriod) std::this_thread::sleep_for(framePeriod - spent);
         }
     }
-    if (o.bench > 0) {
+    if (o.bench > 0 && frameCount > 0) {
         double wall = std::chrono::duration<double>(Clock::now() - benchStart).count();
         double process = ProcessCpuSeconds() - benchStartProcess;
         int w = 1, h = 1;

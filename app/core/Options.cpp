@@ -29,7 +29,7 @@ const char* UsageText() {
            "  --frames N              quit after N frames\n"
            "  --play LEVEL            open that level at start, as the level picker does\n"
            "  --demo                  draw the built-in test board instead of the game\n"
-           "  --bench N               measure N frames and print the frame cost\n"
+           "  --bench N               measure N frames and print the frame cost (of --play LEVEL, else the worst demo board)\n"
            "  --msaa N                multisampling samples: 0 (off), 2, 4 (default; off on a software renderer) or 8\n"
            "  --no-vsync              do not wait for the display between frames\n"
            "  --mute                  no sound\n"
