@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -36,24 +37,29 @@ void main() {
 
 // Soft key light from above and a little from the top-left, a sky/ground
 // ambient, a tight highlight and a faint rim so tubes read as round.
+// A software renderer runs this for every pixel on the CPU, so the light
+// comes normalised and the powers are products (pow is exp2 of a log2 there).
 const char* kLitFs = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
-uniform vec3 uLightDir;
+uniform vec3 uLightDir;  // unit length
 uniform vec3 uEye;
 uniform float uShine;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 l = normalize(uLightDir);
     vec3 v = normalize(uEye - vWorld);
-    vec3 h = normalize(l + v);
-    float diff = max(dot(n, l), 0.0);
-    float highlight = pow(max(dot(n, h), 0.0), 48.0) * uShine;
+    vec3 h = normalize(uLightDir + v);
+    float diff = max(dot(n, uLightDir), 0.0);
+    float s2 = max(dot(n, h), 0.0);
+    s2 *= s2;
+    float s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    float highlight = s16 * s16 * s16 * uShine;  // the 48th power
     float hemi = 0.5 + 0.5 * n.y;
     vec3 c = vColor.rgb * (0.30 + 0.25 * hemi + 0.55 * diff) + vec3(highlight);
-    c += vec3(pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.10);
+    float rim = 1.0 - max(dot(n, v), 0.0);
+    c += vec3(rim * rim * rim * 0.10);
     fragColor = vec4(c, vColor.a);
 }
 )";
@@ -136,8 +142,152 @@ size_t StreamDraw(GLuint vao, GLuint vbo, GLuint ibo, const std::vector<Vertex>&
 
 }  // namespace
 
+// The board and its sockets stand still while a level is played, and a
+// software renderer pays for every one of their pixels each frame. Once they
+// have looked the same for two frames they are drawn once into a layer of
+// colour and depth, and the frames after copy it in until they change
+// (a scene change, a resized window, a blocked slot, the shuffle's turn).
+// Multisampled targets keep drawing them: not every GL copies into those.
+class BoardLayer {
+public:
+    // Puts the board into `target` from the layer (drawing the layer first
+    // when it is out of date); false when the caller must draw it itself.
+    template <class DrawFn>
+    bool Draw(const BoardDraw& b, int width, int height, GLuint target, const DrawFn& drawBoard) {
+        key_.clear();
+        AddKey(b, width, height);
+        const bool still = key_ == lastKey_;
+        std::swap(key_, lastKey_);
+        if (!still || broken_) {
+            valid_ = false;
+            return false;
+        }
+        if (!valid_) {
+            if (!Prepare(width, height, target)) return false;
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+            drawBoard();
+            valid_ = true;
+        }
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        if (glGetError() != GL_NO_ERROR) {
+            // This GL will not copy depth between the two: draw as before.
+            broken_ = true;
+            Release();
+            return false;
+        }
+        return true;
+    }
+    void Forget() {
+        lastKey_.clear();
+        valid_ = false;
+    }
+    void Release() {
+        if (fbo_) glDeleteFramebuffers(1, &fbo_);
+        if (color_) glDeleteRenderbuffers(1, &color_);
+        if (depth_) glDeleteRenderbuffers(1, &depth_);
+        fbo_ = color_ = depth_ = 0;
+        width_ = height_ = 0;
+        Forget();
+    }
+    void Reset() {
+        Release();
+        broken_ = false;
+    }
+    bool Broken() const { return broken_; }
+
+private:
+    void Add(const float* f, size_t n) { key_.insert(key_.end(), f, f + n); }
+    void Add(const glm::mat4& m) { Add(glm::value_ptr(m), 16); }
+    void AddKey(const BoardDraw& b, int width, int height) {
+        const float head[] = {float(width), float(height), b.clear.r, b.clear.g, b.clear.b, b.eye.x, b.eye.y, b.eye.z,
+                              b.hasPlane ? 1.0f : 0.0f, b.planeSize.x, b.planeSize.y, float(b.slots.size())};
+        Add(head, std::size(head));
+        Add(b.view);
+        Add(b.proj);
+        if (b.hasPlane) Add(b.plane);
+        for (const SlotDraw& s : b.slots) {
+            Add(s.world);
+            key_.push_back(s.blocked ? 1.0f : 0.0f);
+        }
+    }
+    // A layer of the window's size whose depth copies into the target's.
+    bool Prepare(int width, int height, GLuint target) {
+        if (fbo_ && width == width_ && height == height_) return true;
+        Release();
+        GLint samples = 0, depthBits = 0, stencilBits = 0;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        const GLenum depthName = target == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+        const GLenum stencilName = target == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+        GLint depthType = GL_NONE, stencilType = GL_NONE;
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                              &depthType);
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, stencilName, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                              &stencilType);
+        GLint depthComponent = GL_NONE;
+        if (depthType != GL_NONE) {
+            glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                                  &depthBits);
+            glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, depthName,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &depthComponent);
+        }
+        if (stencilType != GL_NONE) {
+            glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, stencilName,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+        }
+        GLenum depthFormat = GL_NONE;
+        if (depthBits == 24) depthFormat = stencilBits == 8 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
+        if (depthBits == 16 && stencilBits == 0) depthFormat = GL_DEPTH_COMPONENT16;
+        if (depthBits == 32 && stencilBits == 0) {
+            // Mesa's software visuals keep 32-bit depth.
+            if (depthComponent == GL_FLOAT) depthFormat = GL_DEPTH_COMPONENT32F;
+            else if (epoxy_is_desktop_gl()) depthFormat = GL_DEPTH_COMPONENT32;
+        }
+        if (depthBits == 32 && stencilBits == 8 && depthComponent == GL_FLOAT) depthFormat = GL_DEPTH32F_STENCIL8;
+        if (samples > 0 || depthFormat == GL_NONE) {
+            broken_ = true;
+            return false;
+        }
+        glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glGenRenderbuffers(1, &color_);
+        glBindRenderbuffer(GL_RENDERBUFFER, color_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencilBits > 0 ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                                     : GL_DEPTH_ATTACHMENT,
+                                  GL_RENDERBUFFER, depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        if (!complete) {
+            Release();
+            broken_ = true;
+            return false;
+        }
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+
+    GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+    int width_ = 0, height_ = 0;
+    bool valid_ = false;   // the layer holds the board of lastKey_
+    bool broken_ = false;  // this context cannot use a layer
+    std::vector<float> key_, lastKey_;
+};
+
 struct BoardPass::Impl {
     GlShader lit, flat;
+    BoardLayer layer;
     // Models: parts painted with the item's own colour are "tinted"; the rest
     // keep the colours they were built with.
     GpuMesh plane, slot, slotBlocked, ringTarget, ringOrigin;
@@ -259,10 +409,18 @@ size_t BoardPass::LastTriangles() const { return impl_->triangles; }
 void BoardPass::Render(const BoardDraw& b, int width, int height) {
     Impl& d = *impl_;
     d.triangles = 0;
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glViewport(0, 0, width, height);
-    glClearColor(b.clear.r, b.clear.g, b.clear.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!b.visible) return;
+    auto clear = [&] {
+        glClearColor(b.clear.r, b.clear.g, b.clear.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    };
+    if (!b.visible) {
+        d.layer.Forget();
+        clear();
+        return;
+    }
 
     const glm::mat4 viewProj = b.proj * b.view;
     glEnable(GL_DEPTH_TEST);
@@ -276,7 +434,8 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
 
     d.lit.Use();
     glUniformMatrix4fv(d.lit.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3f(d.lit.Uniform("uLightDir"), -0.35f, 1.0f, 0.45f);
+    const glm::vec3 light = glm::normalize(glm::vec3(-0.35f, 1.0f, 0.45f));
+    glUniform3fv(d.lit.Uniform("uLightDir"), 1, glm::value_ptr(light));
     glUniform3fv(d.lit.Uniform("uEye"), 1, glm::value_ptr(b.eye));
     const int uModel = d.lit.Uniform("uModel"), uNormal = d.lit.Uniform("uNormalMat"), uTint = d.lit.Uniform("uTint");
     // Flat things (the board, its sockets) stay matt; round ones shine.
@@ -300,18 +459,26 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
         if (mirrored) glFrontFace(GL_CCW);
     };
 
-    if (b.hasPlane) {
-        drawAny(d.plane, b.plane * Sc(b.planeSize.x, 1, b.planeSize.y), {0.98f, 0.97f, 1.0f, 1});
-    }
-    for (const auto& s : b.slots) {
-        // The sockets go through the board: on the shuffle's turned-over
-        // board the camera sees their other mouths, so the flat models turn
-        // to face up again (a mirror in y; drawAny keeps the winding right).
+    // The sockets go through the board: on the shuffle's turned-over board
+    // the camera sees their other mouths, so the flat models turn to face up
+    // again (a mirror in y; drawAny keeps the winding right).
+    auto slotFrame = [](const SlotDraw& s) {
         glm::mat4 m = s.world;
         if ((m * glm::vec4(0, 1, 0, 0)).y < 0) m = m * Sc(1, -1, 1);
-        drawAny(s.blocked ? d.slotBlocked : d.slot, m, kWhite);
-        if (s.target) drawAny(d.ringTarget, m, kWhite);
-        if (s.origin) drawAny(d.ringOrigin, m, kWhite);
+        return m;
+    };
+    auto drawBoard = [&] {
+        clear();
+        if (b.hasPlane) {
+            drawAny(d.plane, b.plane * Sc(b.planeSize.x, 1, b.planeSize.y), {0.98f, 0.97f, 1.0f, 1});
+        }
+        for (const auto& s : b.slots) drawAny(s.blocked ? d.slotBlocked : d.slot, slotFrame(s), kWhite);
+    };
+    if (!d.layer.Draw(b, width, height, GLuint(target), drawBoard)) drawBoard();
+    // The marks change under the player's finger; the board under them does not.
+    for (const auto& s : b.slots) {
+        if (s.target) drawAny(d.ringTarget, slotFrame(s), kWhite);
+        if (s.origin) drawAny(d.ringOrigin, slotFrame(s), kWhite);
     }
 
     // Shadows first among the see-through things: ropes and pins darken the
@@ -396,6 +563,7 @@ void BoardPass::Shutdown() {
         if (*buf) glDeleteBuffers(1, buf);
     }
     d.dynVao = d.flatVao = d.dynVbo = d.dynIbo = d.flatVbo = d.flatIbo = 0;
+    d.layer.Reset();
     d.lit.Release();
     d.flat.Release();
 }
