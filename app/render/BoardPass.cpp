@@ -2,7 +2,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -142,31 +144,53 @@ size_t StreamDraw(GLuint vao, GLuint vbo, GLuint ibo, const std::vector<Vertex>&
 
 }  // namespace
 
-// The board and its sockets stand still while a level is played, and a
-// software renderer pays for every one of their pixels each frame. Once they
-// have looked the same for two frames they are drawn once into a layer of
-// colour and depth, and the frames after copy it in until they change
-// (a scene change, a resized window, a blocked slot, the shuffle's turn).
-// Multisampled targets keep drawing them: not every GL copies into those.
+// While a level is played the board, its sockets and most pins, props and
+// ropes stand still from one frame to the next, and a software renderer
+// pays for every one of their pixels each frame. So the board, once it has
+// looked the same for two frames, is drawn into a layer of colour and depth
+// together with every pin, prop and rope (and its shadow) that stood still
+// since the last frame; the frames after copy the layer in and draw only
+// what moves (the held pin, the ropes it pulls) and the slot marks over it.
+// Depth keeps the order right: what moves is hidden where a still thing is
+// nearer, and shadows fall only where nothing stands above them.
+// Multisampled targets keep drawing everything: not every GL copies into those.
+struct LayerItems {
+    std::vector<char> pins, props, ropes;  // 1: in the layer this frame
+};
+
 class BoardLayer {
 public:
-    // Puts the board into `target` from the layer (drawing the layer first
-    // when it is out of date); false when the caller must draw it itself.
+    // Puts the board and the still things into `target` from the layer
+    // (drawing the layer first when it is out of date) and says in `items`
+    // which were in it; false when the caller must draw everything itself.
     template <class DrawFn>
-    bool Draw(const BoardDraw& b, int width, int height, GLuint target, const DrawFn& drawBoard) {
+    bool Draw(const BoardDraw& b, int width, int height, GLuint target, LayerItems& items, const DrawFn& drawLayer) {
+        Stillness(b, items);
         key_.clear();
-        AddKey(b, width, height);
-        const bool still = key_ == lastKey_;
-        std::swap(key_, lastKey_);
+        AddBoard(b, width, height);
+        const bool still = key_ == lastBoard_;
+        lastBoard_ = key_;
         if (!still || broken_) {
             valid_ = false;
+            std::fill(items.pins.begin(), items.pins.end(), 0);
+            std::fill(items.props.begin(), items.props.end(), 0);
+            std::fill(items.ropes.begin(), items.ropes.end(), 0);
             return false;
         }
-        if (!valid_) {
-            if (!Prepare(width, height, target)) return false;
+        AddItems(b, items);
+        if (!valid_ || key_ != drawn_) {
+            if (!Prepare(width, height, target)) {
+                std::fill(items.pins.begin(), items.pins.end(), 0);
+                std::fill(items.props.begin(), items.props.end(), 0);
+                std::fill(items.ropes.begin(), items.ropes.end(), 0);
+                return false;
+            }
             glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-            drawBoard();
+            drawLayer(items);
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
             valid_ = true;
+            drawn_ = key_;
+            ++redraws_;
         }
         while (glGetError() != GL_NO_ERROR) {
         }
@@ -179,12 +203,19 @@ public:
             // This GL will not copy depth between the two: draw as before.
             broken_ = true;
             Release();
+            std::fill(items.pins.begin(), items.pins.end(), 0);
+            std::fill(items.props.begin(), items.props.end(), 0);
+            std::fill(items.ropes.begin(), items.ropes.end(), 0);
             return false;
         }
         return true;
     }
     void Forget() {
-        lastKey_.clear();
+        lastBoard_.clear();
+        drawn_.clear();
+        prevPins_.clear();
+        prevProps_.clear();
+        prevRopes_.clear();
         valid_ = false;
     }
     void Release() {
@@ -198,15 +229,45 @@ public:
     void Reset() {
         Release();
         broken_ = false;
+        redraws_ = 0;
     }
-    bool Broken() const { return broken_; }
+    size_t Redraws() const { return redraws_; }
 
 private:
+    static bool Same(const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static bool Same(Rgba a, Rgba b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static bool Same(const PinDraw& a, const PinDraw& b) {
+        return Same(a.world, b.world) && Same(a.color, b.color) && a.locked == b.locked;
+    }
+    static bool Same(const PropDraw& a, const PropDraw& b) {
+        return a.kind == b.kind && Same(a.world, b.world) && Same(a.color, b.color);
+    }
+    static bool Same(const RopeDraw& a, const RopeDraw& b) {
+        return a.points.size() == b.points.size() && Same(a.color, b.color) &&
+               std::memcmp(&a.radius, &b.radius, sizeof a.radius) == 0 &&
+               (a.points.empty() || std::memcmp(a.points.data(), b.points.data(),
+                                                a.points.size() * sizeof(glm::vec3)) == 0);
+    }
+    // An item is still when it is the same as in the last frame.
+    template <class T>
+    static void Still(const std::vector<T>& now, std::vector<T>& before, std::vector<char>& still) {
+        still.assign(now.size(), 0);
+        for (size_t i = 0; i < now.size() && i < before.size(); ++i) still[i] = Same(now[i], before[i]) ? 1 : 0;
+        before = now;
+    }
+    void Stillness(const BoardDraw& b, LayerItems& items) {
+        Still(b.pins, prevPins_, items.pins);
+        Still(b.props, prevProps_, items.props);
+        Still(b.ropes, prevRopes_, items.ropes);
+    }
+
     void Add(const float* f, size_t n) { key_.insert(key_.end(), f, f + n); }
     void Add(const glm::mat4& m) { Add(glm::value_ptr(m), 16); }
-    void AddKey(const BoardDraw& b, int width, int height) {
+    void Add(Rgba c) { key_.insert(key_.end(), {c.r, c.g, c.b, c.a}); }
+    void AddBoard(const BoardDraw& b, int width, int height) {
         const float head[] = {float(width), float(height), b.clear.r, b.clear.g, b.clear.b, b.eye.x, b.eye.y, b.eye.z,
-                              b.hasPlane ? 1.0f : 0.0f, b.planeSize.x, b.planeSize.y, float(b.slots.size())};
+                              b.hasPlane ? 1.0f : 0.0f, b.planeSize.x, b.planeSize.y, b.shadowY,
+                              float(b.slots.size())};
         Add(head, std::size(head));
         Add(b.view);
         Add(b.proj);
@@ -216,6 +277,30 @@ private:
             key_.push_back(s.blocked ? 1.0f : 0.0f);
         }
     }
+    // What the layer holds besides the board: each still item, by its place
+    // in the lists.
+    void AddItems(const BoardDraw& b, const LayerItems& items) {
+        for (size_t i = 0; i < b.pins.size(); ++i) {
+            if (!items.pins[i]) continue;
+            key_.insert(key_.end(), {-1.0f, float(i), b.pins[i].locked ? 1.0f : 0.0f});
+            Add(b.pins[i].world);
+            Add(b.pins[i].color);
+        }
+        for (size_t i = 0; i < b.props.size(); ++i) {
+            if (!items.props[i]) continue;
+            key_.insert(key_.end(), {-2.0f, float(i), float(int(b.props[i].kind))});
+            Add(b.props[i].world);
+            Add(b.props[i].color);
+        }
+        for (size_t i = 0; i < b.ropes.size(); ++i) {
+            if (!items.ropes[i]) continue;
+            const RopeDraw& r = b.ropes[i];
+            key_.insert(key_.end(), {-3.0f, float(i), r.radius, float(r.points.size())});
+            Add(r.color);
+            if (!r.points.empty()) Add(&r.points[0].x, r.points.size() * 3);
+        }
+    }
+
     // A layer of the window's size whose depth copies into the target's.
     bool Prepare(int width, int height, GLuint target) {
         if (fbo_ && width == width_ && height == height_) return true;
@@ -280,14 +365,19 @@ private:
 
     GLuint fbo_ = 0, color_ = 0, depth_ = 0;
     int width_ = 0, height_ = 0;
-    bool valid_ = false;   // the layer holds the board of lastKey_
+    bool valid_ = false;   // the layer holds what `drawn_` describes
     bool broken_ = false;  // this context cannot use a layer
-    std::vector<float> key_, lastKey_;
+    size_t redraws_ = 0;
+    std::vector<float> key_, lastBoard_, drawn_;
+    std::vector<PinDraw> prevPins_;
+    std::vector<PropDraw> prevProps_;
+    std::vector<RopeDraw> prevRopes_;
 };
 
 struct BoardPass::Impl {
     GlShader lit, flat;
     BoardLayer layer;
+    LayerItems items;
     // Models: parts painted with the item's own colour are "tinted"; the rest
     // keep the colours they were built with.
     GpuMesh plane, slot, slotBlocked, ringTarget, ringOrigin;
@@ -469,83 +559,104 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
     };
     auto drawBoard = [&] {
         clear();
+        glUniform1f(uShine, 0.04f);
         if (b.hasPlane) {
             drawAny(d.plane, b.plane * Sc(b.planeSize.x, 1, b.planeSize.y), {0.98f, 0.97f, 1.0f, 1});
         }
         for (const auto& s : b.slots) drawAny(s.blocked ? d.slotBlocked : d.slot, slotFrame(s), kWhite);
     };
-    if (!d.layer.Draw(b, width, height, GLuint(target), drawBoard)) drawBoard();
+    // The pins, props and ropes of one part (1: those in the layer, 0: the
+    // rest), with their shadows first.
+    LayerItems& items = d.items;
+    auto drawPart = [&](char part) {
+        // Shadows first among the see-through things: ropes and pins darken
+        // the board softly under themselves.
+        d.ropeVerts.clear();
+        d.ropeIdx.clear();
+        d.shadowVerts.clear();
+        d.shadowIdx.clear();
+        TubeSettings tube;
+        ShadowSettings shadow;
+        for (size_t i = 0; i < b.ropes.size(); ++i) {
+            if (items.ropes[i] != part) continue;
+            const RopeDraw& r = b.ropes[i];
+            std::vector<glm::vec3> path = SmoothPath(r.points, tube.samplesPerSpan);
+            AppendTube(path, r.radius, V4(r.color), tube, d.ropeVerts, d.ropeIdx);
+            AppendRopeShadow(path, r.radius, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
+        }
+        for (size_t i = 0; i < b.pins.size(); ++i) {
+            if (items.pins[i] != part) continue;
+            glm::vec3 top = glm::vec3(b.pins[i].world * glm::vec4(0, 0.7f, 0, 1));
+            AppendBlobShadow(top, 0.22f, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
+        }
+        for (size_t i = 0; i < b.props.size(); ++i) {
+            const PropDraw& p = b.props[i];
+            if (items.props[i] != part) continue;
+            if (p.kind == PropKind::Column) continue;  // stands on the board; its foot is its shadow
+            glm::vec3 c = glm::vec3(p.world * glm::vec4(0, 0, 0, 1));
+            AppendBlobShadow(c, p.kind == PropKind::Padlock ? 0.4f : 0.25f, b.shadowY, shadow, d.shadowVerts,
+                             d.shadowIdx);
+        }
+        if (!d.shadowIdx.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            d.flat.Use();
+            glUniformMatrix4fv(d.flat.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            d.triangles += StreamDraw(d.flatVao, d.flatVbo, d.flatIbo, d.shadowVerts, d.shadowIdx);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            glEnable(GL_CULL_FACE);
+            d.lit.Use();
+        }
+
+        glUniform1f(uShine, 0.30f);
+        for (size_t i = 0; i < b.pins.size(); ++i) {
+            const PinDraw& p = b.pins[i];
+            if (items.pins[i] != part) continue;
+            if (p.locked) {
+                drawAny(d.pinLocked, p.world, kWhite);
+            } else {
+                drawAny(d.pinTinted, p.world, V4(p.color));
+                drawAny(d.pinFixed, p.world, kWhite);
+            }
+        }
+        for (size_t i = 0; i < b.props.size(); ++i) {
+            const PropDraw& p = b.props[i];
+            if (items.props[i] != part) continue;
+            const GpuMesh* g = nullptr;
+            switch (p.kind) {
+                case PropKind::Padlock: g = &d.padlock; break;
+                case PropKind::Key: g = &d.key; break;
+                case PropKind::Column: g = &d.column; break;
+                case PropKind::Scissors: g = &d.scissors; break;
+                case PropKind::Hand: g = &d.hand; break;
+            }
+            drawAny(*g, p.world, V4(p.color));
+        }
+
+        if (!d.ropeIdx.empty()) {
+            glm::mat4 id(1);
+            glm::mat3 nid(1);
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(id));
+            glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nid));
+            glUniform4f(uTint, 1, 1, 1, 1);
+            d.triangles += StreamDraw(d.dynVao, d.dynVbo, d.dynIbo, d.ropeVerts, d.ropeIdx);
+        }
+    };
+    const bool layered = d.layer.Draw(b, width, height, GLuint(target), items, [&](const LayerItems&) {
+        drawBoard();
+        drawPart(1);
+    });
+    if (!layered) drawBoard();
     // The marks change under the player's finger; the board under them does not.
+    glUniform1f(uShine, 0.04f);
     for (const auto& s : b.slots) {
         if (s.target) drawAny(d.ringTarget, slotFrame(s), kWhite);
         if (s.origin) drawAny(d.ringOrigin, slotFrame(s), kWhite);
     }
-
-    // Shadows first among the see-through things: ropes and pins darken the
-    // board softly under themselves.
-    d.ropeVerts.clear();
-    d.ropeIdx.clear();
-    d.shadowVerts.clear();
-    d.shadowIdx.clear();
-    TubeSettings tube;
-    ShadowSettings shadow;
-    for (const auto& r : b.ropes) {
-        std::vector<glm::vec3> path = SmoothPath(r.points, tube.samplesPerSpan);
-        AppendTube(path, r.radius, V4(r.color), tube, d.ropeVerts, d.ropeIdx);
-        AppendRopeShadow(path, r.radius, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
-    }
-    for (const auto& p : b.pins) {
-        glm::vec3 top = glm::vec3(p.world * glm::vec4(0, 0.7f, 0, 1));
-        AppendBlobShadow(top, 0.22f, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
-    }
-    for (const auto& p : b.props) {
-        if (p.kind == PropKind::Column) continue;  // stands on the board; its foot is its shadow
-        glm::vec3 c = glm::vec3(p.world * glm::vec4(0, 0, 0, 1));
-        AppendBlobShadow(c, p.kind == PropKind::Padlock ? 0.4f : 0.25f, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
-    }
-    if (!d.shadowIdx.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        d.flat.Use();
-        glUniformMatrix4fv(d.flat.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        d.triangles += StreamDraw(d.flatVao, d.flatVbo, d.flatIbo, d.shadowVerts, d.shadowIdx);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
-        d.lit.Use();
-    }
-
-    glUniform1f(uShine, 0.30f);
-    for (const auto& p : b.pins) {
-        if (p.locked) {
-            drawAny(d.pinLocked, p.world, kWhite);
-        } else {
-            drawAny(d.pinTinted, p.world, V4(p.color));
-            drawAny(d.pinFixed, p.world, kWhite);
-        }
-    }
-    for (const auto& p : b.props) {
-        const GpuMesh* g = nullptr;
-        switch (p.kind) {
-            case PropKind::Padlock: g = &d.padlock; break;
-            case PropKind::Key: g = &d.key; break;
-            case PropKind::Column: g = &d.column; break;
-            case PropKind::Scissors: g = &d.scissors; break;
-            case PropKind::Hand: g = &d.hand; break;
-        }
-        drawAny(*g, p.world, V4(p.color));
-    }
-
-    if (!d.ropeIdx.empty()) {
-        glm::mat4 id(1);
-        glm::mat3 nid(1);
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(id));
-        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nid));
-        glUniform4f(uTint, 1, 1, 1, 1);
-        d.triangles += StreamDraw(d.dynVao, d.dynVbo, d.dynIbo, d.ropeVerts, d.ropeIdx);
-    }
+    drawPart(0);
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
