@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -190,7 +192,6 @@ public:
             glBindFramebuffer(GL_FRAMEBUFFER, target);
             valid_ = true;
             drawn_ = key_;
-            ++redraws_;
         }
         while (glGetError() != GL_NO_ERROR) {
         }
@@ -216,6 +217,9 @@ public:
         prevPins_.clear();
         prevProps_.clear();
         prevRopes_.clear();
+        pinFrames_.clear();
+        propFrames_.clear();
+        ropeFrames_.clear();
         valid_ = false;
     }
     void Release() {
@@ -226,12 +230,12 @@ public:
         width_ = height_ = 0;
         Forget();
     }
+    // PLEXO_BOARD_LAYER=0 draws everything every frame (to compare pictures).
     void Reset() {
         Release();
-        broken_ = false;
-        redraws_ = 0;
+        const char* env = std::getenv("PLEXO_BOARD_LAYER");
+        broken_ = env && std::string(env) == "0";
     }
-    size_t Redraws() const { return redraws_; }
 
 private:
     static bool Same(const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -248,17 +252,25 @@ private:
                (a.points.empty() || std::memcmp(a.points.data(), b.points.data(),
                                                 a.points.size() * sizeof(glm::vec3)) == 0);
     }
-    // An item is still when it is the same as in the last frame.
+    // An item is still once it has looked the same for a few frames: the
+    // solver steps at its own rate, so a moving rope can skip a frame, and
+    // taking it in and out of the layer would redraw the layer each time.
+    static constexpr int kStillFrames = 3;
     template <class T>
-    static void Still(const std::vector<T>& now, std::vector<T>& before, std::vector<char>& still) {
+    static void Still(const std::vector<T>& now, std::vector<T>& before, std::vector<int>& frames,
+                      std::vector<char>& still) {
+        frames.resize(now.size(), 0);
         still.assign(now.size(), 0);
-        for (size_t i = 0; i < now.size() && i < before.size(); ++i) still[i] = Same(now[i], before[i]) ? 1 : 0;
+        for (size_t i = 0; i < now.size(); ++i) {
+            frames[i] = i < before.size() && Same(now[i], before[i]) ? frames[i] + 1 : 0;
+            still[i] = frames[i] >= kStillFrames ? 1 : 0;
+        }
         before = now;
     }
     void Stillness(const BoardDraw& b, LayerItems& items) {
-        Still(b.pins, prevPins_, items.pins);
-        Still(b.props, prevProps_, items.props);
-        Still(b.ropes, prevRopes_, items.ropes);
+        Still(b.pins, prevPins_, pinFrames_, items.pins);
+        Still(b.props, prevProps_, propFrames_, items.props);
+        Still(b.ropes, prevRopes_, ropeFrames_, items.ropes);
     }
 
     void Add(const float* f, size_t n) { key_.insert(key_.end(), f, f + n); }
@@ -367,11 +379,11 @@ private:
     int width_ = 0, height_ = 0;
     bool valid_ = false;   // the layer holds what `drawn_` describes
     bool broken_ = false;  // this context cannot use a layer
-    size_t redraws_ = 0;
     std::vector<float> key_, lastBoard_, drawn_;
     std::vector<PinDraw> prevPins_;
     std::vector<PropDraw> prevProps_;
     std::vector<RopeDraw> prevRopes_;
+    std::vector<int> pinFrames_, propFrames_, ropeFrames_;  // frames each has looked the same
 };
 
 struct BoardPass::Impl {
@@ -473,6 +485,7 @@ bool BoardPass::Init(std::string* error) {
     if (!impl_->lit.Build("lit", kLitVs, kLitFs, error)) return false;
     if (!impl_->flat.Build("flat", kFlatVs, kFlatFs, error)) return false;
     impl_->BuildModels();
+    impl_->layer.Reset();
     glGenVertexArrays(1, &impl_->dynVao);
     glBindVertexArray(impl_->dynVao);
     glGenBuffers(1, &impl_->dynVbo);
