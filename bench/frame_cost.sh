@@ -11,8 +11,13 @@
 # than a Google Benchmark suite.
 #   bench/frame_cost.sh [BUILD_DIR] [FRAMES] [RUNS]
 # Environment: SIZE (540x960), CORES (0,1), THREADS (2), LEVELS (the worst
-# level and 900), MSAA (0). Prints each run's line, then per board the median
-# frame rate, wall, process CPU and main-thread CPU milliseconds per frame.
+# level and 900), MSAA (0).
+# Each level is measured still (the ropes settled, as while the player
+# looks) and with its first pin held and circled under the pointer
+# (--bench-drag: the pin and the ropes it pulls move every frame); the demo
+# board moves every rope every frame. Prints each run's line, then per board
+# the median frame rate, wall, process CPU and main-thread CPU milliseconds
+# per frame and the triangles drawn in the last frame.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -59,9 +64,15 @@ field() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p"; }
 
 echo "frame_cost: ${size}, cores ${cores}, LP_NUM_THREADS=${threads}, msaa ${msaa}, ${frames} frames, ${runs} runs"
 summary=""
-for board in $levels demo; do
+boards=""
+for l in $levels; do boards+="$l $l-drag "; done
+for board in $boards demo; do
   args=(--bench "$frames" --size "$size" --msaa "$msaa" --mute --data-dir "$data/$board")
-  [ "$board" = demo ] || args+=(--play "$board")
+  case $board in
+    demo) ;;
+    *-drag) args+=(--play "${board%-drag}" --bench-drag) ;;
+    *) args+=(--play "$board") ;;
+  esac
   lines=""
   for ((i = 0; i < runs; ++i)); do
     rm -rf "${data:?}/$board"
@@ -77,8 +88,12 @@ for board in $levels demo; do
   proc=$(printf '%s' "$lines" | field process-cpu-ms | median)
   main=$(printf '%s' "$lines" | field main-thread-cpu-ms | median)
   tris=$(printf '%s' "$lines" | field triangles | median)
-  name=$([ "$board" = demo ] && echo "demo board" || echo "level $board")
-  summary+=$(printf '%-12s fps=%s wall-ms=%s process-cpu-ms=%s main-thread-cpu-ms=%s triangles=%s' \
+  case $board in
+    demo) name="demo board (everything moving)" ;;
+    *-drag) name="level ${board%-drag}, a pin dragged" ;;
+    *) name="level $board, still" ;;
+  esac
+  summary+=$(printf '%-32s fps=%s wall-ms=%s process-cpu-ms=%s main-thread-cpu-ms=%s triangles=%s' \
     "$name" "$fps" "$wall" "$proc" "$main" "$tris")$'\n'
 done
 echo "medians:"
