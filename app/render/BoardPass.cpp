@@ -150,9 +150,10 @@ size_t StreamDraw(GLuint vao, GLuint vbo, GLuint ibo, const std::vector<Vertex>&
 // ropes stand still from one frame to the next, and a software renderer
 // pays for every one of their pixels each frame. So the board, once it has
 // looked the same for two frames, is drawn into a layer of colour and depth
-// together with every pin, prop and rope (and its shadow) that stood still
-// since the last frame; the frames after copy the layer in and draw only
+// together with every pin, prop and rope (and its shadow) that has stood
+// still for a few frames; the frames after copy the layer in and draw only
 // what moves (the held pin, the ropes it pulls) and the slot marks over it.
+// Whatever changes leaves the layer at once, and the layer is drawn again.
 // Depth keeps the order right: what moves is hidden where a still thing is
 // nearer, and shadows fall only where nothing stands above them.
 // Multisampled targets keep drawing everything: not every GL copies into those.
@@ -174,17 +175,13 @@ public:
         lastBoard_ = key_;
         if (!still || broken_) {
             valid_ = false;
-            std::fill(items.pins.begin(), items.pins.end(), 0);
-            std::fill(items.props.begin(), items.props.end(), 0);
-            std::fill(items.ropes.begin(), items.ropes.end(), 0);
+            None(items);
             return false;
         }
         AddItems(b, items);
         if (!valid_ || key_ != drawn_) {
             if (!Prepare(width, height, target)) {
-                std::fill(items.pins.begin(), items.pins.end(), 0);
-                std::fill(items.props.begin(), items.props.end(), 0);
-                std::fill(items.ropes.begin(), items.ropes.end(), 0);
+                None(items);
                 return false;
             }
             glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -204,9 +201,7 @@ public:
             // This GL will not copy depth between the two: draw as before.
             broken_ = true;
             Release();
-            std::fill(items.pins.begin(), items.pins.end(), 0);
-            std::fill(items.props.begin(), items.props.end(), 0);
-            std::fill(items.ropes.begin(), items.ropes.end(), 0);
+            None(items);
             return false;
         }
         return true;
@@ -238,6 +233,11 @@ public:
     }
 
 private:
+    static void None(LayerItems& items) {
+        std::fill(items.pins.begin(), items.pins.end(), 0);
+        std::fill(items.props.begin(), items.props.end(), 0);
+        std::fill(items.ropes.begin(), items.ropes.end(), 0);
+    }
     static bool Same(const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
     static bool Same(Rgba a, Rgba b) { return std::memcmp(&a, &b, sizeof a) == 0; }
     static bool Same(const PinDraw& a, const PinDraw& b) {
@@ -359,9 +359,8 @@ private:
         glGenRenderbuffers(1, &depth_);
         glBindRenderbuffer(GL_RENDERBUFFER, depth_);
         glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencilBits > 0 ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                                                     : GL_DEPTH_ATTACHMENT,
-                                  GL_RENDERBUFFER, depth_);
+        const GLenum depthAttachment = stencilBits > 0 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, depth_);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, target);
