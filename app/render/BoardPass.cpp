@@ -276,6 +276,9 @@ private:
     void Add(const float* f, size_t n) { key_.insert(key_.end(), f, f + n); }
     void Add(const glm::mat4& m) { Add(glm::value_ptr(m), 16); }
     void Add(Rgba c) { key_.insert(key_.end(), {c.r, c.g, c.b, c.a}); }
+    // The key is everything the layer's pixels depend on: whatever else comes
+    // to change how the board, a socket, a pin, a prop or a rope looks must
+    // be added here (and in AddItems), or the layer would show it stale.
     void AddBoard(const BoardDraw& b, int width, int height) {
         const float head[] = {float(width), float(height), b.clear.r, b.clear.g, b.clear.b, b.eye.x, b.eye.y, b.eye.z,
                               b.hasPlane ? 1.0f : 0.0f, b.planeSize.x, b.planeSize.y, b.shadowY,
