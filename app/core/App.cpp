@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -212,6 +213,28 @@ std::vector<std::string> AssetFontDirs(const Options& o) {
     return dirs;
 }
 
+// --bench-drag: the measured frames hold the first pin and circle it about
+// where it stood (a slot's width across, once a second), so the pin, its
+// ropes and what they push move as under a player's finger.
+void AddBenchDrag(const BoardDraw& b, int frame, int width, int height, glm::vec2* from, std::vector<AppEvent>& out) {
+    if (b.pins.empty()) return;
+    auto onScreen = [&](glm::vec3 world) {
+        glm::vec4 c = b.proj * b.view * glm::vec4(world, 1);
+        if (std::fabs(c.w) < 1e-6f) return glm::vec2(-1, -1);
+        return glm::vec2((c.x / c.w * 0.5f + 0.5f) * float(width), (0.5f - c.y / c.w * 0.5f) * float(height));
+    };
+    const glm::vec3 head = glm::vec3(b.pins[0].world * glm::vec4(0, 0.7f, 0, 1));
+    if (frame == 0) {
+        *from = onScreen(head);
+        out.push_back({AppEventType::PointerDown, from->x, from->y});
+        return;
+    }
+    const float radius = 0.5f * glm::length(onScreen(head + glm::vec3(1, 0, 0)) - onScreen(head));
+    const float a = float(frame) * 2 * 3.14159265f / 60.0f;
+    glm::vec2 at = *from + radius * glm::vec2(std::cos(a) - 1, std::sin(a));
+    out.push_back({AppEventType::PointerMove, at.x, at.y});
+}
+
 }  // namespace
 
 int RunApp(const Options& o) {
@@ -328,7 +351,10 @@ int RunApp(const Options& o) {
     }
 
     std::unique_ptr<FrameSource> source;
-    if (o.demo || o.bench > 0) {
+    // --bench with --play measures a real level: the game runs as usual and
+    // the count starts once its board has been up for a second.
+    const bool benchLevel = o.bench > 0 && o.playLevel > 0 && !o.demo;
+    if (o.demo || (o.bench > 0 && !benchLevel)) {
         DemoSettings ds;
         if (o.bench > 0) {
             // The worst board: the largest map and a rope per pair of rows.
@@ -357,6 +383,9 @@ int RunApp(const Options& o) {
     double benchThread = 0, benchStartProcess = ProcessCpuSeconds();
     auto benchStart = Clock::now();
     int exitCode = 0;
+    constexpr int kBenchWarmup = 60;
+    int warmup = benchLevel ? kBenchWarmup : 0;
+    glm::vec2 dragFrom{-1, -1};
     while (running) {
         auto frameStart = Clock::now();
         double threadStart = ThreadCpuSeconds();
@@ -371,14 +400,27 @@ int RunApp(const Options& o) {
         last = frameStart;
         // Scripted and counted runs step a fixed 1/60 s, as plexo-sim does, so
         // what they show does not depend on how busy the machine is.
-        if (!o.script.empty() || o.frames > 0) dt = 1.0f / 60.0f;
+        if (!o.script.empty() || o.frames > 0 || benchLevel) dt = 1.0f / 60.0f;
         int w = 1, h = 1;
         window.DrawableSize(&w, &h);
+        if (benchLevel && o.benchDrag && warmup == 0) AddBenchDrag(frame.board, frameCount, w, h, &dragFrom, events);
         source->Frame(events, dt, w, h, &frame);
         window.StartTextInput(source->WantsText());
         renderer.NewFrame(w, h);
         renderer.Render(frame);
-        ++frameCount;
+        if (benchLevel && warmup > 0) {
+            // The loading screen, home and the scene change are not the level.
+            warmup = frame.board.visible ? warmup - 1 : kBenchWarmup;
+            if (warmup == 0) {
+                window.Swap();
+                benchThread = 0;
+                benchStartProcess = ProcessCpuSeconds();
+                benchStart = Clock::now();
+                continue;
+            }
+        } else {
+            ++frameCount;
+        }
         std::string shot = source->TakeScreenshotRequest();
         if (!shot.empty() && !SavePicture(renderer, shot, frame, source->DescribeJson())) exitCode = 1;
         bool last_frame = !running || source->Finished() || (o.frames > 0 && frameCount >= o.frames) ||
@@ -394,7 +436,7 @@ int RunApp(const Options& o) {
             if (spent < framePeriod) std::this_thread::sleep_for(framePeriod - spent);
         }
     }
-    if (o.bench > 0) {
+    if (o.bench > 0 && frameCount > 0) {
         double wall = std::chrono::duration<double>(Clock::now() - benchStart).count();
         double process = ProcessCpuSeconds() - benchStartProcess;
         int w = 1, h = 1;

@@ -30,7 +30,8 @@ const char* UsageText() {
            "  --play LEVEL            open that level at start, as the level picker does\n"
            "  --test-mode             the service host's test switch on (testers' tools such as the level picker)\n"
            "  --demo                  draw the built-in test board instead of the game\n"
-           "  --bench N               measure N frames and print the frame cost\n"
+           "  --bench N               measure N frames and print the frame cost (of --play LEVEL, else the worst demo board)\n"
+           "  --bench-drag            with --bench and --play: a pin is dragged to and fro while measuring\n"
            "  --msaa N                multisampling samples: 0 (off), 2, 4 (default; off on a software renderer) or 8\n"
            "  --no-vsync              do not wait for the display between frames\n"
            "  --mute                  no sound\n"
@@ -63,6 +64,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.demo = true;
         } else if (a == "--no-vsync") {
             o.vsync = false;
+        } else if (a == "--bench-drag") {
+            o.benchDrag = true;
         } else if (a == "--mute") {
             o.mute = true;
         } else if (a == "--test-mode") {

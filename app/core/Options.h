@@ -21,6 +21,7 @@ struct Options {
     int playLevel = 0;          // open this level at start, as the level picker does (0: home)
     int frames = 0;             // stop after this many frames (0: run until closed)
     int bench = 0;              // frames to measure for the frame-cost report
+    bool benchDrag = false;     // with --play: the measured frames drag a pin to and fro
     int msaa = 4;               // multisampling samples (0, 2, 4 or 8)
     bool msaaGiven = false;     // --msaa was on the command line (else a software renderer turns it off)
     bool vsync = true;

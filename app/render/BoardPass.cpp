@@ -2,7 +2,12 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -37,24 +42,29 @@ void main() {
 
 // Soft key light from above and a little from the top-left, a sky/ground
 // ambient, a tight highlight and a faint rim so tubes read as round.
+// A software renderer runs this for every pixel on the CPU, so the light
+// comes normalised and the powers are products (pow is exp2 of a log2 there).
 const char* kLitFs = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
-uniform vec3 uLightDir;
+uniform vec3 uLightDir;  // unit length
 uniform vec3 uEye;
 uniform float uShine;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 l = normalize(uLightDir);
     vec3 v = normalize(uEye - vWorld);
-    vec3 h = normalize(l + v);
-    float diff = max(dot(n, l), 0.0);
-    float highlight = pow(max(dot(n, h), 0.0), 48.0) * uShine;
+    vec3 h = normalize(uLightDir + v);
+    float diff = max(dot(n, uLightDir), 0.0);
+    float s2 = max(dot(n, h), 0.0);
+    s2 *= s2;
+    float s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    float highlight = s16 * s16 * s16 * uShine;  // the 48th power
     float hemi = 0.5 + 0.5 * n.y;
     vec3 c = vColor.rgb * (0.30 + 0.25 * hemi + 0.55 * diff) + vec3(highlight);
-    c += vec3(pow(1.0 - max(dot(n, v), 0.0), 3.0) * 0.10);
+    float rim = 1.0 - max(dot(n, v), 0.0);
+    c += vec3(rim * rim * rim * 0.10);
     fragColor = vec4(c, vColor.a);
 }
 )";
@@ -137,8 +147,252 @@ size_t StreamDraw(GLuint vao, GLuint vbo, GLuint ibo, const std::vector<Vertex>&
 
 }  // namespace
 
+// While a level is played the board, its sockets and most pins, props and
+// ropes stand still from one frame to the next, and a software renderer
+// pays for every one of their pixels each frame. So the board, once it has
+// looked the same for two frames, is drawn into a layer of colour and depth
+// together with every pin, prop and rope (and its shadow) that has stood
+// still for a few frames; the frames after copy the layer in and draw only
+// what moves (the held pin, the ropes it pulls) and the slot marks over it.
+// Whatever changes leaves the layer at once, and the layer is drawn again.
+// Depth keeps the order right: what moves is hidden where a still thing is
+// nearer, and shadows fall only where nothing stands above them.
+// Multisampled targets keep drawing everything: not every GL copies into those.
+struct LayerItems {
+    std::vector<char> pins, props, ropes;  // 1: in the layer this frame
+};
+
+class BoardLayer {
+public:
+    // Puts the board and the still things into `target` from the layer
+    // (drawing the layer first when it is out of date) and says in `items`
+    // which were in it; false when the caller must draw everything itself.
+    template <class DrawFn>
+    bool Draw(const BoardDraw& b, int width, int height, GLuint target, LayerItems& items, const DrawFn& drawLayer) {
+        Stillness(b, items);
+        key_.clear();
+        AddBoard(b, width, height);
+        const bool still = key_ == lastBoard_;
+        lastBoard_ = key_;
+        if (!still || broken_) {
+            valid_ = false;
+            None(items);
+            return false;
+        }
+        AddItems(b, items);
+        if (!valid_ || key_ != drawn_) {
+            if (!Prepare(width, height, target)) {
+                None(items);
+                return false;
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+            drawLayer(items);
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            valid_ = true;
+            drawn_ = key_;
+        }
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        if (glGetError() != GL_NO_ERROR) {
+            // This GL will not copy depth between the two: draw as before.
+            broken_ = true;
+            Release();
+            None(items);
+            return false;
+        }
+        return true;
+    }
+    void Forget() {
+        lastBoard_.clear();
+        drawn_.clear();
+        prevPins_.clear();
+        prevProps_.clear();
+        prevRopes_.clear();
+        pinFrames_.clear();
+        propFrames_.clear();
+        ropeFrames_.clear();
+        valid_ = false;
+    }
+    void Release() {
+        if (fbo_) glDeleteFramebuffers(1, &fbo_);
+        if (color_) glDeleteRenderbuffers(1, &color_);
+        if (depth_) glDeleteRenderbuffers(1, &depth_);
+        fbo_ = color_ = depth_ = 0;
+        width_ = height_ = 0;
+        Forget();
+    }
+    // PLEXO_BOARD_LAYER=0 draws everything every frame (to compare pictures).
+    void Reset() {
+        Release();
+        const char* env = std::getenv("PLEXO_BOARD_LAYER");
+        broken_ = env && std::string(env) == "0";
+    }
+
+private:
+    static void None(LayerItems& items) {
+        std::fill(items.pins.begin(), items.pins.end(), 0);
+        std::fill(items.props.begin(), items.props.end(), 0);
+        std::fill(items.ropes.begin(), items.ropes.end(), 0);
+    }
+    static bool Same(const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static bool Same(Rgba a, Rgba b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+    static bool Same(const PinDraw& a, const PinDraw& b) {
+        return Same(a.world, b.world) && Same(a.color, b.color) && a.locked == b.locked;
+    }
+    static bool Same(const PropDraw& a, const PropDraw& b) {
+        return a.kind == b.kind && Same(a.world, b.world) && Same(a.color, b.color);
+    }
+    static bool Same(const RopeDraw& a, const RopeDraw& b) {
+        return a.points.size() == b.points.size() && Same(a.color, b.color) &&
+               std::memcmp(&a.radius, &b.radius, sizeof a.radius) == 0 &&
+               (a.points.empty() || std::memcmp(a.points.data(), b.points.data(),
+                                                a.points.size() * sizeof(glm::vec3)) == 0);
+    }
+    // An item is still once it has looked the same for a few frames: the
+    // solver steps at its own rate, so a moving rope can skip a frame, and
+    // taking it in and out of the layer would redraw the layer each time.
+    static constexpr int kStillFrames = 3;
+    template <class T>
+    static void Still(const std::vector<T>& now, std::vector<T>& before, std::vector<int>& frames,
+                      std::vector<char>& still) {
+        frames.resize(now.size(), 0);
+        still.assign(now.size(), 0);
+        for (size_t i = 0; i < now.size(); ++i) {
+            frames[i] = i < before.size() && Same(now[i], before[i]) ? frames[i] + 1 : 0;
+            still[i] = frames[i] >= kStillFrames ? 1 : 0;
+        }
+        before = now;
+    }
+    void Stillness(const BoardDraw& b, LayerItems& items) {
+        Still(b.pins, prevPins_, pinFrames_, items.pins);
+        Still(b.props, prevProps_, propFrames_, items.props);
+        Still(b.ropes, prevRopes_, ropeFrames_, items.ropes);
+    }
+
+    void Add(const float* f, size_t n) { key_.insert(key_.end(), f, f + n); }
+    void Add(const glm::mat4& m) { Add(glm::value_ptr(m), 16); }
+    void Add(Rgba c) { key_.insert(key_.end(), {c.r, c.g, c.b, c.a}); }
+    // The key is everything the layer's pixels depend on: whatever else comes
+    // to change how the board, a socket, a pin, a prop or a rope looks must
+    // be added here (and in AddItems), or the layer would show it stale.
+    void AddBoard(const BoardDraw& b, int width, int height) {
+        const float head[] = {float(width), float(height), b.clear.r, b.clear.g, b.clear.b, b.eye.x, b.eye.y, b.eye.z,
+                              b.hasPlane ? 1.0f : 0.0f, b.planeSize.x, b.planeSize.y, b.shadowY,
+                              float(b.slots.size())};
+        Add(head, std::size(head));
+        Add(b.view);
+        Add(b.proj);
+        if (b.hasPlane) Add(b.plane);
+        for (const SlotDraw& s : b.slots) {
+            Add(s.world);
+            key_.push_back(s.blocked ? 1.0f : 0.0f);
+        }
+    }
+    // What the layer holds besides the board: each still item, by its place
+    // in the lists.
+    void AddItems(const BoardDraw& b, const LayerItems& items) {
+        for (size_t i = 0; i < b.pins.size(); ++i) {
+            if (!items.pins[i]) continue;
+            key_.insert(key_.end(), {-1.0f, float(i), b.pins[i].locked ? 1.0f : 0.0f});
+            Add(b.pins[i].world);
+            Add(b.pins[i].color);
+        }
+        for (size_t i = 0; i < b.props.size(); ++i) {
+            if (!items.props[i]) continue;
+            key_.insert(key_.end(), {-2.0f, float(i), float(int(b.props[i].kind))});
+            Add(b.props[i].world);
+            Add(b.props[i].color);
+        }
+        for (size_t i = 0; i < b.ropes.size(); ++i) {
+            if (!items.ropes[i]) continue;
+            const RopeDraw& r = b.ropes[i];
+            key_.insert(key_.end(), {-3.0f, float(i), r.radius, float(r.points.size())});
+            Add(r.color);
+            if (!r.points.empty()) Add(&r.points[0].x, r.points.size() * 3);
+        }
+    }
+
+    // A layer of the window's size whose depth copies into the target's.
+    bool Prepare(int width, int height, GLuint target) {
+        if (fbo_ && width == width_ && height == height_) return true;
+        Release();
+        GLint samples = 0, depthBits = 0, stencilBits = 0;
+        glGetIntegerv(GL_SAMPLES, &samples);
+        const GLenum depthName = target == 0 ? GL_DEPTH : GL_DEPTH_ATTACHMENT;
+        const GLenum stencilName = target == 0 ? GL_STENCIL : GL_STENCIL_ATTACHMENT;
+        GLint depthType = GL_NONE, stencilType = GL_NONE;
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                              &depthType);
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, stencilName, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                              &stencilType);
+        GLint depthComponent = GL_NONE;
+        if (depthType != GL_NONE) {
+            glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, depthName, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                                  &depthBits);
+            glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, depthName,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_COMPONENT_TYPE, &depthComponent);
+        }
+        if (stencilType != GL_NONE) {
+            glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, stencilName,
+                                                  GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
+        }
+        GLenum depthFormat = GL_NONE;
+        if (depthBits == 24) depthFormat = stencilBits == 8 ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT24;
+        if (depthBits == 16 && stencilBits == 0) depthFormat = GL_DEPTH_COMPONENT16;
+        if (depthBits == 32 && stencilBits == 0) {
+            // Mesa's software visuals keep 32-bit depth.
+            if (depthComponent == GL_FLOAT) depthFormat = GL_DEPTH_COMPONENT32F;
+            else if (epoxy_is_desktop_gl()) depthFormat = GL_DEPTH_COMPONENT32;
+        }
+        if (depthBits == 32 && stencilBits == 8 && depthComponent == GL_FLOAT) depthFormat = GL_DEPTH32F_STENCIL8;
+        if (samples > 0 || depthFormat == GL_NONE) {
+            broken_ = true;
+            return false;
+        }
+        glGenFramebuffers(1, &fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glGenRenderbuffers(1, &color_);
+        glBindRenderbuffer(GL_RENDERBUFFER, color_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+        glGenRenderbuffers(1, &depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, width, height);
+        const GLenum depthAttachment = stencilBits > 0 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, depthAttachment, GL_RENDERBUFFER, depth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        if (!complete) {
+            Release();
+            broken_ = true;
+            return false;
+        }
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+
+    GLuint fbo_ = 0, color_ = 0, depth_ = 0;
+    int width_ = 0, height_ = 0;
+    bool valid_ = false;   // the layer holds what `drawn_` describes
+    bool broken_ = false;  // this context cannot use a layer
+    std::vector<float> key_, lastBoard_, drawn_;
+    std::vector<PinDraw> prevPins_;
+    std::vector<PropDraw> prevProps_;
+    std::vector<RopeDraw> prevRopes_;
+    std::vector<int> pinFrames_, propFrames_, ropeFrames_;  // frames each has looked the same
+};
+
 struct BoardPass::Impl {
     GlShader lit, flat;
+    BoardLayer layer;
+    LayerItems items;
     // Models: parts painted with the item's own colour are "tinted"; the rest
     // keep the colours they were built with.
     GpuMesh plane, slot, slotBlocked, ringTarget, ringOrigin;
@@ -242,6 +496,7 @@ bool BoardPass::Init(std::string* error) {
     if (!impl_->lit.Build("lit", kLitVs, kLitFs, error)) return false;
     if (!impl_->flat.Build("flat", kFlatVs, kFlatFs, error)) return false;
     impl_->BuildModels();
+    impl_->layer.Reset();
     glGenVertexArrays(1, &impl_->dynVao);
     glBindVertexArray(impl_->dynVao);
     glGenBuffers(1, &impl_->dynVbo);
@@ -268,10 +523,18 @@ size_t BoardPass::LastTriangles() const { return impl_->triangles; }
 void BoardPass::Render(const BoardDraw& b, int width, int height) {
     Impl& d = *impl_;
     d.triangles = 0;
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glViewport(0, 0, width, height);
-    glClearColor(b.clear.r, b.clear.g, b.clear.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!b.visible) return;
+    auto clear = [&] {
+        glClearColor(b.clear.r, b.clear.g, b.clear.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    };
+    if (!b.visible) {
+        d.layer.Forget();
+        clear();
+        return;
+    }
 
     const glm::mat4 viewProj = b.proj * b.view;
     glEnable(GL_DEPTH_TEST);
@@ -285,7 +548,8 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
 
     d.lit.Use();
     glUniformMatrix4fv(d.lit.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3f(d.lit.Uniform("uLightDir"), -0.35f, 1.0f, 0.45f);
+    const glm::vec3 light = glm::normalize(glm::vec3(-0.35f, 1.0f, 0.45f));
+    glUniform3fv(d.lit.Uniform("uLightDir"), 1, glm::value_ptr(light));
     glUniform3fv(d.lit.Uniform("uEye"), 1, glm::value_ptr(b.eye));
     const int uModel = d.lit.Uniform("uModel"), uNormal = d.lit.Uniform("uNormalMat"), uTint = d.lit.Uniform("uTint");
     // Flat things (the board, its sockets) stay matt; round ones shine.
@@ -309,85 +573,116 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
         if (mirrored) glFrontFace(GL_CCW);
     };
 
-    if (b.hasPlane) {
-        drawAny(d.plane, b.plane * Sc(b.planeSize.x, 1, b.planeSize.y), {0.98f, 0.97f, 1.0f, 1});
-    }
-    for (const auto& s : b.slots) {
-        // The sockets go through the board: on the shuffle's turned-over
-        // board the camera sees their other mouths, so the flat models turn
-        // to face up again (a mirror in y; drawAny keeps the winding right).
+    // The sockets go through the board: on the shuffle's turned-over board
+    // the camera sees their other mouths, so the flat models turn to face up
+    // again (a mirror in y; drawAny keeps the winding right).
+    auto slotFrame = [](const SlotDraw& s) {
         glm::mat4 m = s.world;
         if ((m * glm::vec4(0, 1, 0, 0)).y < 0) m = m * Sc(1, -1, 1);
-        drawAny(s.blocked ? d.slotBlocked : d.slot, m, kWhite);
-        if (s.target) drawAny(d.ringTarget, m, kWhite);
-        if (s.origin) drawAny(d.ringOrigin, m, kWhite);
-    }
-
-    // Shadows first among the see-through things: ropes and pins darken the
-    // board softly under themselves.
-    d.ropeVerts.clear();
-    d.ropeIdx.clear();
-    d.shadowVerts.clear();
-    d.shadowIdx.clear();
-    TubeSettings tube;
-    ShadowSettings shadow;
-    for (const auto& r : b.ropes) {
-        std::vector<glm::vec3> path = SmoothPath(r.points, tube.samplesPerSpan);
-        AppendTube(path, r.radius, V4(r.color), tube, d.ropeVerts, d.ropeIdx);
-        AppendRopeShadow(path, r.radius, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
-    }
-    for (const auto& p : b.pins) {
-        glm::vec3 top = glm::vec3(p.world * glm::vec4(0, 0.7f, 0, 1));
-        AppendBlobShadow(top, 0.22f, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
-    }
-    for (const auto& p : b.props) {
-        if (p.kind == PropKind::Column) continue;  // stands on the board; its foot is its shadow
-        glm::vec3 c = glm::vec3(p.world * glm::vec4(0, 0, 0, 1));
-        AppendBlobShadow(c, p.kind == PropKind::Padlock ? 0.4f : 0.25f, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
-    }
-    if (!d.shadowIdx.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        d.flat.Use();
-        glUniformMatrix4fv(d.flat.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        d.triangles += StreamDraw(d.flatVao, d.flatVbo, d.flatIbo, d.shadowVerts, d.shadowIdx);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
-        d.lit.Use();
-    }
-
-    glUniform1f(uShine, 0.30f);
-    for (const auto& p : b.pins) {
-        if (p.locked) {
-            drawAny(d.pinLocked, p.world, kWhite);
-        } else {
-            drawAny(d.pinTinted, p.world, V4(p.color));
-            drawAny(d.pinFixed, p.world, kWhite);
+        return m;
+    };
+    auto drawBoard = [&] {
+        clear();
+        glUniform1f(uShine, 0.04f);
+        if (b.hasPlane) {
+            drawAny(d.plane, b.plane * Sc(b.planeSize.x, 1, b.planeSize.y), {0.98f, 0.97f, 1.0f, 1});
         }
-    }
-    for (const auto& p : b.props) {
-        const GpuMesh* g = nullptr;
-        switch (p.kind) {
-            case PropKind::Padlock: g = &d.padlock; break;
-            case PropKind::Key: g = &d.key; break;
-            case PropKind::Column: g = &d.column; break;
-            case PropKind::Scissors: g = &d.scissors; break;
-            case PropKind::Hand: g = &d.hand; break;
+        for (const auto& s : b.slots) drawAny(s.blocked ? d.slotBlocked : d.slot, slotFrame(s), kWhite);
+    };
+    // The pins, props and ropes of one part (1: those in the layer, 0: the
+    // rest), with their shadows first.
+    LayerItems& items = d.items;
+    auto drawPart = [&](char part) {
+        // Shadows first among the see-through things: ropes and pins darken
+        // the board softly under themselves.
+        d.ropeVerts.clear();
+        d.ropeIdx.clear();
+        d.shadowVerts.clear();
+        d.shadowIdx.clear();
+        TubeSettings tube;
+        ShadowSettings shadow;
+        for (size_t i = 0; i < b.ropes.size(); ++i) {
+            if (items.ropes[i] != part) continue;
+            const RopeDraw& r = b.ropes[i];
+            std::vector<glm::vec3> path = SmoothPath(r.points, tube.samplesPerSpan);
+            AppendTube(path, r.radius, V4(r.color), tube, d.ropeVerts, d.ropeIdx);
+            AppendRopeShadow(path, r.radius, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
         }
-        drawAny(*g, p.world, V4(p.color));
-    }
+        for (size_t i = 0; i < b.pins.size(); ++i) {
+            if (items.pins[i] != part) continue;
+            glm::vec3 top = glm::vec3(b.pins[i].world * glm::vec4(0, 0.7f, 0, 1));
+            AppendBlobShadow(top, 0.22f, b.shadowY, shadow, d.shadowVerts, d.shadowIdx);
+        }
+        for (size_t i = 0; i < b.props.size(); ++i) {
+            const PropDraw& p = b.props[i];
+            if (items.props[i] != part) continue;
+            if (p.kind == PropKind::Column) continue;  // stands on the board; its foot is its shadow
+            glm::vec3 c = glm::vec3(p.world * glm::vec4(0, 0, 0, 1));
+            AppendBlobShadow(c, p.kind == PropKind::Padlock ? 0.4f : 0.25f, b.shadowY, shadow, d.shadowVerts,
+                             d.shadowIdx);
+        }
+        if (!d.shadowIdx.empty()) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            d.flat.Use();
+            glUniformMatrix4fv(d.flat.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            d.triangles += StreamDraw(d.flatVao, d.flatVbo, d.flatIbo, d.shadowVerts, d.shadowIdx);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            glEnable(GL_CULL_FACE);
+            d.lit.Use();
+        }
 
-    if (!d.ropeIdx.empty()) {
-        glm::mat4 id(1);
-        glm::mat3 nid(1);
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(id));
-        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nid));
-        glUniform4f(uTint, 1, 1, 1, 1);
-        d.triangles += StreamDraw(d.dynVao, d.dynVbo, d.dynIbo, d.ropeVerts, d.ropeIdx);
+        glUniform1f(uShine, 0.30f);
+        for (size_t i = 0; i < b.pins.size(); ++i) {
+            const PinDraw& p = b.pins[i];
+            if (items.pins[i] != part) continue;
+            if (p.locked) {
+                drawAny(d.pinLocked, p.world, kWhite);
+            } else {
+                drawAny(d.pinTinted, p.world, V4(p.color));
+                drawAny(d.pinFixed, p.world, kWhite);
+            }
+        }
+        for (size_t i = 0; i < b.props.size(); ++i) {
+            const PropDraw& p = b.props[i];
+            if (items.props[i] != part) continue;
+            const GpuMesh* g = nullptr;
+            switch (p.kind) {
+                case PropKind::Padlock: g = &d.padlock; break;
+                case PropKind::Key: g = &d.key; break;
+                case PropKind::Column: g = &d.column; break;
+                case PropKind::Scissors: g = &d.scissors; break;
+                case PropKind::Hand: g = &d.hand; break;
+            }
+            drawAny(*g, p.world, V4(p.color));
+        }
+
+        if (!d.ropeIdx.empty()) {
+            glm::mat4 id(1);
+            glm::mat3 nid(1);
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(id));
+            glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nid));
+            glUniform4f(uTint, 1, 1, 1, 1);
+            d.triangles += StreamDraw(d.dynVao, d.dynVbo, d.dynIbo, d.ropeVerts, d.ropeIdx);
+        }
+    };
+    const bool layered = d.layer.Draw(b, width, height, GLuint(target), items, [&](const LayerItems&) {
+        drawBoard();
+        drawPart(1);
+    });
+    if (!layered) drawBoard();
+    // The marks change under the player's finger; the board under them does not.
+    glUniform1f(uShine, 0.04f);
+    for (const auto& s : b.slots) {
+        if (s.target) drawAny(d.ringTarget, slotFrame(s), kWhite);
+        if (s.origin) drawAny(d.ringOrigin, slotFrame(s), kWhite);
     }
+    drawPart(0);
+    // The colour-blind marks are drawn every frame over both parts (the layer
+    // keeps no marks, so turning them on or off needs no new layer).
     if (const MeshData marks = ColourMarkMesh(b); !marks.indices.empty()) {
         glm::mat4 id(1);
         glm::mat3 nid(1);
@@ -413,6 +708,7 @@ void BoardPass::Shutdown() {
         if (*buf) glDeleteBuffers(1, buf);
     }
     d.dynVao = d.flatVao = d.dynVbo = d.dynIbo = d.flatVbo = d.flatIbo = 0;
+    d.layer.Reset();
     d.lit.Release();
     d.flat.Release();
 }

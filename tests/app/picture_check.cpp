@@ -32,6 +32,8 @@
 //                                             marker gold and the largest, no marker cut by the screen's
 //                                             edge (one reaching past it has faded into the sky there), the
 //                                             coin pill's coin, the bottom bar across the whole width
+//   app_picture_check same PNG_A PNG_B        the two pictures agree: same size, and hardly a pixel (the
+//                                             odd one where two surfaces meet) off by more than a shade
 //   app_picture_check tone RAW RATE FREQ      RAW (signed 16-bit mono samples at RATE, as SDL's disk audio
 //                                             driver writes them) carries a tone of FREQ Hz for at least 1 s
 #include <array>
@@ -604,7 +606,7 @@ bool Home(const Picture& p, const char* path) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|marks|cleared|dialog|label|bar|adframe|promo|banner|home PNG [MAPID ROPES | MIN | TEXT | PNG_B | above | N], or tone RAW RATE FREQ\n");
+        std::fprintf(stderr, "usage: app_picture_check demo|popup|card|shown|scene|marks|cleared|dialog|label|bar|same|adframe|promo|banner|home PNG [MAPID ROPES | MIN | TEXT | PNG_B | above | N], or tone RAW RATE FREQ\n");
         return 2;
     }
     std::string mode = argv[1];
@@ -689,6 +691,25 @@ int main(int argc, char** argv) {
         }
         if (!seen) std::fprintf(stderr, "%s: no label \"%s\" on screen\n", argv[2], argv[3]);
         if (!inked) return 1;
+    } else if (mode == "same" && argc >= 4) {
+        Picture q;
+        if (!Load(argv[3], &q)) return 1;
+        if (q.w != p.w || q.h != p.h) {
+            std::fprintf(stderr, "%s: %dx%d, %s: %dx%d\n", argv[2], p.w, p.h, argv[3], q.w, q.h);
+            return 1;
+        }
+        // Blending in another order moves a colour by a level; a surface
+        // crossing another may fall to either at a pixel. Anything drawn in
+        // the wrong place or missing shows over many more.
+        size_t off = 0;
+        for (size_t i = 0; i < p.px.size(); i += 4) {
+            int most = 0;
+            for (size_t c = 0; c < 3; ++c) most = std::max(most, std::abs(int(p.px[i + c]) - int(q.px[i + c])));
+            if (most > 8) ++off;
+        }
+        const size_t allowed = size_t(p.w) * size_t(p.h) / 2000;
+        std::printf("%s and %s: %zu pixels differ (at most %zu may)\n", argv[2], argv[3], off, allowed);
+        if (off > allowed) return 1;
     } else if (mode == "adframe") {
         if (!AdFrame(p, argv[2])) return 1;
     } else if (mode == "promo" && argc >= 4) {

@@ -13,7 +13,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
 fi
 mkdir -p "$out"
 # Every run starts from nothing: no pictures and no player records of an earlier run.
-rm -rf "$out"/*.png "$out"/data "$out"/data-* "$out"/ad_sound.raw
+rm -rf "$out"/*.png "$out"/data "$out"/data-* "$out"/layer-* "$out"/ad_sound.raw
 
 # One virtual X server for the whole test. Xvfb picks a free display itself
 # and says which once it accepts connections (-displayfd), so runs started
@@ -117,6 +117,21 @@ if [ -z "${PLEXO_APP_DEMO_ONLY:-}" ]; then
     grep -q '"pinMarks":\[\]' "$out/marks_off.png.json" || { echo "marks drawn with the switch off"; exit 1; }
     "$check" scene "$out/marks_on.png" 2
     "$check" marks "$out/marks_on.png" 5
+
+    # The still board, pins and ropes copied in from the board's layer look as
+    # when everything is drawn every frame: still, a pin held, let go, settled.
+    echo "== the board's layer against drawing everything"
+    no_consent "$out/data-layer"
+    cp -r "$out/data-layer" "$out/data-layer-off"
+    mkdir -p "$out/layer-on" "$out/layer-off"
+    (cd "$out/layer-on" && run_x "$app" --script "$src/tests/app/board_layer.plexo" --data-dir "$out/data-layer" --mute) \
+      2>"$out/layer.err" || { cat "$out/layer.err" >&2; exit 1; }
+    (cd "$out/layer-off" && PLEXO_BOARD_LAYER=0 run_x "$app" --script "$src/tests/app/board_layer.plexo" \
+      --data-dir "$out/data-layer-off" --mute) 2>"$out/layer-off.err" || { cat "$out/layer-off.err" >&2; exit 1; }
+    for shot in layer_still layer_held layer_let_go layer_settled; do
+      "$check" scene "$out/layer-on/$shot.png" 10
+      "$check" same "$out/layer-off/$shot.png" "$out/layer-on/$shot.png"
+    done
 
     # Real SDL events through the window's own event path: typed text, Enter
     # and backspace in the level picker, Escape as back, a pin dragged by a
