@@ -589,6 +589,15 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
         }
         for (const auto& s : b.slots) drawAny(s.blocked ? d.slotBlocked : d.slot, slotFrame(s), kWhite);
     };
+    // A mesh built in world space this frame (ropes, marks): no model transform, no tint.
+    auto drawWorldMesh = [&](const auto& verts, const auto& idx) {
+        glm::mat4 id(1);
+        glm::mat3 nid(1);
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(id));
+        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nid));
+        glUniform4f(uTint, 1, 1, 1, 1);
+        d.triangles += StreamDraw(d.dynVao, d.dynVbo, d.dynIbo, verts, idx);
+    };
     // The pins, props and ropes of one part (1: those in the layer, 0: the
     // rest), with their shadows first.
     LayerItems& items = d.items;
@@ -660,14 +669,7 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
             drawAny(*g, p.world, V4(p.color));
         }
 
-        if (!d.ropeIdx.empty()) {
-            glm::mat4 id(1);
-            glm::mat3 nid(1);
-            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(id));
-            glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nid));
-            glUniform4f(uTint, 1, 1, 1, 1);
-            d.triangles += StreamDraw(d.dynVao, d.dynVbo, d.dynIbo, d.ropeVerts, d.ropeIdx);
-        }
+        if (!d.ropeIdx.empty()) drawWorldMesh(d.ropeVerts, d.ropeIdx);
     };
     const bool layered = d.layer.Draw(b, width, height, GLuint(target), items, [&](const LayerItems&) {
         drawBoard();
@@ -683,14 +685,7 @@ void BoardPass::Render(const BoardDraw& b, int width, int height) {
     drawPart(0);
     // The colour-blind marks are drawn every frame over both parts (the layer
     // keeps no marks, so turning them on or off needs no new layer).
-    if (const MeshData marks = ColourMarkMesh(b); !marks.indices.empty()) {
-        glm::mat4 id(1);
-        glm::mat3 nid(1);
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(id));
-        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(nid));
-        glUniform4f(uTint, 1, 1, 1, 1);
-        d.triangles += StreamDraw(d.dynVao, d.dynVbo, d.dynIbo, marks.vertices, marks.indices);
-    }
+    if (const MeshData marks = ColourMarkMesh(b); !marks.indices.empty()) drawWorldMesh(marks.vertices, marks.indices);
     glBindVertexArray(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
