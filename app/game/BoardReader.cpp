@@ -82,7 +82,8 @@ void ReadBoard(const BoardObjects& objects, int width, int height, BoardDraw* ou
     if (vm.mainCam && vm.mainCam->node()) {
         const engine::Node& cam = *vm.mainCam->node();
         CameraMatrices m = MakeCamera(G(cam.position()), RotationMatrix(cam.rotation()), vm.mainCam->fieldOfView,
-                                      float(width) / float(height > 0 ? height : 1), 0.3f, 100.0f);
+                                      float(width) / float(height > 0 ? height : 1), 0.3f, 100.0f,
+                                      glm::vec2(vm.mainCam->lensShift.x, vm.mainCam->lensShift.y));
         b.view = m.view;
         b.proj = m.proj;
         b.eye = m.eye;

@@ -11,11 +11,15 @@ glm::mat4 EulerMatrix(glm::vec3 e) {
     return ry * rx * rz;
 }
 
-CameraMatrices MakeCamera(glm::vec3 pos, glm::mat4 rotation, float fovY, float aspect, float nearZ, float farZ) {
+CameraMatrices MakeCamera(glm::vec3 pos, glm::mat4 rotation, float fovY, float aspect, float nearZ, float farZ,
+                          glm::vec2 lensShift) {
     CameraMatrices c;
     glm::mat4 world = glm::translate(glm::mat4(1), pos) * rotation;
     c.view = glm::inverse(world);
     c.proj = glm::perspectiveLH_NO(glm::radians(fovY), aspect, nearZ, farZ);
+    // Clip w is +z here: these add 2 x shift to the normalised x and y.
+    c.proj[2][0] = 2.0f * lensShift.x;
+    c.proj[2][1] = 2.0f * lensShift.y;
     c.eye = pos;
     return c;
 }

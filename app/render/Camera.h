@@ -14,6 +14,9 @@ struct CameraMatrices {
 };
 
 glm::mat4 EulerMatrix(glm::vec3 degrees);
-CameraMatrices MakeCamera(glm::vec3 pos, glm::mat4 rotation, float fovYDegrees, float aspect, float nearZ, float farZ);
+// lensShift slides the picture by that fraction of the screen (y up), as the
+// engine camera's lensShift does.
+CameraMatrices MakeCamera(glm::vec3 pos, glm::mat4 rotation, float fovYDegrees, float aspect, float nearZ, float farZ,
+                          glm::vec2 lensShift = glm::vec2(0.0f));
 
 }  // namespace plexo::app

@@ -110,6 +110,7 @@ void GameLinks::Reset() {
     haveReadyRewardVideo = nullptr;
     bannerHeight = nullptr;
     showBanner = nullptr;
+    bannerShowing = nullptr;
     bannerRequests = 0;
     onConfigBannerHeight.Clear();
     isConfigBannerHeight = false;

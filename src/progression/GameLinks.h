@@ -52,6 +52,9 @@ struct GameLinks {
     static inline std::function<bool()> haveReadyRewardVideo;
     static inline std::function<float()> bannerHeight;  // the policy's GetBannerHeight, screen pixels
     static inline std::function<void()> showBanner;
+    // Whether the standard banner is on screen now.
+    static inline std::function<bool()> bannerShowing;
+    static bool BannerShowing() { return bannerShowing && bannerShowing(); }
     static float BannerHeight() { return bannerHeight ? bannerHeight() : 0.0f; }
     // The ad adapter's banner-height announcement (onConfigBannerHeight, screen
     // pixels), raised each time the standard banner's view is made or loads,

@@ -1,5 +1,7 @@
 #include "progression/ScreenFit.h"
 
+#include <cmath>
+
 #include "platform/engine/Input.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Time.h"
@@ -26,6 +28,30 @@ float ScaleCanvas::MatchFor(int screenWidth, int screenHeight) {
 void ScaleCanvas::OnEnable() {
     if (auto* c = node()->GetBehaviour<ui::Canvas>())
         c->matchWidthOrHeight = MatchFor(engine::Screen::width(), engine::Screen::height());
+}
+
+GameplayLayout GameplayLayout::Fit(float bannerSpace, float canvasScale, int screenHeight, float fieldOfView,
+                                   float cameraDistance, float boardHeight) {
+    GameplayLayout l;
+    l.fieldOfView = fieldOfView;
+    if (!(bannerSpace > 0.0f) || !(canvasScale > 0.0f) || screenHeight <= 0 || !(cameraDistance > 0.0f) ||
+        !(boardHeight > 0.0f))
+        return l;
+    l.boosterBarY = kBoosterBarY + bannerSpace;
+    // The free band between the bars, in screen pixels from the bottom.
+    const float screenH = static_cast<float>(screenHeight);
+    const float bandBottom = (l.boosterBarY + kBoosterBarHeight + kBoardGap) / canvasScale;
+    const float bandTop = screenH - (kLevelBarHeight + kBoardGap) / canvasScale;
+    if (bandTop <= bandBottom) return l;
+    const float band = bandTop - bandBottom;
+    // Zoom out only as far as the board needs to fit the band: a board that
+    // already fits keeps its size and only moves up.
+    const float halfTan = std::tan(fieldOfView * engine::kDeg2Rad * 0.5f);
+    const float boardPixels = boardHeight / (2.0f * cameraDistance * halfTan) * screenH;
+    if (boardPixels > band)
+        l.fieldOfView = 2.0f * std::atan(boardHeight * screenH / (2.0f * cameraDistance * band)) * engine::kRad2Deg;
+    l.lensShiftY = (bandBottom + bandTop) * 0.5f / screenH - 0.5f;
+    return l;
 }
 
 void UVAnim::OnEnable() {

@@ -41,6 +41,28 @@ private:
     float uvRect_[4] = {0, 0, 1, 1};  // x, y, width, height as taken from the image
 };
 
+// The gameplay screen's room for the standard banner at the bottom: the
+// booster bar stands on the banner's space (the same height the home screen
+// keeps for it) and the board is seen between the level bar and the booster
+// bar. With no banner taking room everything stays where it always was.
+struct GameplayLayout {
+    static constexpr float kBoosterBarY = 40.0f;       // canvas units above the banner space
+    static constexpr float kBoosterBarHeight = 240.0f;
+    static constexpr float kLevelBarHeight = 240.0f;
+    static constexpr float kBoardGap = 20.0f;           // canvas units kept free above and below the board
+
+    float boosterBarY = kBoosterBarY;  // the booster bar's anchored y
+    float fieldOfView = 0.0f;          // the camera's, degrees
+    float lensShiftY = 0.0f;           // the camera's lensShift.y
+
+    // bannerSpace: canvas units kept for the banner (0: none); canvasScale:
+    // canvas units per screen pixel; boardHeight: the board's extent on
+    // screen's up axis in world units, seen from cameraDistance above its
+    // centre with the board's own field of view.
+    static GameplayLayout Fit(float bannerSpace, float canvasScale, int screenHeight, float fieldOfView,
+                              float cameraDistance, float boardHeight);
+};
+
 // Spins about y at 100 degrees a second of game time.
 class Rotate : public engine::Behaviour {
 public:

@@ -326,6 +326,13 @@ void ProgressionScene::Start() {
     GameLinks::showBanner = [] {
         if (auto* ads = VeyGame::Get<VeyAds>()) ads->ShowBanner();
     };
+    GameLinks::bannerShowing = [] {
+        const auto* ads = VeyGame::Get<VeyAds>();
+        if (!ads) return false;
+        for (const BaseVeyAds* a : ads->ListAdsControl)
+            if (a && a->IsBannerShowing) return true;
+        return false;
+    };
     GameLinks::testSwitch = [] {
         const VeyGame* host = VeyGame::Instance();
         return host && host->isTestMode;
@@ -933,6 +940,7 @@ void ProgressionScene::Sync() {
     else if (view)
         mirror(u.boosterBar, view->botUI);
 
+    FitGameplayToBanner(gm);
     const ItemManager& m = *itemManager;
     const std::array<bool, 4> kindShown{true, m.freezeItemShown, true, m.movesItemShown};
     for (size_t i = 0; i < 4; ++i) {

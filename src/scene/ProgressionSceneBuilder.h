@@ -47,6 +47,7 @@ namespace plexo {
 
 class NotificationPermissionPopup;
 class VeyRelatedApps;
+class GameManager;
 class ScissorsCut;
 
 struct ProgressionSceneDef {
@@ -114,6 +115,10 @@ public:
 
 private:
     void Build();
+    // Booster bar and board camera out of the banner's way (see GameplayLayout).
+    void FitGameplayToBanner(const GameManager* gm);
+    float boardFov_ = 0.0f;   // the board's own field of view, as the level load set it
+    float fittedFov_ = 0.0f;  // what the fit last gave the camera
 
     ProgressionSceneDef def_;
     std::unique_ptr<Ui> ui_;

@@ -28,6 +28,19 @@ TEST(Camera, LookingDownScreenRightIsPlusXAndScreenUpIsPlusZ) {
     EXPECT_NEAR(ToScreen(c, {0, 0, half}).y, 1.0f, 1e-4f);
 }
 
+// The window slides the picture as the engine camera's lens shift says: by that
+// fraction of the screen, at every depth, so the drawn board stays where the
+// game's rays find it.
+TEST(Camera, ALensShiftSlidesThePictureByThatFractionOfTheScreen) {
+    const glm::mat4 down = EulerMatrix({90, 0, 0});
+    const CameraMatrices plain = MakeCamera({0, 10, 0}, down, 60.5f, 540.0f / 960.0f, 0.3f, 100);
+    const CameraMatrices slid = MakeCamera({0, 10, 0}, down, 60.5f, 540.0f / 960.0f, 0.3f, 100, {0.02f, 0.06f});
+    for (glm::vec3 p : {glm::vec3(0, 0, 0), glm::vec3(2.5f, 0.4f, -3.5f), glm::vec3(-1, 0, 4)}) {
+        EXPECT_NEAR(ToScreen(slid, p).y - ToScreen(plain, p).y, 0.12f, 1e-5f);
+        EXPECT_NEAR(ToScreen(slid, p).x - ToScreen(plain, p).x, 0.04f, 1e-5f);
+    }
+}
+
 TEST(Camera, EulerAnglesTurnZThenXThenY) {
     glm::mat4 r = EulerMatrix({90, 90, 0});
     // Forward turned 90° about x points down, then 90° about y it still points down.

@@ -31,8 +31,8 @@ float Camera::aspect() const {
 namespace {
 // Camera-space direction (left-handed, +z forward) through a screen point, with z = 1.
 Vec3 ViewDir(const Camera& cam, Vec2 s) {
-    float ndcX = 2.0f * s.x / static_cast<float>(Screen::width()) - 1.0f;
-    float ndcY = 2.0f * s.y / static_cast<float>(Screen::height()) - 1.0f;
+    float ndcX = 2.0f * s.x / static_cast<float>(Screen::width()) - 1.0f - 2.0f * cam.lensShift.x;
+    float ndcY = 2.0f * s.y / static_cast<float>(Screen::height()) - 1.0f - 2.0f * cam.lensShift.y;
     float t = std::tan(cam.fieldOfView * kDeg2Rad * 0.5f);
     return {ndcX * t * cam.aspect(), ndcY * t, 1.0f};
 }
@@ -55,8 +55,8 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     float z = local.z;
     float t = std::tan(fieldOfView * kDeg2Rad * 0.5f);
     float zz = std::fabs(z) > 1e-9f ? z : 1e-9f;
-    float ndcX = local.x / (zz * t * aspect());
-    float ndcY = local.y / (zz * t);
+    float ndcX = local.x / (zz * t * aspect()) + 2.0f * lensShift.x;
+    float ndcY = local.y / (zz * t) + 2.0f * lensShift.y;
     return {(ndcX + 1.0f) * 0.5f * static_cast<float>(Screen::width()),
             (ndcY + 1.0f) * 0.5f * static_cast<float>(Screen::height()), z};
 }
@@ -74,6 +74,12 @@ Mat4 Camera::worldToCameraMatrix() const {
     return Mat4::Scale({1, 1, -1}) * camToWorld.Inverse();
 }
 
-Mat4 Camera::projectionMatrix() const { return Mat4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane); }
+Mat4 Camera::projectionMatrix() const {
+    Mat4 p = Mat4::Perspective(fieldOfView, aspect(), nearClipPlane, farClipPlane);
+    // Clip w is -z here, so these add 2 x shift to the normalised x and y.
+    p.At(0, 2) = -2.0f * lensShift.x;
+    p.At(1, 2) = -2.0f * lensShift.y;
+    return p;
+}
 
 }  // namespace plexo::engine

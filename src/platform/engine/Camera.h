@@ -17,6 +17,10 @@ public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
+    // Slides the picture across the screen without turning or moving the
+    // camera, in fractions of the screen (y up): 0.1 draws what was at the
+    // centre a tenth of the screen higher. Rays still start at the camera.
+    Vec2 lensShift{0.0f, 0.0f};
 
     // First active-and-enabled camera whose node is tagged "MainCamera"; nullptr if none.
     static Camera* main();

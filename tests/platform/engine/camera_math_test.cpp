@@ -97,20 +97,43 @@ TEST_F(CameraTest, LookingStraightDownScreenRightIsXAndScreenUpIsZ) {
     EXPECT_NEAR(right.x, 10 * std::tan(30 * kDeg2Rad) * w / h, 1e-3);
 }
 
+// Each mapping with the picture slid (lens shift) as the banner room slides it.
+constexpr Vec2 kShifts[] = {{0, 0}, {0, 0.06f}, {0.03f, -0.1f}};
+
 TEST_F(CameraTest, WorldToScreenInvertsScreenToWorld) {
-    Vec3 s{200, 1500, 7.5f};
-    Vec3 world = cam->ScreenToWorldPoint(s);
-    ExpectNear(cam->WorldToScreenPoint(world), s, 1e-2f);
+    for (Vec2 shift : kShifts) {
+        cam->lensShift = shift;
+        Vec3 s{200, 1500, 7.5f};
+        Vec3 world = cam->ScreenToWorldPoint(s);
+        ExpectNear(cam->WorldToScreenPoint(world), s, 1e-2f);
+    }
 }
 
 TEST_F(CameraTest, OpenGlMatricesAgreeWithScreenMapping) {
-    Vec3 world{1.5f, 0, -2.0f};
-    Vec3 screen = cam->WorldToScreenPoint(world);
-    Vec3 ndc = cam->viewProjectionMatrix().MultiplyPoint(world);
-    EXPECT_NEAR((ndc.x + 1) * 0.5f * 1080, screen.x, 1e-2);
-    EXPECT_NEAR((ndc.y + 1) * 0.5f * 1920, screen.y, 1e-2);
-    EXPECT_GT(ndc.z, -1.0f);
-    EXPECT_LT(ndc.z, 1.0f);
+    for (Vec2 shift : kShifts) {
+        cam->lensShift = shift;
+        Vec3 world{1.5f, 0, -2.0f};
+        Vec3 screen = cam->WorldToScreenPoint(world);
+        Vec3 ndc = cam->viewProjectionMatrix().MultiplyPoint(world);
+        EXPECT_NEAR((ndc.x + 1) * 0.5f * 1080, screen.x, 1e-2) << shift.x;
+        EXPECT_NEAR((ndc.y + 1) * 0.5f * 1920, screen.y, 1e-2) << shift.y;
+        EXPECT_GT(ndc.z, -1.0f);
+        EXPECT_LT(ndc.z, 1.0f);
+    }
+}
+
+// Sliding the picture moves where a thing is drawn, not the ray that reaches it.
+TEST_F(CameraTest, ALensShiftMovesThePictureNotTheRays) {
+    const Vec3 pinHead{2.5f, 0.4f, -4.0f};
+    const Vec3 before = cam->WorldToScreenPoint(pinHead);
+    const Ray straight = cam->ScreenPointToRay(before);
+    cam->lensShift = {0, 0.06f};
+    const Vec3 after = cam->WorldToScreenPoint(pinHead);
+    EXPECT_NEAR(after.y - before.y, 0.06f * 1920, 1e-2);
+    EXPECT_NEAR(after.x, before.x, 1e-3);
+    const Ray shifted = cam->ScreenPointToRay(after);
+    ExpectNear(shifted.origin, straight.origin);
+    ExpectNear(shifted.direction, straight.direction);
 }
 
 TEST_F(CameraTest, MainNeedsTheTagAndAnActiveCamera) {
