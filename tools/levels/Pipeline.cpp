@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -215,6 +216,14 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
         if (gTweak->parking) base.wantParking = true;
         if (gTweak->spread) base.spread = true;
         if (gTweak->attempts > 0) physicsTries = gTweak->attempts;
+        // About as many ropes as the curve gives a plan of that length.
+        const double perMove = f.number > 500 ? 0.85 : 0.75;
+        const int fewest = (base.mechanics & kMultiRopePins) ? 3 : 2;
+        if (gTweak->maxPlan > 0)
+            base.ropes = std::max(fewest, std::min(base.ropes, static_cast<int>(std::lround(perMove * gTweak->maxPlan + 1.5))));
+        if (gTweak->minPlan > 0)
+            base.ropes = std::max(base.ropes, std::min(MaxRopes(base.mapId),
+                                                       static_cast<int>(std::lround(perMove * gTweak->minPlan + 1.5))));
     }
     // In the first ten the limit the file below lacks makes it harder, so
     // as many moves as that file suffice.

@@ -381,6 +381,14 @@ int Generate(const Options& o) {
             SetAvoid(nullptr);
             if (again.passed) {
                 *byName[f.Name()] = again;
+                // The later files are held apart from the new board too.
+                if (ReadLayout(dir + "/" + f.Name() + ".json", l, err)) {
+                    const LevelMeasures now = Measure(l, {});
+                    exact.insert(l.Key());
+                    seen.insert(now.layoutKey);
+                    seen.insert(now.ropesKey);
+                    for (const std::string& s : std::set<std::string>(now.tangleShapes.begin(), now.tangleShapes.end())) ++shapes[s];
+                }
             } else {
                 // Nothing new fits this target: the file as it was stays (it
                 // still wins), and the report shows it as a repeat.
