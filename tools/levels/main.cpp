@@ -4,7 +4,7 @@
 //   plexo-levels generate [--seed S] [--out DIR] [--jobs N] [LEVELS...]
 //   plexo-levels verify   [--dir DIR] [--jobs N] [--sample N] [--fresh-only] [--skip-without-manifest] [LEVELS...]
 //   plexo-levels report   [--dir DIR] [--report DIR]
-//   plexo-levels goal     [--dir DIR] [--jobs N]   (draws again the files short of the goal)
+//   plexo-levels goal     [--dir DIR] [--jobs N] [--pass K]   (draws again the files short of the goal)
 //
 // DIR is a folder named Levels (default build-levels/out/Levels); LEVELS are
 // file names such as "Level 12_1".
@@ -45,6 +45,7 @@ struct Options {
     std::string report = "build-levels/report";
     int jobs = 0;
     int sample = 0;
+    int pass = 0;  // goal: another pass over the same files draws other boards
     bool skipWithoutManifest = false;
     bool freshOnly = false;
     std::vector<std::string> names;
@@ -54,7 +55,7 @@ int Usage() {
     std::cerr << "usage: plexo-levels generate [--seed S] [--out DIR] [--jobs N] [LEVELS...]\n"
                  "       plexo-levels verify [--dir DIR] [--jobs N] [--sample N] [--fresh-only] [--skip-without-manifest] [LEVELS...]\n"
                  "       plexo-levels report [--dir DIR] [--report DIR]\n"
-                 "       plexo-levels goal [--dir DIR] [--jobs N]\n";
+                 "       plexo-levels goal [--dir DIR] [--jobs N] [--pass K]\n";
     return 2;
 }
 
@@ -195,7 +196,7 @@ std::map<std::pair<int, int>, Stored> ReadAllStored(const std::string& dir) {
 // held to them), every file that keeps the content short of its goal; a new
 // board is kept only when it mends the fault, else the file stays as it was.
 int MeetTheGoal(const std::string& dir, std::uint64_t seed, int jobs, const std::string& report,
-                std::map<std::string, LevelInfo>* infos) {
+                std::map<std::string, LevelInfo>* infos, int pass = 0) {
     int left = 0;
     for (int d = 0; d <= 2; ++d) {
         for (int round = 0; round < 3; ++round) {
@@ -240,7 +241,8 @@ int MeetTheGoal(const std::string& dir, std::uint64_t seed, int jobs, const std:
                                             SetTweak(&w.tweak);
                                             LevelInfo kept;
                                             for (int k = 0; k < 3 && !kept.passed; ++k) {
-                                                LevelInfo i = GenerateFile(f, seed, dir, game, nullptr, 5000 + 1000 * round + 10 * d + k);
+                                                LevelInfo i = GenerateFile(f, seed, dir, game, nullptr,
+                                                                             5000 + 100000 * pass + 1000 * round + 10 * d + k);
                                                 if (i.passed && Meets(w, ReadStored(f, dir))) kept = i;
                                             }
                                             SetTweak(nullptr);
@@ -776,6 +778,7 @@ int main(int argc, char** argv) {
         else if (a == "--report") o.report = value();
         else if (a == "--jobs") o.jobs = std::max(1, std::atoi(value().c_str()));
         else if (a == "--sample") o.sample = std::atoi(value().c_str());
+        else if (a == "--pass") o.pass = std::max(0, std::atoi(value().c_str()));
         else if (a == "--skip-without-manifest") o.skipWithoutManifest = true;
         else if (a == "--fresh-only") o.freshOnly = true;
         else if (a.rfind("--", 0) == 0) return Usage();
@@ -787,7 +790,7 @@ int main(int argc, char** argv) {
     if (o.command == "probe") return Probe(o);
     if (o.command == "goal") {
         // The goal pass of generate alone, over the files in --dir.
-        const int left = MeetTheGoal(o.dir, o.seed, o.jobs, o.report, nullptr);
+        const int left = MeetTheGoal(o.dir, o.seed, o.jobs, o.report, nullptr, o.pass);
         const std::string err = WriteManifest(o.dir);
         if (!err.empty()) std::cerr << "goal: " << err << "\n";
         std::cout << "goal: " << left << " files still short of the goal\n";
