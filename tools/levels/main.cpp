@@ -48,11 +48,12 @@ struct Options {
     int pass = 0;  // goal: another pass over the same files draws other boards
     bool skipWithoutManifest = false;
     bool freshOnly = false;
+    bool noRepeatPass = false;  // generate: leave the pass that draws repeats again
     std::vector<std::string> names;
 };
 
 int Usage() {
-    std::cerr << "usage: plexo-levels generate [--seed S] [--out DIR] [--jobs N] [LEVELS...]\n"
+    std::cerr << "usage: plexo-levels generate [--seed S] [--out DIR] [--jobs N] [--no-repeat-pass] [LEVELS...]\n"
                  "       plexo-levels verify [--dir DIR] [--jobs N] [--sample N] [--fresh-only] [--skip-without-manifest] [LEVELS...]\n"
                  "       plexo-levels report [--dir DIR] [--report DIR]\n"
                  "       plexo-levels goal [--dir DIR] [--jobs N] [--pass K]\n";
@@ -346,7 +347,7 @@ int Generate(const Options& o) {
     std::map<std::string, LevelInfo*> byName;
     for (auto& i : infos) byName[i.file] = &i;
     std::set<std::string> givenUp;  // no board away from the others: kept as it is
-    for (int round = 1; round < 20; ++round) {
+    for (int round = 1; round < 20 && !o.noRepeatPass; ++round) {
         std::set<std::string> seen, exact;
         std::map<std::string, std::size_t> shapes;
         int redone = 0;
@@ -781,6 +782,7 @@ int main(int argc, char** argv) {
         else if (a == "--pass") o.pass = std::max(0, std::atoi(value().c_str()));
         else if (a == "--skip-without-manifest") o.skipWithoutManifest = true;
         else if (a == "--fresh-only") o.freshOnly = true;
+        else if (a == "--no-repeat-pass") o.noRepeatPass = true;
         else if (a.rfind("--", 0) == 0) return Usage();
         else o.names.push_back(a);
     }
