@@ -125,6 +125,10 @@ const Avoid* gAvoid = nullptr;
 bool Repeats(const LevelMeasures& m, const Layout& l) {
     if (!gAvoid) return false;
     if (gAvoid->exact.count(l.Key())) return true;
+    // The smallest board holds too few layouts of two or three ropes within
+    // the first ten's plans to keep every one apart under turns, mirrors and
+    // the tangle shapes' cap: there only the same board counts.
+    if (l.board.mapId == 1) return false;
     if (gAvoid->keys.count(m.layoutKey) || gAvoid->keys.count(m.ropesKey)) return true;
     for (const std::string& s : m.tangleShapes)
         if (auto it = gAvoid->shapes.find(s); it != gAvoid->shapes.end() && it->second >= gAvoid->shapeCap) return true;

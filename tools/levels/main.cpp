@@ -360,6 +360,7 @@ int Generate(const Options& o) {
             std::set<std::string> mine(m.tangleShapes.begin(), m.tangleShapes.end());
             for (const std::string& s : mine)
                 if (shapes[s] >= shapeCap) repeat = true;
+            if (l.board.mapId == 1) repeat = exact.count(l.Key()) > 0;  // as Repeats does
             if (!repeat || f.number == 1 || !byName.count(f.Name()) || givenUp.count(f.Name())) {
                 exact.insert(l.Key());
                 seen.insert(m.layoutKey);
@@ -813,6 +814,7 @@ int main(int argc, char** argv) {
             bool repeat = seen.count(m.layoutKey) || seen.count(m.ropesKey);
             for (const std::string& s : mine)
                 if (shapes[s] >= cap) repeat = true;
+            if (l.board.mapId == 1) repeat = exact.count(l.Key()) > 0;
             if (repeat && f.number != 1) {
                 std::cout << f.Name() << "\n";
                 continue;
