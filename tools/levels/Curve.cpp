@@ -116,18 +116,24 @@ FileTarget TargetOf(const LevelFile& f, std::uint64_t seed) {
     t.peak = IsPeak(n);
     t.breather = IsBreather(n);
     const int m = t.mapId;
-    const double plan = PlanTarget(n, f.variant) + WaveMoves(n);
+    // The wave's dip and crest grow with the plan they ride on: three moves
+    // off a plan of twelve is no rest at all.
+    const double asked = PlanTarget(n, f.variant);
+    double plan = asked + WaveMoves(n);
+    if (t.breather) plan = std::min(plan, asked - std::max(3.0, std::round(0.3 * asked)));
     t.difficulty = plan;
     t.minPlan = std::max(1, static_cast<int>(std::floor(plan)));
     if (n <= 10) t.minPlan = std::min(t.minPlan, 3);
     // Only the peak may run long; the others stay within a move or two of
     // what they ask, so the ten keeps its shape.
-    if (!t.peak) t.maxPlan = n <= 10 ? 3 : t.minPlan + (t.breather ? 1 : 2);
+    if (!t.peak) t.maxPlan = n <= 10 ? 3 : t.minPlan + (t.breather ? 0 : 2);
     // Past 200 about two levels in five are asked for a parking move.
-    t.wantParking = n > 200 && (n * 7 + f.Difficulty() * 3) % 5 < 2;
+    // Past 200 two levels in five are asked for a parking move, three in
+    // five past 500 where the deepest knots leave fewer plans that need one.
+    t.wantParking = n > 200 && (n * 7 + f.Difficulty() * 3) % 5 < (n > 500 ? 3 : 2);
     // About one rope for every move and a bit, within what the board holds.
     int ropes = static_cast<int>(std::lround((n > 500 ? 0.85 : 0.75) * plan + 1.5));
-    t.knot = n > 50 || (n > 10 && !t.breather);
+    t.knot = n > 10;
     t.longRopes = n > 120;
     t.spread = n > 200;
     const Introductions in;

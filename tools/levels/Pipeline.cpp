@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,8 +125,9 @@ const Avoid* gAvoid = nullptr;
 bool Repeats(const LevelMeasures& m, const Layout& l) {
     if (!gAvoid) return false;
     if (gAvoid->exact.count(l.Key())) return true;
-    // The smallest board holds too few layouts of two or three ropes to keep
-    // every one apart under turns and mirrors: there only the same board counts.
+    // The smallest board holds too few layouts of two or three ropes within
+    // the first ten's plans to keep every one apart under turns, mirrors and
+    // the tangle shapes' cap: there only the same board counts.
     if (l.board.mapId == 1) return false;
     if (gAvoid->keys.count(m.layoutKey) || gAvoid->keys.count(m.ropesKey)) return true;
     for (const std::string& s : m.tangleShapes)
@@ -135,6 +137,11 @@ bool Repeats(const LevelMeasures& m, const Layout& l) {
 }  // namespace
 
 void SetAvoid(const Avoid* avoid) { gAvoid = avoid; }
+
+namespace {
+const Tweak* gTweak = nullptr;
+}
+void SetTweak(const Tweak* tweak) { gTweak = tweak; }
 
 std::optional<Candidate> DrawBoard(const FileTarget& t, const LevelFile& f, std::uint64_t seed, int salt, int& draws,
                                    int floor, int budget) {
@@ -201,16 +208,31 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
     // tangles side by side, as the board allows.
     const bool relaxed = salt >= 101 && salt < 200;
     if (relaxed && !base.tutorial) {
-        base.knot = base.longRopes = base.spread = false;
+        base.knot = base.longRopes = false;
         base.minPlan = std::max(1, base.minPlan - 3);
     }
-    const int physicsTries = harderThan ? 96 : 64;
+    int physicsTries = harderThan ? 96 : 64;
     // A harder variant needs at least its partner's moves, "_1" more.
     int floor = 1;
-    // (In the first ten every variant keeps tutorial pace: there the limit
-    // makes it harder, so the few small boards that fit are not narrowed.)
-    if (harderThan && harderThan->passed && !relaxed && f.number > 10)
-        floor = harderThan->solution + (f.variant == Variant::V1 ? 1 : 0);
+    if (gTweak && !base.tutorial) {
+        if (gTweak->minPlan > 0) base.minPlan = floor = gTweak->minPlan;
+        if (gTweak->maxPlan >= 0) base.maxPlan = gTweak->maxPlan;
+        if (gTweak->parking) base.wantParking = true;
+        if (gTweak->spread) base.spread = true;
+        if (gTweak->attempts > 0) physicsTries = gTweak->attempts;
+        // About as many ropes as the curve gives a plan of that length.
+        const double perMove = f.number > 500 ? 0.85 : 0.75;
+        const int fewest = (base.mechanics & kMultiRopePins) ? 3 : 2;
+        if (gTweak->maxPlan > 0)
+            base.ropes = std::max(fewest, std::min(base.ropes, static_cast<int>(std::lround(perMove * gTweak->maxPlan + 1.5))));
+        if (gTweak->minPlan > 0)
+            base.ropes = std::max(base.ropes, std::min(MaxRopes(base.mapId),
+                                                       static_cast<int>(std::lround(perMove * gTweak->minPlan + 1.5))));
+    }
+    // In the first ten the limit the file below lacks makes it harder, so
+    // as many moves as that file suffice.
+    if (harderThan && harderThan->passed && !relaxed)
+        floor = std::max(floor, harderThan->solution + (f.variant == Variant::V1 && f.number > 10 ? 1 : 0));
     int draws = 0;
     for (int attempt = 0; attempt < physicsTries; ++attempt) {
         FileTarget t = base;
@@ -223,7 +245,7 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
         if (!t.tutorial) {
             t.ropes = std::max(fewest, t.ropes - attempt / 12);
             t.minPlan = std::max(1, t.minPlan - attempt / 8);
-            if (attempt >= 16) t.wantParking = false;
+            if (attempt >= 16 && !(gTweak && gTweak->parking)) t.wantParking = false;
         }
         // A floor out of reach comes down a move every few tries, late.
         const int attemptFloor = std::max(1, floor - std::max(0, attempt - 24) / 12);

@@ -58,6 +58,18 @@ struct Avoid {
 };
 void SetAvoid(const Avoid* avoid);
 
+// What a file drawn again to meet the content's goal must hold, over what
+// the curve asks of it (0 / -1: as the curve asks). Set for the files drawn
+// from now on (none: the curve alone).
+struct Tweak {
+    int minPlan = 0;    // the plan must need at least this many moves
+    int maxPlan = -1;   // … and no more than this
+    bool parking = false;
+    bool spread = false;
+    int attempts = 0;   // tries in the solver before giving up (0: as usual)
+};
+void SetTweak(const Tweak* tweak);
+
 // The limits, from the plan and from the time a replay at a player's pace took.
 int MoveSlack(const LevelFile& f, int planLength);
 int TimeLimitFor(const LevelFile& f, double measuredSeconds);

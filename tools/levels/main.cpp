@@ -4,6 +4,7 @@
 //   plexo-levels generate [--seed S] [--out DIR] [--jobs N] [LEVELS...]
 //   plexo-levels verify   [--dir DIR] [--jobs N] [--sample N] [--fresh-only] [--skip-without-manifest] [LEVELS...]
 //   plexo-levels report   [--dir DIR] [--report DIR]
+//   plexo-levels goal     [--dir DIR] [--jobs N] [--pass K]   (draws again the files short of the goal)
 //
 // DIR is a folder named Levels (default build-levels/out/Levels); LEVELS are
 // file names such as "Level 12_1".
@@ -24,6 +25,7 @@
 #include <thread>
 
 #include "Generator.h"
+#include "Goal.h"
 #include "Manifest.h"
 #include "Measures.h"
 #include "Pipeline.h"
@@ -43,15 +45,18 @@ struct Options {
     std::string report = "build-levels/report";
     int jobs = 0;
     int sample = 0;
+    int pass = 0;  // goal: another pass over the same files draws other boards
     bool skipWithoutManifest = false;
     bool freshOnly = false;
+    bool noRepeatPass = false;  // generate: leave the pass that draws repeats again
     std::vector<std::string> names;
 };
 
 int Usage() {
-    std::cerr << "usage: plexo-levels generate [--seed S] [--out DIR] [--jobs N] [LEVELS...]\n"
+    std::cerr << "usage: plexo-levels generate [--seed S] [--out DIR] [--jobs N] [--no-repeat-pass] [LEVELS...]\n"
                  "       plexo-levels verify [--dir DIR] [--jobs N] [--sample N] [--fresh-only] [--skip-without-manifest] [LEVELS...]\n"
-                 "       plexo-levels report [--dir DIR] [--report DIR]\n";
+                 "       plexo-levels report [--dir DIR] [--report DIR]\n"
+                 "       plexo-levels goal [--dir DIR] [--jobs N] [--pass K]\n";
     return 2;
 }
 
@@ -180,6 +185,92 @@ std::map<std::string, LevelInfo> ReadCsv(const std::string& path) {
     return m;
 }
 
+// ---- the goal, file by file ----
+
+std::map<std::pair<int, int>, Stored> ReadAllStored(const std::string& dir) {
+    std::map<std::pair<int, int>, Stored> st;
+    for (const LevelFile& f : AllLevelFiles()) st[{f.Difficulty(), f.number}] = ReadStored(f, dir);
+    return st;
+}
+
+// Draws again, difficulty by difficulty (the files below first, as each is
+// held to them), every file that keeps the content short of its goal; a new
+// board is kept only when it mends the fault, else the file stays as it was.
+int MeetTheGoal(const std::string& dir, std::uint64_t seed, int jobs, const std::string& report,
+                std::map<std::string, LevelInfo>* infos, int pass = 0) {
+    int left = 0;
+    for (int d = 0; d <= 2; ++d) {
+        for (int round = 0; round < 3; ++round) {
+            const auto st = ReadAllStored(dir);
+            const std::vector<Want> wants = GoalMisses(st, d);
+            if (wants.empty()) break;
+            std::cerr << "goal: difficulty " << d << ", round " << round + 1 << ": " << wants.size() << " files to draw again\n";
+            std::map<std::string, Want> byName;
+            std::set<std::string> redo;
+            for (const Want& w : wants) {
+                byName[w.file.Name()] = w;
+                redo.insert(w.file.Name());
+                std::cerr << "  " << w.file.Name() << ": " << w.why << " (plan " << w.lo << " to "
+                          << (w.hi >= (1 << 20) ? std::string("any") : std::to_string(w.hi)) << (w.parking ? ", parking" : "")
+                          << ")\n";
+            }
+            Avoid avoid;
+            avoid.shapeCap = AllLevelFiles().size() / 50;
+            for (const LevelFile& f : AllLevelFiles()) {
+                Layout l;
+                std::string err;
+                if (redo.count(f.Name()) || !ReadLayout(dir + "/" + f.Name() + ".json", l, err)) continue;
+                const LevelMeasures m = Measure(l, {});
+                avoid.keys.insert(m.layoutKey);
+                avoid.keys.insert(m.ropesKey);
+                avoid.exact.insert(l.Key());
+                for (const std::string& s : std::set<std::string>(m.tangleShapes.begin(), m.tangleShapes.end())) ++avoid.shapes[s];
+            }
+            SetAvoid(&avoid);
+            std::vector<std::vector<LevelFile>> groups;
+            for (const Want& w : wants) groups.push_back({w.file});
+            std::reverse(groups.begin(), groups.end());  // big boards first
+            auto made = RunParallel("goal", groups, jobs, report + "/scratch",
+                                    [&](const std::vector<LevelFile>& g, GameHarness& game, std::ostream& out) {
+                                        for (const LevelFile& f : g) {
+                                            const Want& w = byName.at(f.Name());
+                                            const std::string path = dir + "/" + f.Name() + ".json";
+                                            std::ifstream in(path, std::ios::binary);
+                                            std::stringstream old;
+                                            old << in.rdbuf();
+                                            in.close();
+                                            SetTweak(&w.tweak);
+                                            LevelInfo kept;
+                                            for (int k = 0; k < 3 && !kept.passed; ++k) {
+                                                LevelInfo i = GenerateFile(f, seed, dir, game, nullptr,
+                                                                             5000 + 100000 * pass + 1000 * round + 10 * d + k);
+                                                if (i.passed && Meets(w, ReadStored(f, dir))) kept = i;
+                                            }
+                                            SetTweak(nullptr);
+                                            if (!kept.passed) {
+                                                std::ofstream(path, std::ios::binary | std::ios::trunc) << old.str();
+                                                kept = VerifyFile(f, dir, game);
+                                                kept.error = kept.passed ? "kept as it was" : kept.error;
+                                                kept.passed = false;  // not mended (the row says so)
+                                            }
+                                            out << kept.CsvRow() << "\n" << std::flush;
+                                        }
+                                    });
+            SetAvoid(nullptr);
+            int mended = 0;
+            for (LevelInfo& i : made) {
+                const bool ok = i.passed;
+                if (!ok && i.error == "kept as it was") i.passed = true, i.error.clear();
+                if (infos && i.passed) (*infos)[i.file] = i;
+                mended += ok;
+            }
+            std::cerr << "goal: " << mended << " of " << made.size() << " mended\n";
+        }
+        left += static_cast<int>(GoalMisses(ReadAllStored(dir), d).size());
+    }
+    return left;
+}
+
 int Generate(const Options& o) {
     bool ok = true;
     std::vector<LevelFile> files = Selected(o, ok);
@@ -256,7 +347,7 @@ int Generate(const Options& o) {
     std::map<std::string, LevelInfo*> byName;
     for (auto& i : infos) byName[i.file] = &i;
     std::set<std::string> givenUp;  // no board away from the others: kept as it is
-    for (int round = 1; round < 20; ++round) {
+    for (int round = 1; round < 20 && !o.noRepeatPass; ++round) {
         std::set<std::string> seen, exact;
         std::map<std::string, std::size_t> shapes;
         int redone = 0;
@@ -294,6 +385,14 @@ int Generate(const Options& o) {
             SetAvoid(nullptr);
             if (again.passed) {
                 *byName[f.Name()] = again;
+                // The later files are held apart from the new board too.
+                if (ReadLayout(dir + "/" + f.Name() + ".json", l, err)) {
+                    const LevelMeasures now = Measure(l, {});
+                    exact.insert(l.Key());
+                    seen.insert(now.layoutKey);
+                    seen.insert(now.ropesKey);
+                    for (const std::string& s : std::set<std::string>(now.tangleShapes.begin(), now.tangleShapes.end())) ++shapes[s];
+                }
             } else {
                 // Nothing new fits this target: the file as it was stays (it
                 // still wins), and the report shows it as a repeat.
@@ -303,6 +402,14 @@ int Generate(const Options& o) {
             ++redone;
         }
         if (!redone) break;
+    }
+    // Then the files that keep the whole short of its goal, drawn again.
+    if (o.names.empty()) {
+        std::map<std::string, LevelInfo> mended;
+        const int left = MeetTheGoal(dir, seed, o.jobs, o.report, &mended);
+        for (auto& i : infos)
+            if (auto it = mended.find(i.file); it != mended.end()) i = it->second;
+        if (left) std::cerr << "generate: " << left << " files still short of the goal\n";
     }
     std::string err = WriteManifest(dir);
     if (!err.empty()) std::cerr << "generate: " << err << "\n";
@@ -673,8 +780,10 @@ int main(int argc, char** argv) {
         else if (a == "--report") o.report = value();
         else if (a == "--jobs") o.jobs = std::max(1, std::atoi(value().c_str()));
         else if (a == "--sample") o.sample = std::atoi(value().c_str());
+        else if (a == "--pass") o.pass = std::max(0, std::atoi(value().c_str()));
         else if (a == "--skip-without-manifest") o.skipWithoutManifest = true;
         else if (a == "--fresh-only") o.freshOnly = true;
+        else if (a == "--no-repeat-pass") o.noRepeatPass = true;
         else if (a.rfind("--", 0) == 0) return Usage();
         else o.names.push_back(a);
     }
@@ -682,6 +791,14 @@ int main(int argc, char** argv) {
     if (o.command == "verify") return Verify(o);
     if (o.command == "report") return Report(o);
     if (o.command == "probe") return Probe(o);
+    if (o.command == "goal") {
+        // The goal pass of generate alone, over the files in --dir.
+        const int left = MeetTheGoal(o.dir, o.seed, o.jobs, o.report, nullptr, o.pass);
+        const std::string err = WriteManifest(o.dir);
+        if (!err.empty()) std::cerr << "goal: " << err << "\n";
+        std::cout << "goal: " << left << " files still short of the goal\n";
+        return left || !err.empty() ? 1 : 0;
+    }
     if (o.command == "repeats") {
         // Files that repeat an earlier one or hold a tangle shape already in
         // 2 % of the files, in file order, as generate would draw them again.

@@ -11,6 +11,7 @@
 #include "Curve.h"
 #include "GameHarness.h"
 #include "Generator.h"
+#include "Goal.h"
 #include "Manifest.h"
 #include "Measures.h"
 #include "Pipeline.h"
@@ -220,6 +221,74 @@ TEST(LevelFiles, CurveDeepensWithAWaveAndHarderVariants) {
     }
     EXPECT_LE(PlanTarget(10, Variant::V1), 3.0);
     EXPECT_GE(PlanTarget(600, Variant::Base), 11.0);
+}
+
+TEST(LevelGoal, FilesShortOfTheGoalAreFoundWithBoundsThatMendThem) {
+    // Every base level 12 moves with a parking move and its ropes over the
+    // board: a plateau, so every ten lacks its peak and breather but 501-510.
+    std::map<std::pair<int, int>, Stored> st;
+    for (int d = 0; d <= 1; ++d)
+        for (int n = 1; n <= LastNumber(d); ++n) {
+            Stored s;
+            s.present = true;
+            s.plan = 12;
+            s.parking = d == 0;
+            st[{d, n}] = s;
+        }
+    st[{0, 508}].plan = 16;
+    st[{0, 510}].plan = 8;
+    st[{0, 303}].extent = 0.3;
+    st[{1, 603}].plan = 11;
+    auto find = [](const std::vector<Want>& w, int n) -> const Want* {
+        for (const Want& x : w)
+            if (x.file.number == n) return &x;
+        return nullptr;
+    };
+    const auto base = GoalMisses(st, 0);
+    EXPECT_EQ(find(base, 508), nullptr);
+    EXPECT_EQ(find(base, 510), nullptr);
+    EXPECT_EQ(find(base, 505), nullptr);
+    const Want* peak = find(base, 518);
+    ASSERT_NE(peak, nullptr);
+    EXPECT_EQ(peak->lo, 15);  // 12 and a fifth of it, rounded up
+    EXPECT_EQ(peak->tweak.minPlan, 15);
+    const Want* rest = find(base, 520);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(rest->hi, 9);
+    EXPECT_EQ(rest->lo, 7);
+    const Want* bunched = find(base, 303);
+    ASSERT_NE(bunched, nullptr);
+    EXPECT_TRUE(bunched->spread);
+    EXPECT_EQ(bunched->lo, 11);  // an ordinary level keeps its place in the ten
+    EXPECT_EQ(bunched->hi, 13);
+    for (const Want& w : base) EXPECT_FALSE(w.parking) << w.file.Name();
+    // The variant: one file easier than its base, and no parking at all past 200.
+    const auto v0 = GoalMisses(st, 1);
+    const Want* easier = find(v0, 603);
+    ASSERT_NE(easier, nullptr);
+    EXPECT_GE(easier->lo, 12);
+    int parking = 0;
+    for (const Want& w : v0) parking += w.parking && w.file.number > 200 && w.file.number <= 500;
+    EXPECT_GE(parking, 100);  // a third of 201-500, and some to spare
+    Stored s = st[{0, 518}];
+    EXPECT_FALSE(Meets(*peak, s));
+    s.plan = 15;
+    EXPECT_TRUE(Meets(*peak, s));
+    s = st[{0, 303}];
+    EXPECT_FALSE(Meets(*bunched, s));
+    s.extent = 0.6;
+    EXPECT_TRUE(Meets(*bunched, s));
+}
+
+TEST(LevelFiles, BreathersRestMoreAsThePlansGrow) {
+    for (int n : {60, 300, 800})
+        for (Variant v : {Variant::Base, Variant::V0}) {
+            const FileTarget t = TargetOf({n, v}, 1);
+            const double asked = PlanTarget(n, v);
+            EXPECT_TRUE(t.breather);
+            EXPECT_EQ(t.maxPlan, t.minPlan) << n;
+            EXPECT_LE(t.maxPlan, asked - std::max(3.0, 0.3 * asked) + 0.5) << n;
+        }
 }
 
 TEST(LevelFiles, CurveTeachesEachMechanicAloneAndNeverBefore) {
