@@ -2,7 +2,9 @@
 // stands; a solver change that moves a single bit means regenerating them all.
 // This plays a handful of real level files in the game (their own plans, a rope
 // cut on the way) and compares the solver's state hash along the way against
-// the values recorded from that solver.
+// the values recorded from that solver. The files are copies kept beside this
+// test (golden/Levels), so regenerating the shipped content leaves the check
+// standing.
 //
 // After a change that is meant to alter the results, print the new values with
 // PLEXO_PRINT_GOLDEN=1 and regenerate the content before updating the table.
@@ -116,7 +118,7 @@ std::uint64_t Play(const std::string& levelsDir, const Golden& g, std::string& e
 TEST(SolverGolden, RealLevelsPlayBitForBitAsRecorded) {
     const char* source = std::getenv("PLEXO_SOURCE_DIR");
     ASSERT_NE(source, nullptr) << "PLEXO_SOURCE_DIR names the source tree";
-    const std::string levelsDir = std::string(source) + "/assets/Levels";
+    const std::string levelsDir = std::string(source) + "/tests/tools/levels/golden/Levels";
     const bool print = std::getenv("PLEXO_PRINT_GOLDEN") != nullptr;
     for (const Golden& g : kGolden) {
         std::string error;
