@@ -200,17 +200,38 @@ private:
     // The step's constraints four ropes at a time, one rope per lane. When the
     // lanes' particles sit at the same place along their ropes (nearly always)
     // they are side by side in the lane arrays and are loaded as one vector.
-    struct LaneDistance {
+    // Built whole, then split: what every substep reads (the side-by-side
+    // bases and the near-rest constants) apart from what only lanes that are
+    // not side by side or far from rest need, so the substeps' records stay
+    // small enough for the first-level cache next to the lane arrays.
+    struct LaneDistanceBuild {
         std::int32_t ia[detail::kLanes], ib[detail::kLanes];  // lane-array indices
         std::int32_t baseA, baseB;  // lane 0's indices when the lanes are side by side, else -1
         detail::I4 on;              // lanes holding a constraint
         detail::F4 rest, invRest2, k, halfK, wa, wb;
     };
-    struct LaneBend {
+    struct LaneDistance {
+        std::int32_t baseA, baseB;
+        detail::I4 on;
+        detail::F4 invRest2, halfK, wa, wb;
+    };
+    struct LaneDistanceFar {  // same index as its LaneDistance
+        std::int32_t ia[detail::kLanes], ib[detail::kLanes];
+        detail::F4 rest, k;
+    };
+    struct LaneBendBuild {
         std::int32_t ia[detail::kLanes], im[detail::kLanes], ib[detail::kLanes];
         std::int32_t baseA, baseM, baseB;
         detail::I4 on;
         detail::F4 km, ka, kb;
+    };
+    struct LaneBend {
+        std::int32_t baseA, baseM, baseB;
+        detail::I4 on;
+        detail::F4 km, ka, kb;
+    };
+    struct LaneBendFar {  // same index as its LaneBend
+        std::int32_t ia[detail::kLanes], im[detail::kLanes], ib[detail::kLanes];
     };
     struct LaneBlock {  // one place along four ropes: which lanes move freely, which are held
         std::int32_t base;
@@ -347,8 +368,12 @@ private:
     static constexpr int kLaneSlots = Rope::kSlots;
     std::vector<std::int32_t> laneBase_;  // per rope: index of its place 0
     std::vector<float> lx_, ly_, lz_, lpx_, lpy_, lpz_, lvx_, lvy_, lvz_;
+    std::vector<LaneDistanceBuild> laneDistancesBuild_;
     std::vector<LaneDistance> laneDistances_;
+    std::vector<LaneDistanceFar> laneDistancesFar_;
+    std::vector<LaneBendBuild> laneBendsBuild_;
     std::vector<LaneBend> laneBends_;
+    std::vector<LaneBendFar> laneBendsFar_;
     std::vector<LaneBlock> laneBlocks_;
     std::vector<std::int32_t> laneCount_;       // per awake rope, while the lanes are built
     std::vector<std::int32_t> pairLanes_;       // per candidate pair: both lane indices

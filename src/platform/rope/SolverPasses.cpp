@@ -258,7 +258,7 @@ void Solver::BuildLaneConstraints() {
     // over the groups, so every rope still meets its constraints in its order.
     const int groups = (static_cast<int>(awakeRopes_.size()) + kLanes - 1) / kLanes;
     laneCount_.assign(ropes_.size(), 0);
-    laneDistances_.clear();
+    laneDistancesBuild_.clear();
     const I4 none{0, 0, 0, 0};
     const F4 zero{0, 0, 0, 0};
     auto sideBySide = [](const std::int32_t* idx, I4 on, std::int32_t& base) {
@@ -278,10 +278,10 @@ void Solver::BuildLaneConstraints() {
         const int lane = laneBase_[Idx(r)] % kLanes;
         const int g = laneBase_[Idx(r)] / (kLanes * kSlots);
         const std::size_t at = Idx(laneCount_[Idx(r)]++) * Idx(groups) + Idx(g);
-        if (laneDistances_.size() <= at)
-            laneDistances_.resize(at + 1, LaneDistance{{0, 0, 0, 0}, {0, 0, 0, 0}, -1, -1, none, zero, zero, zero, zero,
+        if (laneDistancesBuild_.size() <= at)
+            laneDistancesBuild_.resize(at + 1, LaneDistanceBuild{{0, 0, 0, 0}, {0, 0, 0, 0}, -1, -1, none, zero, zero, zero, zero,
                                                        zero, zero});
-        LaneDistance& d = laneDistances_[at];
+        LaneDistanceBuild& d = laneDistancesBuild_[at];
         d.ia[lane] = LaneIndex(c.a);
         d.ib[lane] = LaneIndex(c.b);
         d.on[lane] = -1;
@@ -292,23 +292,23 @@ void Solver::BuildLaneConstraints() {
         d.wa[lane] = c.wa;
         d.wb[lane] = c.wb;
     }
-    for (LaneDistance& d : laneDistances_) {
+    for (LaneDistanceBuild& d : laneDistancesBuild_) {
         sideBySide(d.ia, d.on, d.baseA);
         sideBySide(d.ib, d.on, d.baseB);
         if (d.baseA < 0 || d.baseB < 0) d.baseA = d.baseB = -1;
     }
-    std::erase_if(laneDistances_, [](const LaneDistance& d) { return !Any(d.on); });
+    std::erase_if(laneDistancesBuild_, [](const LaneDistanceBuild& d) { return !Any(d.on); });
     laneCount_.assign(ropes_.size(), 0);
-    laneBends_.clear();
+    laneBendsBuild_.clear();
     for (const StepBend& c : stepBends_) {
         const int r = c.a / kSlots;
         const int lane = laneBase_[Idx(r)] % kLanes;
         const int g = laneBase_[Idx(r)] / (kLanes * kSlots);
         const std::size_t at = Idx(laneCount_[Idx(r)]++) * Idx(groups) + Idx(g);
-        if (laneBends_.size() <= at)
-            laneBends_.resize(at + 1, LaneBend{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, -1, -1, -1, none, zero, zero,
+        if (laneBendsBuild_.size() <= at)
+            laneBendsBuild_.resize(at + 1, LaneBendBuild{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, -1, -1, -1, none, zero, zero,
                                                zero});
-        LaneBend& b = laneBends_[at];
+        LaneBendBuild& b = laneBendsBuild_[at];
         b.ia[lane] = LaneIndex(c.a);
         b.im[lane] = LaneIndex(c.m);
         b.ib[lane] = LaneIndex(c.b);
@@ -317,13 +317,32 @@ void Solver::BuildLaneConstraints() {
         b.ka[lane] = c.ka;
         b.kb[lane] = c.kb;
     }
-    for (LaneBend& b : laneBends_) {
+    for (LaneBendBuild& b : laneBendsBuild_) {
         sideBySide(b.ia, b.on, b.baseA);
         sideBySide(b.im, b.on, b.baseM);
         sideBySide(b.ib, b.on, b.baseB);
         if (b.baseA < 0 || b.baseM < 0 || b.baseB < 0) b.baseA = b.baseM = b.baseB = -1;
     }
-    std::erase_if(laneBends_, [](const LaneBend& b) { return !Any(b.on); });
+    std::erase_if(laneBendsBuild_, [](const LaneBendBuild& b) { return !Any(b.on); });
+    laneDistances_.clear();
+    laneDistancesFar_.clear();
+    for (const LaneDistanceBuild& d : laneDistancesBuild_) {
+        laneDistances_.push_back({d.baseA, d.baseB, d.on, d.invRest2, d.halfK, d.wa, d.wb});
+        LaneDistanceFar& f = laneDistancesFar_.emplace_back();
+        std::copy(d.ia, d.ia + kLanes, f.ia);
+        std::copy(d.ib, d.ib + kLanes, f.ib);
+        f.rest = d.rest;
+        f.k = d.k;
+    }
+    laneBends_.clear();
+    laneBendsFar_.clear();
+    for (const LaneBendBuild& b : laneBendsBuild_) {
+        laneBends_.push_back({b.baseA, b.baseM, b.baseB, b.on, b.km, b.ka, b.kb});
+        LaneBendFar& f = laneBendsFar_.emplace_back();
+        std::copy(b.ia, b.ia + kLanes, f.ia);
+        std::copy(b.im, b.im + kLanes, f.im);
+        std::copy(b.ib, b.ib + kLanes, f.ib);
+    }
 }
 
 void Solver::LoadLanes() {
@@ -401,7 +420,10 @@ void Solver::SolveDistances() {
     float* const Y = ly_.data();
     float* const Z = lz_.data();
     const F4 one = Splat(1.0f), lo = Splat(0.8f), hi = Splat(1.25f);
-    for (const LaneDistance& c : laneDistances_) {
+    const std::size_t count = laneDistances_.size();
+    for (std::size_t j = 0; j < count; ++j) {
+        const LaneDistance& c = laneDistances_[j];
+        const LaneDistanceFar& far = laneDistancesFar_[j];
         const bool packed = c.baseA >= 0;
         F4 ax, ay, az, bx, by, bz;
         if (packed) {
@@ -409,7 +431,7 @@ void Solver::SolveDistances() {
             bx = Load4(X + c.baseB), by = Load4(Y + c.baseB), bz = Load4(Z + c.baseB);
         } else {
             for (int l = 0; l < kLanes; ++l) {
-                const std::size_t a = Idx(c.ia[l]), b = Idx(c.ib[l]);
+                const std::size_t a = Idx(far.ia[l]), b = Idx(far.ib[l]);
                 ax[l] = X[a], ay[l] = Y[a], az[l] = Z[a];
                 bx[l] = X[b], by[l] = Y[b], bz[l] = Z[b];
             }
@@ -429,7 +451,7 @@ void Solver::SolveDistances() {
             for (int l = 0; l < kLanes; ++l) {
                 if (!c.on[l] || near[l]) continue;
                 if (d2[l] < 1e-18f) apply[l] = 0;
-                else dl[l] = c.k[l] * (1.0f - c.rest[l] / std::sqrt(d2[l]));
+                else dl[l] = far.k[l] * (1.0f - far.rest[l] / std::sqrt(d2[l]));
             }
         }
         const F4 sa = dl * c.wa, sb = dl * c.wb;
@@ -443,7 +465,7 @@ void Solver::SolveDistances() {
         } else {
             for (int l = 0; l < kLanes; ++l) {
                 if (!apply[l]) continue;
-                const std::size_t a = Idx(c.ia[l]), b = Idx(c.ib[l]);
+                const std::size_t a = Idx(far.ia[l]), b = Idx(far.ib[l]);
                 X[a] = nax[l], Y[a] = nay[l], Z[a] = naz[l];
                 X[b] = nbx[l], Y[b] = nby[l], Z[b] = nbz[l];
             }
@@ -458,7 +480,10 @@ void Solver::SolveBending() {
     float* const Y = ly_.data();
     float* const Z = lz_.data();
     const F4 third = Splat(1.0f / 3.0f);
-    for (const LaneBend& c : laneBends_) {
+    const std::size_t count = laneBends_.size();
+    for (std::size_t j = 0; j < count; ++j) {
+        const LaneBend& c = laneBends_[j];
+        const LaneBendFar& far = laneBendsFar_[j];
         const bool packed = c.baseA >= 0;
         F4 ax, ay, az, mx, my, mz, bx, by, bz;
         if (packed) {
@@ -467,7 +492,7 @@ void Solver::SolveBending() {
             bx = Load4(X + c.baseB), by = Load4(Y + c.baseB), bz = Load4(Z + c.baseB);
         } else {
             for (int l = 0; l < kLanes; ++l) {
-                const std::size_t a = Idx(c.ia[l]), m = Idx(c.im[l]), b = Idx(c.ib[l]);
+                const std::size_t a = Idx(far.ia[l]), m = Idx(far.im[l]), b = Idx(far.ib[l]);
                 ax[l] = X[a], ay[l] = Y[a], az[l] = Z[a];
                 mx[l] = X[m], my[l] = Y[m], mz[l] = Z[m];
                 bx[l] = X[b], by[l] = Y[b], bz[l] = Z[b];
@@ -488,7 +513,7 @@ void Solver::SolveBending() {
         } else {
             for (int l = 0; l < kLanes; ++l) {
                 if (!on[l]) continue;
-                const std::size_t a = Idx(c.ia[l]), m = Idx(c.im[l]), b = Idx(c.ib[l]);
+                const std::size_t a = Idx(far.ia[l]), m = Idx(far.im[l]), b = Idx(far.ib[l]);
                 X[m] = nmx[l], Y[m] = nmy[l], Z[m] = nmz[l];
                 X[a] = nax[l], Y[a] = nay[l], Z[a] = naz[l];
                 X[b] = nbx[l], Y[b] = nby[l], Z[b] = nbz[l];
