@@ -239,11 +239,22 @@ private:
     };
     // Four particles resting on a plane that stands still, each with no other
     // collider candidate: solved side by side (no other candidate moves them).
-    struct LanePlane {
+    struct LanePlaneBuild {
         std::int32_t base;  // lane 0's index: the four are the same place along four ropes
         detail::I4 on;
         detail::F4 ox, oy, oz, nx, ny, nz;  // the plane's point and normal
         detail::F4 radius, friction;
+    };
+    // What the substeps read: the four particles and a shared set of plane,
+    // radius and friction (the board's plane and ropes: one set for nearly
+    // all of them), so the records stay small.
+    struct LanePlane {
+        std::int32_t base;
+        std::int32_t set;  // into lanePlaneSets_
+        detail::I4 on;
+    };
+    struct LanePlaneSet {
+        detail::F4 ox, oy, oz, nx, ny, nz, radius, friction;
     };
     // Four candidate pairs with no particle in common, solved side by side.
     // Pairs go in waves: a pair's wave comes after the waves of every earlier
@@ -379,7 +390,9 @@ private:
     std::vector<std::int32_t> pairLanes_;       // per candidate pair: both lane indices
     std::vector<std::int32_t> colliderLanes_;   // per collider candidate: its lane index
     std::vector<std::int32_t> kinematicLanes_;  // per kinematic_ entry
+    std::vector<LanePlaneBuild> lanePlanesBuild_;
     std::vector<LanePlane> lanePlanes_;
+    std::vector<LanePlaneSet> lanePlaneSets_;
     std::vector<LanePair> lanePairs_;
     std::vector<std::int32_t> waveOfLane_, pairWave_, waveStart_;  // scratch of the waves
     std::vector<std::int32_t> planeOfBlock_;  // per four lanes: its lanePlanes_ entry this step, or -1

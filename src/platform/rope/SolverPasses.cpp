@@ -1,6 +1,7 @@
 // The constraint passes of one substep, in the order a substep runs them.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/rope/Solver.h"
@@ -145,7 +146,7 @@ void Solver::BuildLanePairs() {
 }
 
 void Solver::BuildLanePlanes() {
-    lanePlanes_.clear();
+    lanePlanesBuild_.clear();
     otherColliderPairs_.clear();
     const std::size_t stride = static_cast<std::size_t>(shapeStride_);
     const I4 none{0, 0, 0, 0};
@@ -166,10 +167,10 @@ void Solver::BuildLanePlanes() {
         const std::int32_t lane = colliderLanes_[at];
         std::int32_t& entry = planeOfBlock_[Idx(lane / kLanes)];
         if (entry < 0) {
-            entry = static_cast<std::int32_t>(lanePlanes_.size());
-            lanePlanes_.push_back({lane - lane % kLanes, none, zero, zero, zero, zero, zero, zero, zero, zero});
+            entry = static_cast<std::int32_t>(lanePlanesBuild_.size());
+            lanePlanesBuild_.push_back({lane - lane % kLanes, none, zero, zero, zero, zero, zero, zero, zero, zero});
         }
-        LanePlane& b = lanePlanes_[Idx(entry)];
+        LanePlaneBuild& b = lanePlanesBuild_[Idx(entry)];
         const LocalShape& sh = shapes_[Idx(cc.collider) * stride];  // it stands still: every substep's shape
         const int l = lane % kLanes;
         b.on[l] = -1;
@@ -178,7 +179,24 @@ void Solver::BuildLanePlanes() {
         b.radius[l] = radius_[Idx(cc.particle)];
         b.friction[l] = cc.friction;
     }
-    for (const LanePlane& b : lanePlanes_) planeOfBlock_[Idx(b.base / kLanes)] = -1;
+    for (const LanePlaneBuild& b : lanePlanesBuild_) planeOfBlock_[Idx(b.base / kLanes)] = -1;
+    // Unused lanes take an used one's values (their results are never kept),
+    // so records of one plane share one set.
+    lanePlanes_.clear();
+    lanePlaneSets_.clear();
+    for (const LanePlaneBuild& b : lanePlanesBuild_) {
+        int first = 0;
+        while (!b.on[first]) ++first;
+        LanePlaneSet set{b.ox, b.oy, b.oz, b.nx, b.ny, b.nz, b.radius, b.friction};
+        for (int l = 0; l < kLanes; ++l)
+            if (!b.on[l])
+                for (F4* f : {&set.ox, &set.oy, &set.oz, &set.nx, &set.ny, &set.nz, &set.radius, &set.friction})
+                    (*f)[l] = (*f)[first];
+        std::size_t k = 0;
+        while (k < lanePlaneSets_.size() && std::memcmp(&lanePlaneSets_[k], &set, sizeof set) != 0) ++k;
+        if (k == lanePlaneSets_.size()) lanePlaneSets_.push_back(set);
+        lanePlanes_.push_back({b.base, static_cast<std::int32_t>(k), b.on});
+    }
 }
 
 void Solver::SolveLanePlanes() {
@@ -190,13 +208,15 @@ void Solver::SolveLanePlanes() {
     const float* const PY = lpy_.data();
     const float* const PZ = lpz_.data();
     const F4 zero = Splat(0.0f), one = Splat(1.0f), tiny = Splat(1e-24f);
-    for (const LanePlane& b : lanePlanes_) {
-        const std::size_t o = Idx(b.base);
+    const LanePlaneSet* const sets = lanePlaneSets_.data();
+    for (const LanePlane& rec : lanePlanes_) {
+        const LanePlaneSet& b = sets[rec.set];
+        const std::size_t o = Idx(rec.base);
         const F4 px = Load4(X + o), py = Load4(Y + o), pz = Load4(Z + o);
         const F4 qx = Load4(PX + o), qy = Load4(PY + o), qz = Load4(PZ + o);
         const F4 dist = (px - b.ox) * b.nx + (py - b.oy) * b.ny + (pz - b.oz) * b.nz;
         const F4 sd = dist - b.radius;
-        const I4 touch = b.on & ~(sd >= zero);
+        const I4 touch = rec.on & ~(sd >= zero);
         if (!Any(touch)) continue;
         const F4 pen = -sd;
         const F4 ax = px + b.nx * pen, ay = py + b.ny * pen, az = pz + b.nz * pen;
