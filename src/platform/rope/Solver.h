@@ -390,6 +390,9 @@ private:
     std::vector<std::int32_t> pairLanes_;       // per candidate pair: both lane indices
     std::vector<std::int32_t> colliderLanes_;   // per collider candidate: its lane index
     std::vector<std::int32_t> kinematicLanes_;  // per kinematic_ entry
+    // Per stepKinematic_ entry: where a target that stands still this step
+    // puts it (every substep's shape is the same), placed once per step.
+    std::vector<Vec3> kinematicStill_;
     std::vector<LanePlaneBuild> lanePlanesBuild_;
     std::vector<LanePlane> lanePlanes_;
     std::vector<LanePlaneSet> lanePlaneSets_;

@@ -79,10 +79,14 @@ void Solver::BuildSolveOrder(float h) {
     }
     stepKinematic_.clear();
     kinematicLanes_.clear();
+    kinematicStill_.clear();
+    const std::size_t stride = static_cast<std::size_t>(shapeStride_);
     for (std::size_t q = 0; q < kinematic_.size(); ++q)
         if (awake_[Idx(kinematic_[q].slot)]) {
-            stepKinematic_.push_back(static_cast<std::int32_t>(q));
-            kinematicLanes_.push_back(LaneIndex(kinematic_[q].slot));
+            const KinematicParticle& k = kinematic_[q];
+            stepKinematic_.push_back(targets_[Idx(k.target)].moved ? static_cast<std::int32_t>(q) : -1);
+            kinematicLanes_.push_back(LaneIndex(k.slot));
+            kinematicStill_.push_back(Place(targetShapes_[Idx(k.target) * stride + 1], k.offset));
         }
     pairLanes_.resize(2 * pairs_.size());
     for (std::size_t q = 0; q < pairs_.size(); ++q) {
@@ -795,7 +799,12 @@ void Solver::Substep(int s, float h, bool last) {
     const int stage = s + 1;
     const LaneView pos{X, Y, Z};
     for (std::size_t q = 0; q < stepKinematic_.size(); ++q) {
-        const KinematicParticle& k = kinematic_[Idx(stepKinematic_[q])];
+        const std::int32_t moving = stepKinematic_[q];
+        if (moving < 0) {
+            pos.Set(Idx(kinematicLanes_[q]), kinematicStill_[q]);
+            continue;
+        }
+        const KinematicParticle& k = kinematic_[Idx(moving)];
         const LocalShape& t = targetShapes_[Idx(k.target) * static_cast<std::size_t>(shapeStride_) + Idx(stage)];
         pos.Set(Idx(kinematicLanes_[q]), Place(t, k.offset));
     }
