@@ -780,13 +780,11 @@ void Solver::Substep(int s, float h, bool last) {
         const F4 v2 = vx * vx + vy * vy + vz * vz;
         const I4 fast = (v2 > vmax2V) & b.free;
         if (Any(fast)) {
-            for (int l = 0; l < kLanes; ++l) {
-                if (!fast[l]) continue;
-                const float scale = def_.maxSpeed / std::sqrt(v2[l]);
-                vx[l] *= scale;
-                vy[l] *= scale;
-                vz[l] *= scale;
-            }
+            // (vector square root and division round as the scalar ones do)
+            const F4 scale = Splat(def_.maxSpeed) / Sqrt4(v2);
+            vx = Select(fast, vx * scale, vx);
+            vy = Select(fast, vy * scale, vy);
+            vz = Select(fast, vz * scale, vz);
         }
         const I4 moving = b.free | b.held;
         Store4(PX + o, Select(moving, px, qx));
