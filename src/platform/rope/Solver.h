@@ -212,8 +212,12 @@ private:
     };
     struct LaneDistance {
         std::int32_t baseA, baseB;
+        std::int32_t weights;  // into laneWeightSets_
         detail::I4 on;
-        detail::F4 invRest2, halfK, wa, wb;
+        detail::F4 invRest2, halfK;
+    };
+    struct LaneWeightSet {  // the two ends' inverse masses: a few sets serve every element
+        detail::F4 wa, wb;
     };
     struct LaneDistanceFar {  // same index as its LaneDistance
         std::int32_t ia[detail::kLanes], ib[detail::kLanes];
@@ -227,7 +231,10 @@ private:
     };
     struct LaneBend {
         std::int32_t baseA, baseM, baseB;
+        std::int32_t set;  // into laneBendSets_
         detail::I4 on;
+    };
+    struct LaneBendSet {  // they depend on the masses and the compliance only: a few serve every triple
         detail::F4 km, ka, kb;
     };
     struct LaneBendFar {  // same index as its LaneBend
@@ -385,6 +392,8 @@ private:
     std::vector<LaneBendBuild> laneBendsBuild_;
     std::vector<LaneBend> laneBends_;
     std::vector<LaneBendFar> laneBendsFar_;
+    std::vector<LaneWeightSet> laneWeightSets_;
+    std::vector<LaneBendSet> laneBendSets_;
     std::vector<LaneBlock> laneBlocks_;
     std::vector<std::int32_t> laneCount_;       // per awake rope, while the lanes are built
     std::vector<std::int32_t> pairLanes_;       // per candidate pair: both lane indices

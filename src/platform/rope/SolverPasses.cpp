@@ -11,6 +11,29 @@ namespace plexo::rope {
 
 using namespace detail;
 
+namespace {
+
+// Unused lanes take the first used lane's values (their results are never
+// kept), so records with the same constants share one set. The search is
+// bounded: past that many sets, new ones are simply added.
+void FillUnused(F4& v, I4 on) {
+    int first = 0;
+    while (first < kLanes && !on[first]) ++first;
+    if (first == kLanes) return;
+    for (int l = 0; l < kLanes; ++l)
+        if (!on[l]) v[l] = v[first];
+}
+template <class Set>
+std::int32_t ShareSet(std::vector<Set>& sets, const Set& set) {
+    constexpr std::size_t kSearched = 32;
+    for (std::size_t k = 0; k < std::min(sets.size(), kSearched); ++k)
+        if (std::memcmp(&sets[k], &set, sizeof set) == 0) return static_cast<std::int32_t>(k);
+    sets.push_back(set);
+    return static_cast<std::int32_t>(sets.size() - 1);
+}
+
+}  // namespace
+
 void Solver::BuildSolveOrder(float h) {
     livePairs_.clear();
     for (std::size_t q = 0; q < pairs_.size(); ++q)
@@ -184,22 +207,13 @@ void Solver::BuildLanePlanes() {
         b.friction[l] = cc.friction;
     }
     for (const LanePlaneBuild& b : lanePlanesBuild_) planeOfBlock_[Idx(b.base / kLanes)] = -1;
-    // Unused lanes take an used one's values (their results are never kept),
-    // so records of one plane share one set.
     lanePlanes_.clear();
     lanePlaneSets_.clear();
     for (const LanePlaneBuild& b : lanePlanesBuild_) {
-        int first = 0;
-        while (!b.on[first]) ++first;
         LanePlaneSet set{b.ox, b.oy, b.oz, b.nx, b.ny, b.nz, b.radius, b.friction};
-        for (int l = 0; l < kLanes; ++l)
-            if (!b.on[l])
-                for (F4* f : {&set.ox, &set.oy, &set.oz, &set.nx, &set.ny, &set.nz, &set.radius, &set.friction})
-                    (*f)[l] = (*f)[first];
-        std::size_t k = 0;
-        while (k < lanePlaneSets_.size() && std::memcmp(&lanePlaneSets_[k], &set, sizeof set) != 0) ++k;
-        if (k == lanePlaneSets_.size()) lanePlaneSets_.push_back(set);
-        lanePlanes_.push_back({b.base, static_cast<std::int32_t>(k), b.on});
+        for (F4* f : {&set.ox, &set.oy, &set.oz, &set.nx, &set.ny, &set.nz, &set.radius, &set.friction})
+            FillUnused(*f, b.on);
+        lanePlanes_.push_back({b.base, ShareSet(lanePlaneSets_, set), b.on});
     }
 }
 
@@ -350,8 +364,12 @@ void Solver::BuildLaneConstraints() {
     std::erase_if(laneBendsBuild_, [](const LaneBendBuild& b) { return !Any(b.on); });
     laneDistances_.clear();
     laneDistancesFar_.clear();
+    laneWeightSets_.clear();
     for (const LaneDistanceBuild& d : laneDistancesBuild_) {
-        laneDistances_.push_back({d.baseA, d.baseB, d.on, d.invRest2, d.halfK, d.wa, d.wb});
+        LaneWeightSet w{d.wa, d.wb};
+        FillUnused(w.wa, d.on);
+        FillUnused(w.wb, d.on);
+        laneDistances_.push_back({d.baseA, d.baseB, ShareSet(laneWeightSets_, w), d.on, d.invRest2, d.halfK});
         LaneDistanceFar& f = laneDistancesFar_.emplace_back();
         std::copy(d.ia, d.ia + kLanes, f.ia);
         std::copy(d.ib, d.ib + kLanes, f.ib);
@@ -360,8 +378,11 @@ void Solver::BuildLaneConstraints() {
     }
     laneBends_.clear();
     laneBendsFar_.clear();
+    laneBendSets_.clear();
     for (const LaneBendBuild& b : laneBendsBuild_) {
-        laneBends_.push_back({b.baseA, b.baseM, b.baseB, b.on, b.km, b.ka, b.kb});
+        LaneBendSet k{b.km, b.ka, b.kb};
+        for (F4* v : {&k.km, &k.ka, &k.kb}) FillUnused(*v, b.on);
+        laneBends_.push_back({b.baseA, b.baseM, b.baseB, ShareSet(laneBendSets_, k), b.on});
         LaneBendFar& f = laneBendsFar_.emplace_back();
         std::copy(b.ia, b.ia + kLanes, f.ia);
         std::copy(b.im, b.im + kLanes, f.im);
@@ -448,6 +469,7 @@ void Solver::SolveDistances() {
     for (std::size_t j = 0; j < count; ++j) {
         const LaneDistance& c = laneDistances_[j];
         const LaneDistanceFar& far = laneDistancesFar_[j];
+        const LaneWeightSet& w = laneWeightSets_[Idx(c.weights)];
         const bool packed = c.baseA >= 0;
         F4 ax, ay, az, bx, by, bz;
         if (packed) {
@@ -478,7 +500,7 @@ void Solver::SolveDistances() {
                 else dl[l] = far.k[l] * (1.0f - far.rest[l] / std::sqrt(d2[l]));
             }
         }
-        const F4 sa = dl * c.wa, sb = dl * c.wb;
+        const F4 sa = dl * w.wa, sb = dl * w.wb;
         const F4 nax = Select(apply, ax + dx * sa, ax), nay = Select(apply, ay + dy * sa, ay),
                  naz = Select(apply, az + dz * sa, az);
         const F4 nbx = Select(apply, bx - dx * sb, bx), nby = Select(apply, by - dy * sb, by),
@@ -508,6 +530,7 @@ void Solver::SolveBending() {
     for (std::size_t j = 0; j < count; ++j) {
         const LaneBend& c = laneBends_[j];
         const LaneBendFar& far = laneBendsFar_[j];
+        const LaneBendSet& k = laneBendSets_[Idx(c.set)];
         const bool packed = c.baseA >= 0;
         F4 ax, ay, az, mx, my, mz, bx, by, bz;
         if (packed) {
@@ -524,12 +547,12 @@ void Solver::SolveBending() {
         }
         const F4 dx = mx - (ax + mx + bx) * third, dy = my - (ay + my + by) * third, dz = mz - (az + mz + bz) * third;
         const I4 on = c.on;
-        const F4 nmx = Select(on, mx + dx * c.km, mx), nmy = Select(on, my + dy * c.km, my),
-                 nmz = Select(on, mz + dz * c.km, mz);
-        const F4 nax = Select(on, ax - dx * c.ka, ax), nay = Select(on, ay - dy * c.ka, ay),
-                 naz = Select(on, az - dz * c.ka, az);
-        const F4 nbx = Select(on, bx - dx * c.kb, bx), nby = Select(on, by - dy * c.kb, by),
-                 nbz = Select(on, bz - dz * c.kb, bz);
+        const F4 nmx = Select(on, mx + dx * k.km, mx), nmy = Select(on, my + dy * k.km, my),
+                 nmz = Select(on, mz + dz * k.km, mz);
+        const F4 nax = Select(on, ax - dx * k.ka, ax), nay = Select(on, ay - dy * k.ka, ay),
+                 naz = Select(on, az - dz * k.ka, az);
+        const F4 nbx = Select(on, bx - dx * k.kb, bx), nby = Select(on, by - dy * k.kb, by),
+                 nbz = Select(on, bz - dz * k.kb, bz);
         if (packed) {
             Store4(X + c.baseM, nmx), Store4(Y + c.baseM, nmy), Store4(Z + c.baseM, nmz);
             Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
