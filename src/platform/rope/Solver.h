@@ -242,7 +242,7 @@ private:
     };
     struct LaneBlock {  // one place along four ropes: which lanes move freely, which are held
         std::int32_t base;
-        detail::I4 free, held;
+        std::uint8_t free, held;  // lane bits, expanded by LaneMask
     };
     // Four particles resting on a plane that stands still, each with no other
     // collider candidate: solved side by side (no other candidate moves them).

@@ -38,6 +38,15 @@ inline F4 Select(I4 m, F4 a, F4 b) {
     std::memcpy(&out, &r, sizeof out);
     return out;
 }
+// The mask of the lanes whose bits are set in `bits` (0-15): small records
+// carry four bits instead of a whole mask.
+inline I4 LaneMask(unsigned bits) {
+    static constexpr I4 kMasks[16] = {
+        {0, 0, 0, 0},    {-1, 0, 0, 0},    {0, -1, 0, 0},    {-1, -1, 0, 0},    {0, 0, -1, 0},    {-1, 0, -1, 0},
+        {0, -1, -1, 0},  {-1, -1, -1, 0},  {0, 0, 0, -1},    {-1, 0, 0, -1},    {0, -1, 0, -1},   {-1, -1, 0, -1},
+        {0, 0, -1, -1},  {-1, 0, -1, -1},  {0, -1, -1, -1},  {-1, -1, -1, -1}};
+    return kMasks[bits & 15u];
+}
 // Correctly rounded, as std::sqrt is.
 inline F4 Sqrt4(F4 v) {
 #if defined(__SSE__)

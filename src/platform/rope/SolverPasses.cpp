@@ -277,7 +277,7 @@ void Solver::BuildLanes() {
     const int groups = (static_cast<int>(awakeRopes_.size()) + kLanes - 1) / kLanes;
     for (int g = 0; g < groups; ++g)
         for (int k = 0; k < kSlots; ++k) {
-            LaneBlock b{g * kLanes * kSlots + k * kLanes, I4{0, 0, 0, 0}, I4{0, 0, 0, 0}};
+            LaneBlock b{g * kLanes * kSlots + k * kLanes, 0, 0};
             bool any = false;
             for (int l = 0; l < kLanes; ++l) {
                 const std::size_t ai = Idx(g * kLanes + l);
@@ -285,7 +285,7 @@ void Solver::BuildLanes() {
                 const std::size_t slot = Idx(awakeRopes_[ai] * kSlots + k);
                 if (!active_[slot]) continue;
                 any = true;
-                (w_[slot] > 0.0f ? b.free : b.held)[l] = -1;
+                (w_[slot] > 0.0f ? b.free : b.held) |= static_cast<std::uint8_t>(1u << l);
             }
             if (any) laneBlocks_.push_back(b);
         }
@@ -789,8 +789,9 @@ void Solver::Substep(int s, float h, bool last) {
     float* const PZ = lpz_.data();
     const F4 ghx = Splat(gh.x), ghy = Splat(gh.y), ghz = Splat(gh.z), dampV = Splat(damp), hV = Splat(h),
              invHV = Splat(invH), vmax2V = Splat(vmax2);
-    for (const LaneBlock& b : laneBlocks_) {
-        const std::size_t o = Idx(b.base);
+    for (const LaneBlock& block : laneBlocks_) {
+        const std::size_t o = Idx(block.base);
+        const I4 freeLanes = LaneMask(block.free), heldLanes = LaneMask(block.held);
         const F4 px = Load4(X + o), py = Load4(Y + o), pz = Load4(Z + o);
         const F4 qx = Load4(PX + o), qy = Load4(PY + o), qz = Load4(PZ + o);
         F4 v0x, v0y, v0z;
@@ -801,7 +802,7 @@ void Solver::Substep(int s, float h, bool last) {
         }
         F4 vx = (v0x + ghx) * dampV, vy = (v0y + ghy) * dampV, vz = (v0z + ghz) * dampV;
         const F4 v2 = vx * vx + vy * vy + vz * vz;
-        const I4 fast = (v2 > vmax2V) & b.free;
+        const I4 fast = (v2 > vmax2V) & freeLanes;
         if (Any(fast)) {
             // (vector square root and division round as the scalar ones do)
             const F4 scale = Splat(def_.maxSpeed) / Sqrt4(v2);
@@ -809,13 +810,13 @@ void Solver::Substep(int s, float h, bool last) {
             vy = Select(fast, vy * scale, vy);
             vz = Select(fast, vz * scale, vz);
         }
-        const I4 moving = b.free | b.held;
+        const I4 moving = freeLanes | heldLanes;
         Store4(PX + o, Select(moving, px, qx));
         Store4(PY + o, Select(moving, py, qy));
         Store4(PZ + o, Select(moving, pz, qz));
-        Store4(X + o, Select(b.free, px + vx * hV, px));
-        Store4(Y + o, Select(b.free, py + vy * hV, py));
-        Store4(Z + o, Select(b.free, pz + vz * hV, pz));
+        Store4(X + o, Select(freeLanes, px + vx * hV, px));
+        Store4(Y + o, Select(freeLanes, py + vy * hV, py));
+        Store4(Z + o, Select(freeLanes, pz + vz * hV, pz));
     }
     const int stage = s + 1;
     const LaneView pos{X, Y, Z};
