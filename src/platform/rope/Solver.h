@@ -267,8 +267,15 @@ private:
     // Pairs go in waves: a pair's wave comes after the waves of every earlier
     // pair that shares a particle with it, so each particle still meets its
     // pairs in their order. Unused lanes point at a spare lane-array entry.
+    struct LanePairBuild {
+        std::int32_t la[detail::kLanes], lb[detail::kLanes];
+        detail::F4 rs, friction, wa, wb, wsum;
+    };
     struct LanePair {
         std::int32_t la[detail::kLanes], lb[detail::kLanes];
+        std::int32_t set;  // into lanePairSets_: radii, friction and masses repeat over the board
+    };
+    struct LanePairSet {
         detail::F4 rs, friction, wa, wb, wsum;
     };
     struct KinematicParticle {
@@ -405,7 +412,9 @@ private:
     std::vector<LanePlaneBuild> lanePlanesBuild_;
     std::vector<LanePlane> lanePlanes_;
     std::vector<LanePlaneSet> lanePlaneSets_;
+    std::vector<LanePairBuild> lanePairsBuild_;
     std::vector<LanePair> lanePairs_;
+    std::vector<LanePairSet> lanePairSets_;
     std::vector<std::int32_t> waveOfLane_, pairWave_, waveStart_;  // scratch of the waves
     std::vector<std::int32_t> planeOfBlock_;  // per four lanes: its lanePlanes_ entry this step, or -1
     std::vector<std::int32_t> otherColliderPairs_;  // the live candidates not in lanePlanes_, in order

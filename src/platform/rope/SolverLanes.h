@@ -38,6 +38,18 @@ inline F4 Select(I4 m, F4 a, F4 b) {
     std::memcpy(&out, &r, sizeof out);
     return out;
 }
+// Every lane set (m: all bits set or none per lane): Select(m, a, b) is then a.
+inline bool All(I4 m) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))) == 15;
+#elif defined(__aarch64__)
+    return vminvq_u32(vreinterpretq_u32_s32(m)) != 0;
+#else
+    std::int32_t v[kLanes];
+    std::memcpy(v, &m, sizeof v);
+    return (v[0] & v[1] & v[2] & v[3]) != 0;
+#endif
+}
 // The mask of the lanes whose bits are set in `bits` (0-15): small records
 // carry four bits instead of a whole mask.
 inline I4 LaneMask(unsigned bits) {

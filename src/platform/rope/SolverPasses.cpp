@@ -123,7 +123,7 @@ void Solver::BuildSolveOrder(float h) {
 }
 
 void Solver::BuildLanePairs() {
-    lanePairs_.clear();
+    lanePairsBuild_.clear();
     const std::size_t n = livePairs_.size();
     if (waveOfLane_.size() < lx_.size()) waveOfLane_.resize(lx_.size(), 0);
     pairWave_.resize(n);
@@ -154,12 +154,12 @@ void Solver::BuildLanePairs() {
     }
     const std::int32_t spare = static_cast<std::int32_t>(lx_.size()) - kLanes;
     const F4 zero{0, 0, 0, 0}, one{1, 1, 1, 1};
-    lanePairs_.resize(Idx(records), LanePair{{spare, spare, spare, spare}, {spare + 1, spare + 1, spare + 1, spare + 1},
+    lanePairsBuild_.resize(Idx(records), LanePairBuild{{spare, spare, spare, spare}, {spare + 1, spare + 1, spare + 1, spare + 1},
                                              one, zero, zero, zero, one});
     for (std::size_t q = 0; q < n; ++q) {
         const std::size_t at = Idx(livePairs_[q]);
         const std::int32_t pos = waveStart_[Idx(pairWave_[q])]++;
-        LanePair& r = lanePairs_[Idx(pos / kLanes)];
+        LanePairBuild& r = lanePairsBuild_[Idx(pos / kLanes)];
         const int l = pos % kLanes;
         const PairCandidate& p = pairs_[at];
         r.la[l] = pairLanes_[2 * at];
@@ -170,7 +170,17 @@ void Solver::BuildLanePairs() {
         r.wb[l] = w_[Idx(p.b)];
         r.wsum[l] = r.wa[l] + r.wb[l];
     }
+    // (unused lanes keep the spare's constants: they only ever move the spare)
+    lanePairs_.clear();
+    lanePairSets_.clear();
+    for (const LanePairBuild& r : lanePairsBuild_) {
+        LanePair& p = lanePairs_.emplace_back();
+        std::copy(r.la, r.la + kLanes, p.la);
+        std::copy(r.lb, r.lb + kLanes, p.lb);
+        p.set = ShareSet(lanePairSets_, LanePairSet{r.rs, r.friction, r.wa, r.wb, r.wsum});
+    }
 }
+
 
 void Solver::BuildLanePlanes() {
     lanePlanesBuild_.clear();
@@ -501,20 +511,23 @@ void Solver::SolveDistances() {
             }
         }
         const F4 sa = dl * w.wa, sb = dl * w.wb;
-        const F4 nax = Select(apply, ax + dx * sa, ax), nay = Select(apply, ay + dy * sa, ay),
-                 naz = Select(apply, az + dz * sa, az);
-        const F4 nbx = Select(apply, bx - dx * sb, bx), nby = Select(apply, by - dy * sb, by),
-                 nbz = Select(apply, bz - dz * sb, bz);
-        if (packed) {
-            Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
-            Store4(X + c.baseB, nbx), Store4(Y + c.baseB, nby), Store4(Z + c.baseB, nbz);
-        } else {
+        const F4 nax = ax + dx * sa, nay = ay + dy * sa, naz = az + dz * sa;
+        const F4 nbx = bx - dx * sb, nby = by - dy * sb, nbz = bz - dz * sb;
+        if (!packed) {
             for (int l = 0; l < kLanes; ++l) {
                 if (!apply[l]) continue;
                 const std::size_t a = Idx(far.ia[l]), b = Idx(far.ib[l]);
                 X[a] = nax[l], Y[a] = nay[l], Z[a] = naz[l];
                 X[b] = nbx[l], Y[b] = nby[l], Z[b] = nbz[l];
             }
+        } else if (All(apply)) {  // (nearly always: four ropes side by side)
+            Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
+            Store4(X + c.baseB, nbx), Store4(Y + c.baseB, nby), Store4(Z + c.baseB, nbz);
+        } else {
+            Store4(X + c.baseA, Select(apply, nax, ax)), Store4(Y + c.baseA, Select(apply, nay, ay)),
+                Store4(Z + c.baseA, Select(apply, naz, az));
+            Store4(X + c.baseB, Select(apply, nbx, bx)), Store4(Y + c.baseB, Select(apply, nby, by)),
+                Store4(Z + c.baseB, Select(apply, nbz, bz));
         }
     }
 }
@@ -547,17 +560,10 @@ void Solver::SolveBending() {
         }
         const F4 dx = mx - (ax + mx + bx) * third, dy = my - (ay + my + by) * third, dz = mz - (az + mz + bz) * third;
         const I4 on = c.on;
-        const F4 nmx = Select(on, mx + dx * k.km, mx), nmy = Select(on, my + dy * k.km, my),
-                 nmz = Select(on, mz + dz * k.km, mz);
-        const F4 nax = Select(on, ax - dx * k.ka, ax), nay = Select(on, ay - dy * k.ka, ay),
-                 naz = Select(on, az - dz * k.ka, az);
-        const F4 nbx = Select(on, bx - dx * k.kb, bx), nby = Select(on, by - dy * k.kb, by),
-                 nbz = Select(on, bz - dz * k.kb, bz);
-        if (packed) {
-            Store4(X + c.baseM, nmx), Store4(Y + c.baseM, nmy), Store4(Z + c.baseM, nmz);
-            Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
-            Store4(X + c.baseB, nbx), Store4(Y + c.baseB, nby), Store4(Z + c.baseB, nbz);
-        } else {
+        const F4 nmx = mx + dx * k.km, nmy = my + dy * k.km, nmz = mz + dz * k.km;
+        const F4 nax = ax - dx * k.ka, nay = ay - dy * k.ka, naz = az - dz * k.ka;
+        const F4 nbx = bx - dx * k.kb, nby = by - dy * k.kb, nbz = bz - dz * k.kb;
+        if (!packed) {
             for (int l = 0; l < kLanes; ++l) {
                 if (!on[l]) continue;
                 const std::size_t a = Idx(far.ia[l]), m = Idx(far.im[l]), b = Idx(far.ib[l]);
@@ -565,6 +571,17 @@ void Solver::SolveBending() {
                 X[a] = nax[l], Y[a] = nay[l], Z[a] = naz[l];
                 X[b] = nbx[l], Y[b] = nby[l], Z[b] = nbz[l];
             }
+        } else if (All(on)) {  // (nearly always: four ropes side by side)
+            Store4(X + c.baseM, nmx), Store4(Y + c.baseM, nmy), Store4(Z + c.baseM, nmz);
+            Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
+            Store4(X + c.baseB, nbx), Store4(Y + c.baseB, nby), Store4(Z + c.baseB, nbz);
+        } else {
+            Store4(X + c.baseM, Select(on, nmx, mx)), Store4(Y + c.baseM, Select(on, nmy, my)),
+                Store4(Z + c.baseM, Select(on, nmz, mz));
+            Store4(X + c.baseA, Select(on, nax, ax)), Store4(Y + c.baseA, Select(on, nay, ay)),
+                Store4(Z + c.baseA, Select(on, naz, az));
+            Store4(X + c.baseB, Select(on, nbx, bx)), Store4(Y + c.baseB, Select(on, nby, by)),
+                Store4(Z + c.baseB, Select(on, nbz, bz));
         }
     }
 }
@@ -660,9 +677,11 @@ void Solver::SolveLanePairs() {
     const float* const PY = lpy_.data();
     const float* const PZ = lpz_.data();
     const F4 zero = Splat(0.0f), one = Splat(1.0f), tiny = Splat(1e-9f), tinier = Splat(1e-12f);
-    for (const LanePair& r : lanePairs_) {
-        const std::size_t a0 = Idx(r.la[0]), a1 = Idx(r.la[1]), a2 = Idx(r.la[2]), a3 = Idx(r.la[3]);
-        const std::size_t b0 = Idx(r.lb[0]), b1 = Idx(r.lb[1]), b2 = Idx(r.lb[2]), b3 = Idx(r.lb[3]);
+    const LanePairSet* const sets = lanePairSets_.data();
+    for (const LanePair& rec : lanePairs_) {
+        const LanePairSet& r = sets[rec.set];
+        const std::size_t a0 = Idx(rec.la[0]), a1 = Idx(rec.la[1]), a2 = Idx(rec.la[2]), a3 = Idx(rec.la[3]);
+        const std::size_t b0 = Idx(rec.lb[0]), b1 = Idx(rec.lb[1]), b2 = Idx(rec.lb[2]), b3 = Idx(rec.lb[3]);
         const F4 ax{X[a0], X[a1], X[a2], X[a3]}, ay{Y[a0], Y[a1], Y[a2], Y[a3]}, az{Z[a0], Z[a1], Z[a2], Z[a3]};
         const F4 bx{X[b0], X[b1], X[b2], X[b3]}, by{Y[b0], Y[b1], Y[b2], Y[b3]}, bz{Z[b0], Z[b1], Z[b2], Z[b3]};
         const F4 dx = ax - bx, dy = ay - by, dz = az - bz;
