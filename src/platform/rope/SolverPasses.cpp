@@ -829,6 +829,11 @@ void Solver::Substep(int s, float h, bool last) {
             vy = Select(fast, vy * scale, vy);
             vz = Select(fast, vz * scale, vz);
         }
+        if (block.free == 15) {  // four free particles (most places): nothing to keep
+            Store4(PX + o, px), Store4(PY + o, py), Store4(PZ + o, pz);
+            Store4(X + o, px + vx * hV), Store4(Y + o, py + vy * hV), Store4(Z + o, pz + vz * hV);
+            continue;
+        }
         const I4 moving = freeLanes | heldLanes;
         Store4(PX + o, Select(moving, px, qx));
         Store4(PY + o, Select(moving, py, qy));
