@@ -70,6 +70,7 @@ void Solver::GrowArrays(int slots) {
     widePairs_.reserve(8 * n);
     for (auto* v : {&wideList_}) v->reserve(n);
     widePos_.reserve(n);
+    kinematicStill_.reserve(n);
     wideReach_.reserve(n);
     wideMargin_.resize(n, 0.0f);
     for (auto* v : {&pairs_, &stepPairs_, &staticPairs_, &sortedPairs_}) v->reserve(2 * n);

@@ -200,36 +200,82 @@ private:
     // The step's constraints four ropes at a time, one rope per lane. When the
     // lanes' particles sit at the same place along their ropes (nearly always)
     // they are side by side in the lane arrays and are loaded as one vector.
-    struct LaneDistance {
+    // Built whole, then split: what every substep reads (the side-by-side
+    // bases and the near-rest constants) apart from what only lanes that are
+    // not side by side or far from rest need, so the substeps' records stay
+    // small enough for the first-level cache next to the lane arrays.
+    struct LaneDistanceBuild {
         std::int32_t ia[detail::kLanes], ib[detail::kLanes];  // lane-array indices
         std::int32_t baseA, baseB;  // lane 0's indices when the lanes are side by side, else -1
         detail::I4 on;              // lanes holding a constraint
         detail::F4 rest, invRest2, k, halfK, wa, wb;
     };
-    struct LaneBend {
+    struct LaneDistance {
+        std::int32_t baseA, baseB;
+        std::int32_t weights;  // into laneWeightSets_
+        detail::I4 on;
+        detail::F4 invRest2, halfK;
+    };
+    struct LaneWeightSet {  // the two ends' inverse masses: a few sets serve every element
+        detail::F4 wa, wb;
+    };
+    struct LaneDistanceFar {  // same index as its LaneDistance
+        std::int32_t ia[detail::kLanes], ib[detail::kLanes];
+        detail::F4 rest, k;
+    };
+    struct LaneBendBuild {
         std::int32_t ia[detail::kLanes], im[detail::kLanes], ib[detail::kLanes];
         std::int32_t baseA, baseM, baseB;
         detail::I4 on;
         detail::F4 km, ka, kb;
     };
+    struct LaneBend {
+        std::int32_t baseA, baseM, baseB;
+        std::int32_t set;  // into laneBendSets_
+        detail::I4 on;
+    };
+    struct LaneBendSet {  // they depend on the masses and the compliance only: a few serve every triple
+        detail::F4 km, ka, kb;
+    };
+    struct LaneBendFar {  // same index as its LaneBend
+        std::int32_t ia[detail::kLanes], im[detail::kLanes], ib[detail::kLanes];
+    };
     struct LaneBlock {  // one place along four ropes: which lanes move freely, which are held
         std::int32_t base;
-        detail::I4 free, held;
+        std::uint8_t free, held;  // lane bits, expanded by LaneMask
     };
     // Four particles resting on a plane that stands still, each with no other
     // collider candidate: solved side by side (no other candidate moves them).
-    struct LanePlane {
+    struct LanePlaneBuild {
         std::int32_t base;  // lane 0's index: the four are the same place along four ropes
         detail::I4 on;
         detail::F4 ox, oy, oz, nx, ny, nz;  // the plane's point and normal
         detail::F4 radius, friction;
     };
+    // What the substeps read: the four particles and a shared set of plane,
+    // radius and friction (the board's plane and ropes: one set for nearly
+    // all of them), so the records stay small.
+    struct LanePlane {
+        std::int32_t base;
+        std::int32_t set;  // into lanePlaneSets_
+        detail::I4 on;
+    };
+    struct LanePlaneSet {
+        detail::F4 ox, oy, oz, nx, ny, nz, radius, friction;
+    };
     // Four candidate pairs with no particle in common, solved side by side.
     // Pairs go in waves: a pair's wave comes after the waves of every earlier
     // pair that shares a particle with it, so each particle still meets its
     // pairs in their order. Unused lanes point at a spare lane-array entry.
+    struct LanePairBuild {
+        std::int32_t la[detail::kLanes], lb[detail::kLanes];
+        detail::F4 rs, friction, wa, wb, wsum;
+    };
     struct LanePair {
         std::int32_t la[detail::kLanes], lb[detail::kLanes];
+        std::int32_t set;  // into lanePairSets_: radii, friction and masses repeat over the board
+    };
+    struct LanePairSet {
         detail::F4 rs, friction, wa, wb, wsum;
     };
     struct KinematicParticle {
@@ -347,15 +393,28 @@ private:
     static constexpr int kLaneSlots = Rope::kSlots;
     std::vector<std::int32_t> laneBase_;  // per rope: index of its place 0
     std::vector<float> lx_, ly_, lz_, lpx_, lpy_, lpz_, lvx_, lvy_, lvz_;
+    std::vector<LaneDistanceBuild> laneDistancesBuild_;
     std::vector<LaneDistance> laneDistances_;
+    std::vector<LaneDistanceFar> laneDistancesFar_;
+    std::vector<LaneBendBuild> laneBendsBuild_;
     std::vector<LaneBend> laneBends_;
+    std::vector<LaneBendFar> laneBendsFar_;
+    std::vector<LaneWeightSet> laneWeightSets_;
+    std::vector<LaneBendSet> laneBendSets_;
     std::vector<LaneBlock> laneBlocks_;
     std::vector<std::int32_t> laneCount_;       // per awake rope, while the lanes are built
     std::vector<std::int32_t> pairLanes_;       // per candidate pair: both lane indices
     std::vector<std::int32_t> colliderLanes_;   // per collider candidate: its lane index
     std::vector<std::int32_t> kinematicLanes_;  // per kinematic_ entry
+    // Per stepKinematic_ entry: where a target that stands still this step
+    // puts it (every substep's shape is the same), placed once per step.
+    std::vector<Vec3> kinematicStill_;
+    std::vector<LanePlaneBuild> lanePlanesBuild_;
     std::vector<LanePlane> lanePlanes_;
+    std::vector<LanePlaneSet> lanePlaneSets_;
+    std::vector<LanePairBuild> lanePairsBuild_;
     std::vector<LanePair> lanePairs_;
+    std::vector<LanePairSet> lanePairSets_;
     std::vector<std::int32_t> waveOfLane_, pairWave_, waveStart_;  // scratch of the waves
     std::vector<std::int32_t> planeOfBlock_;  // per four lanes: its lanePlanes_ entry this step, or -1
     std::vector<std::int32_t> otherColliderPairs_;  // the live candidates not in lanePlanes_, in order

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE__)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #elif defined(__aarch64__)
 #include <arm_neon.h>
@@ -36,6 +38,27 @@ inline F4 Select(I4 m, F4 a, F4 b) {
     std::memcpy(&out, &r, sizeof out);
     return out;
 }
+// Every lane set (m: all bits set or none per lane): Select(m, a, b) is then a.
+inline bool All(I4 m) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))) == 15;
+#elif defined(__aarch64__)
+    return vminvq_u32(vreinterpretq_u32_s32(m)) != 0;
+#else
+    std::int32_t v[kLanes];
+    std::memcpy(v, &m, sizeof v);
+    return (v[0] & v[1] & v[2] & v[3]) != 0;
+#endif
+}
+// The mask of the lanes whose bits are set in `bits` (0-15): small records
+// carry four bits instead of a whole mask.
+inline I4 LaneMask(unsigned bits) {
+    static constexpr I4 kMasks[16] = {
+        {0, 0, 0, 0},    {-1, 0, 0, 0},    {0, -1, 0, 0},    {-1, -1, 0, 0},    {0, 0, -1, 0},    {-1, 0, -1, 0},
+        {0, -1, -1, 0},  {-1, -1, -1, 0},  {0, 0, 0, -1},    {-1, 0, 0, -1},    {0, -1, 0, -1},   {-1, -1, 0, -1},
+        {0, 0, -1, -1},  {-1, 0, -1, -1},  {0, -1, -1, -1},  {-1, -1, -1, -1}};
+    return kMasks[bits & 15u];
+}
 // Correctly rounded, as std::sqrt is.
 inline F4 Sqrt4(F4 v) {
 #if defined(__SSE__)
@@ -46,10 +69,18 @@ inline F4 Sqrt4(F4 v) {
     return F4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
 #endif
 }
+// Any lane set (m: all bits set or none per lane). One sign-bit gather on SSE
+// and one reduction on NEON instead of four lane moves and their ors.
 inline bool Any(I4 m) {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))) != 0;
+#elif defined(__aarch64__)
+    return vmaxvq_u32(vreinterpretq_u32_s32(m)) != 0;
+#else
     std::int32_t v[kLanes];
     std::memcpy(v, &m, sizeof v);
     return (v[0] | v[1] | v[2] | v[3]) != 0;
+#endif
 }
 
 }  // namespace plexo::rope::detail

@@ -1,6 +1,7 @@
 // The constraint passes of one substep, in the order a substep runs them.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/rope/Solver.h"
@@ -9,6 +10,29 @@
 namespace plexo::rope {
 
 using namespace detail;
+
+namespace {
+
+// Unused lanes take the first used lane's values (their results are never
+// kept), so records with the same constants share one set. The search is
+// bounded: past that many sets, new ones are simply added.
+void FillUnused(F4& v, I4 on) {
+    int first = 0;
+    while (first < kLanes && !on[first]) ++first;
+    if (first == kLanes) return;
+    for (int l = 0; l < kLanes; ++l)
+        if (!on[l]) v[l] = v[first];
+}
+template <class Set>
+std::int32_t ShareSet(std::vector<Set>& sets, const Set& set) {
+    constexpr std::size_t kSearched = 32;
+    for (std::size_t k = 0; k < std::min(sets.size(), kSearched); ++k)
+        if (std::memcmp(&sets[k], &set, sizeof set) == 0) return static_cast<std::int32_t>(k);
+    sets.push_back(set);
+    return static_cast<std::int32_t>(sets.size() - 1);
+}
+
+}  // namespace
 
 void Solver::BuildSolveOrder(float h) {
     livePairs_.clear();
@@ -78,10 +102,14 @@ void Solver::BuildSolveOrder(float h) {
     }
     stepKinematic_.clear();
     kinematicLanes_.clear();
+    kinematicStill_.clear();
+    const std::size_t stride = static_cast<std::size_t>(shapeStride_);
     for (std::size_t q = 0; q < kinematic_.size(); ++q)
         if (awake_[Idx(kinematic_[q].slot)]) {
-            stepKinematic_.push_back(static_cast<std::int32_t>(q));
-            kinematicLanes_.push_back(LaneIndex(kinematic_[q].slot));
+            const KinematicParticle& k = kinematic_[q];
+            stepKinematic_.push_back(targets_[Idx(k.target)].moved ? static_cast<std::int32_t>(q) : -1);
+            kinematicLanes_.push_back(LaneIndex(k.slot));
+            kinematicStill_.push_back(Place(targetShapes_[Idx(k.target) * stride + 1], k.offset));
         }
     pairLanes_.resize(2 * pairs_.size());
     for (std::size_t q = 0; q < pairs_.size(); ++q) {
@@ -95,7 +123,7 @@ void Solver::BuildSolveOrder(float h) {
 }
 
 void Solver::BuildLanePairs() {
-    lanePairs_.clear();
+    lanePairsBuild_.clear();
     const std::size_t n = livePairs_.size();
     if (waveOfLane_.size() < lx_.size()) waveOfLane_.resize(lx_.size(), 0);
     pairWave_.resize(n);
@@ -126,12 +154,12 @@ void Solver::BuildLanePairs() {
     }
     const std::int32_t spare = static_cast<std::int32_t>(lx_.size()) - kLanes;
     const F4 zero{0, 0, 0, 0}, one{1, 1, 1, 1};
-    lanePairs_.resize(Idx(records), LanePair{{spare, spare, spare, spare}, {spare + 1, spare + 1, spare + 1, spare + 1},
+    lanePairsBuild_.resize(Idx(records), LanePairBuild{{spare, spare, spare, spare}, {spare + 1, spare + 1, spare + 1, spare + 1},
                                              one, zero, zero, zero, one});
     for (std::size_t q = 0; q < n; ++q) {
         const std::size_t at = Idx(livePairs_[q]);
         const std::int32_t pos = waveStart_[Idx(pairWave_[q])]++;
-        LanePair& r = lanePairs_[Idx(pos / kLanes)];
+        LanePairBuild& r = lanePairsBuild_[Idx(pos / kLanes)];
         const int l = pos % kLanes;
         const PairCandidate& p = pairs_[at];
         r.la[l] = pairLanes_[2 * at];
@@ -142,10 +170,20 @@ void Solver::BuildLanePairs() {
         r.wb[l] = w_[Idx(p.b)];
         r.wsum[l] = r.wa[l] + r.wb[l];
     }
+    // (unused lanes keep the spare's constants: they only ever move the spare)
+    lanePairs_.clear();
+    lanePairSets_.clear();
+    for (const LanePairBuild& r : lanePairsBuild_) {
+        LanePair& p = lanePairs_.emplace_back();
+        std::copy(r.la, r.la + kLanes, p.la);
+        std::copy(r.lb, r.lb + kLanes, p.lb);
+        p.set = ShareSet(lanePairSets_, LanePairSet{r.rs, r.friction, r.wa, r.wb, r.wsum});
+    }
 }
 
+
 void Solver::BuildLanePlanes() {
-    lanePlanes_.clear();
+    lanePlanesBuild_.clear();
     otherColliderPairs_.clear();
     const std::size_t stride = static_cast<std::size_t>(shapeStride_);
     const I4 none{0, 0, 0, 0};
@@ -166,10 +204,10 @@ void Solver::BuildLanePlanes() {
         const std::int32_t lane = colliderLanes_[at];
         std::int32_t& entry = planeOfBlock_[Idx(lane / kLanes)];
         if (entry < 0) {
-            entry = static_cast<std::int32_t>(lanePlanes_.size());
-            lanePlanes_.push_back({lane - lane % kLanes, none, zero, zero, zero, zero, zero, zero, zero, zero});
+            entry = static_cast<std::int32_t>(lanePlanesBuild_.size());
+            lanePlanesBuild_.push_back({lane - lane % kLanes, none, zero, zero, zero, zero, zero, zero, zero, zero});
         }
-        LanePlane& b = lanePlanes_[Idx(entry)];
+        LanePlaneBuild& b = lanePlanesBuild_[Idx(entry)];
         const LocalShape& sh = shapes_[Idx(cc.collider) * stride];  // it stands still: every substep's shape
         const int l = lane % kLanes;
         b.on[l] = -1;
@@ -178,7 +216,15 @@ void Solver::BuildLanePlanes() {
         b.radius[l] = radius_[Idx(cc.particle)];
         b.friction[l] = cc.friction;
     }
-    for (const LanePlane& b : lanePlanes_) planeOfBlock_[Idx(b.base / kLanes)] = -1;
+    for (const LanePlaneBuild& b : lanePlanesBuild_) planeOfBlock_[Idx(b.base / kLanes)] = -1;
+    lanePlanes_.clear();
+    lanePlaneSets_.clear();
+    for (const LanePlaneBuild& b : lanePlanesBuild_) {
+        LanePlaneSet set{b.ox, b.oy, b.oz, b.nx, b.ny, b.nz, b.radius, b.friction};
+        for (F4* f : {&set.ox, &set.oy, &set.oz, &set.nx, &set.ny, &set.nz, &set.radius, &set.friction})
+            FillUnused(*f, b.on);
+        lanePlanes_.push_back({b.base, ShareSet(lanePlaneSets_, set), b.on});
+    }
 }
 
 void Solver::SolveLanePlanes() {
@@ -190,13 +236,15 @@ void Solver::SolveLanePlanes() {
     const float* const PY = lpy_.data();
     const float* const PZ = lpz_.data();
     const F4 zero = Splat(0.0f), one = Splat(1.0f), tiny = Splat(1e-24f);
-    for (const LanePlane& b : lanePlanes_) {
-        const std::size_t o = Idx(b.base);
+    const LanePlaneSet* const sets = lanePlaneSets_.data();
+    for (const LanePlane& rec : lanePlanes_) {
+        const LanePlaneSet& b = sets[rec.set];
+        const std::size_t o = Idx(rec.base);
         const F4 px = Load4(X + o), py = Load4(Y + o), pz = Load4(Z + o);
         const F4 qx = Load4(PX + o), qy = Load4(PY + o), qz = Load4(PZ + o);
         const F4 dist = (px - b.ox) * b.nx + (py - b.oy) * b.ny + (pz - b.oz) * b.nz;
         const F4 sd = dist - b.radius;
-        const I4 touch = b.on & ~(sd >= zero);
+        const I4 touch = rec.on & ~(sd >= zero);
         if (!Any(touch)) continue;
         const F4 pen = -sd;
         const F4 ax = px + b.nx * pen, ay = py + b.ny * pen, az = pz + b.nz * pen;
@@ -239,7 +287,7 @@ void Solver::BuildLanes() {
     const int groups = (static_cast<int>(awakeRopes_.size()) + kLanes - 1) / kLanes;
     for (int g = 0; g < groups; ++g)
         for (int k = 0; k < kSlots; ++k) {
-            LaneBlock b{g * kLanes * kSlots + k * kLanes, I4{0, 0, 0, 0}, I4{0, 0, 0, 0}};
+            LaneBlock b{g * kLanes * kSlots + k * kLanes, 0, 0};
             bool any = false;
             for (int l = 0; l < kLanes; ++l) {
                 const std::size_t ai = Idx(g * kLanes + l);
@@ -247,7 +295,7 @@ void Solver::BuildLanes() {
                 const std::size_t slot = Idx(awakeRopes_[ai] * kSlots + k);
                 if (!active_[slot]) continue;
                 any = true;
-                (w_[slot] > 0.0f ? b.free : b.held)[l] = -1;
+                (w_[slot] > 0.0f ? b.free : b.held) |= static_cast<std::uint8_t>(1u << l);
             }
             if (any) laneBlocks_.push_back(b);
         }
@@ -258,7 +306,7 @@ void Solver::BuildLaneConstraints() {
     // over the groups, so every rope still meets its constraints in its order.
     const int groups = (static_cast<int>(awakeRopes_.size()) + kLanes - 1) / kLanes;
     laneCount_.assign(ropes_.size(), 0);
-    laneDistances_.clear();
+    laneDistancesBuild_.clear();
     const I4 none{0, 0, 0, 0};
     const F4 zero{0, 0, 0, 0};
     auto sideBySide = [](const std::int32_t* idx, I4 on, std::int32_t& base) {
@@ -278,10 +326,10 @@ void Solver::BuildLaneConstraints() {
         const int lane = laneBase_[Idx(r)] % kLanes;
         const int g = laneBase_[Idx(r)] / (kLanes * kSlots);
         const std::size_t at = Idx(laneCount_[Idx(r)]++) * Idx(groups) + Idx(g);
-        if (laneDistances_.size() <= at)
-            laneDistances_.resize(at + 1, LaneDistance{{0, 0, 0, 0}, {0, 0, 0, 0}, -1, -1, none, zero, zero, zero, zero,
+        if (laneDistancesBuild_.size() <= at)
+            laneDistancesBuild_.resize(at + 1, LaneDistanceBuild{{0, 0, 0, 0}, {0, 0, 0, 0}, -1, -1, none, zero, zero, zero, zero,
                                                        zero, zero});
-        LaneDistance& d = laneDistances_[at];
+        LaneDistanceBuild& d = laneDistancesBuild_[at];
         d.ia[lane] = LaneIndex(c.a);
         d.ib[lane] = LaneIndex(c.b);
         d.on[lane] = -1;
@@ -292,23 +340,23 @@ void Solver::BuildLaneConstraints() {
         d.wa[lane] = c.wa;
         d.wb[lane] = c.wb;
     }
-    for (LaneDistance& d : laneDistances_) {
+    for (LaneDistanceBuild& d : laneDistancesBuild_) {
         sideBySide(d.ia, d.on, d.baseA);
         sideBySide(d.ib, d.on, d.baseB);
         if (d.baseA < 0 || d.baseB < 0) d.baseA = d.baseB = -1;
     }
-    std::erase_if(laneDistances_, [](const LaneDistance& d) { return !Any(d.on); });
+    std::erase_if(laneDistancesBuild_, [](const LaneDistanceBuild& d) { return !Any(d.on); });
     laneCount_.assign(ropes_.size(), 0);
-    laneBends_.clear();
+    laneBendsBuild_.clear();
     for (const StepBend& c : stepBends_) {
         const int r = c.a / kSlots;
         const int lane = laneBase_[Idx(r)] % kLanes;
         const int g = laneBase_[Idx(r)] / (kLanes * kSlots);
         const std::size_t at = Idx(laneCount_[Idx(r)]++) * Idx(groups) + Idx(g);
-        if (laneBends_.size() <= at)
-            laneBends_.resize(at + 1, LaneBend{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, -1, -1, -1, none, zero, zero,
+        if (laneBendsBuild_.size() <= at)
+            laneBendsBuild_.resize(at + 1, LaneBendBuild{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, -1, -1, -1, none, zero, zero,
                                                zero});
-        LaneBend& b = laneBends_[at];
+        LaneBendBuild& b = laneBendsBuild_[at];
         b.ia[lane] = LaneIndex(c.a);
         b.im[lane] = LaneIndex(c.m);
         b.ib[lane] = LaneIndex(c.b);
@@ -317,13 +365,39 @@ void Solver::BuildLaneConstraints() {
         b.ka[lane] = c.ka;
         b.kb[lane] = c.kb;
     }
-    for (LaneBend& b : laneBends_) {
+    for (LaneBendBuild& b : laneBendsBuild_) {
         sideBySide(b.ia, b.on, b.baseA);
         sideBySide(b.im, b.on, b.baseM);
         sideBySide(b.ib, b.on, b.baseB);
         if (b.baseA < 0 || b.baseM < 0 || b.baseB < 0) b.baseA = b.baseM = b.baseB = -1;
     }
-    std::erase_if(laneBends_, [](const LaneBend& b) { return !Any(b.on); });
+    std::erase_if(laneBendsBuild_, [](const LaneBendBuild& b) { return !Any(b.on); });
+    laneDistances_.clear();
+    laneDistancesFar_.clear();
+    laneWeightSets_.clear();
+    for (const LaneDistanceBuild& d : laneDistancesBuild_) {
+        LaneWeightSet w{d.wa, d.wb};
+        FillUnused(w.wa, d.on);
+        FillUnused(w.wb, d.on);
+        laneDistances_.push_back({d.baseA, d.baseB, ShareSet(laneWeightSets_, w), d.on, d.invRest2, d.halfK});
+        LaneDistanceFar& f = laneDistancesFar_.emplace_back();
+        std::copy(d.ia, d.ia + kLanes, f.ia);
+        std::copy(d.ib, d.ib + kLanes, f.ib);
+        f.rest = d.rest;
+        f.k = d.k;
+    }
+    laneBends_.clear();
+    laneBendsFar_.clear();
+    laneBendSets_.clear();
+    for (const LaneBendBuild& b : laneBendsBuild_) {
+        LaneBendSet k{b.km, b.ka, b.kb};
+        for (F4* v : {&k.km, &k.ka, &k.kb}) FillUnused(*v, b.on);
+        laneBends_.push_back({b.baseA, b.baseM, b.baseB, ShareSet(laneBendSets_, k), b.on});
+        LaneBendFar& f = laneBendsFar_.emplace_back();
+        std::copy(b.ia, b.ia + kLanes, f.ia);
+        std::copy(b.im, b.im + kLanes, f.im);
+        std::copy(b.ib, b.ib + kLanes, f.ib);
+    }
 }
 
 void Solver::LoadLanes() {
@@ -401,7 +475,11 @@ void Solver::SolveDistances() {
     float* const Y = ly_.data();
     float* const Z = lz_.data();
     const F4 one = Splat(1.0f), lo = Splat(0.8f), hi = Splat(1.25f);
-    for (const LaneDistance& c : laneDistances_) {
+    const std::size_t count = laneDistances_.size();
+    for (std::size_t j = 0; j < count; ++j) {
+        const LaneDistance& c = laneDistances_[j];
+        const LaneDistanceFar& far = laneDistancesFar_[j];
+        const LaneWeightSet& w = laneWeightSets_[Idx(c.weights)];
         const bool packed = c.baseA >= 0;
         F4 ax, ay, az, bx, by, bz;
         if (packed) {
@@ -409,7 +487,7 @@ void Solver::SolveDistances() {
             bx = Load4(X + c.baseB), by = Load4(Y + c.baseB), bz = Load4(Z + c.baseB);
         } else {
             for (int l = 0; l < kLanes; ++l) {
-                const std::size_t a = Idx(c.ia[l]), b = Idx(c.ib[l]);
+                const std::size_t a = Idx(far.ia[l]), b = Idx(far.ib[l]);
                 ax[l] = X[a], ay[l] = Y[a], az[l] = Z[a];
                 bx[l] = X[b], by[l] = Y[b], bz[l] = Z[b];
             }
@@ -429,24 +507,27 @@ void Solver::SolveDistances() {
             for (int l = 0; l < kLanes; ++l) {
                 if (!c.on[l] || near[l]) continue;
                 if (d2[l] < 1e-18f) apply[l] = 0;
-                else dl[l] = c.k[l] * (1.0f - c.rest[l] / std::sqrt(d2[l]));
+                else dl[l] = far.k[l] * (1.0f - far.rest[l] / std::sqrt(d2[l]));
             }
         }
-        const F4 sa = dl * c.wa, sb = dl * c.wb;
-        const F4 nax = Select(apply, ax + dx * sa, ax), nay = Select(apply, ay + dy * sa, ay),
-                 naz = Select(apply, az + dz * sa, az);
-        const F4 nbx = Select(apply, bx - dx * sb, bx), nby = Select(apply, by - dy * sb, by),
-                 nbz = Select(apply, bz - dz * sb, bz);
-        if (packed) {
-            Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
-            Store4(X + c.baseB, nbx), Store4(Y + c.baseB, nby), Store4(Z + c.baseB, nbz);
-        } else {
+        const F4 sa = dl * w.wa, sb = dl * w.wb;
+        const F4 nax = ax + dx * sa, nay = ay + dy * sa, naz = az + dz * sa;
+        const F4 nbx = bx - dx * sb, nby = by - dy * sb, nbz = bz - dz * sb;
+        if (!packed) {
             for (int l = 0; l < kLanes; ++l) {
                 if (!apply[l]) continue;
-                const std::size_t a = Idx(c.ia[l]), b = Idx(c.ib[l]);
+                const std::size_t a = Idx(far.ia[l]), b = Idx(far.ib[l]);
                 X[a] = nax[l], Y[a] = nay[l], Z[a] = naz[l];
                 X[b] = nbx[l], Y[b] = nby[l], Z[b] = nbz[l];
             }
+        } else if (All(apply)) {  // (nearly always: four ropes side by side)
+            Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
+            Store4(X + c.baseB, nbx), Store4(Y + c.baseB, nby), Store4(Z + c.baseB, nbz);
+        } else {
+            Store4(X + c.baseA, Select(apply, nax, ax)), Store4(Y + c.baseA, Select(apply, nay, ay)),
+                Store4(Z + c.baseA, Select(apply, naz, az));
+            Store4(X + c.baseB, Select(apply, nbx, bx)), Store4(Y + c.baseB, Select(apply, nby, by)),
+                Store4(Z + c.baseB, Select(apply, nbz, bz));
         }
     }
 }
@@ -458,7 +539,11 @@ void Solver::SolveBending() {
     float* const Y = ly_.data();
     float* const Z = lz_.data();
     const F4 third = Splat(1.0f / 3.0f);
-    for (const LaneBend& c : laneBends_) {
+    const std::size_t count = laneBends_.size();
+    for (std::size_t j = 0; j < count; ++j) {
+        const LaneBend& c = laneBends_[j];
+        const LaneBendFar& far = laneBendsFar_[j];
+        const LaneBendSet& k = laneBendSets_[Idx(c.set)];
         const bool packed = c.baseA >= 0;
         F4 ax, ay, az, mx, my, mz, bx, by, bz;
         if (packed) {
@@ -467,7 +552,7 @@ void Solver::SolveBending() {
             bx = Load4(X + c.baseB), by = Load4(Y + c.baseB), bz = Load4(Z + c.baseB);
         } else {
             for (int l = 0; l < kLanes; ++l) {
-                const std::size_t a = Idx(c.ia[l]), m = Idx(c.im[l]), b = Idx(c.ib[l]);
+                const std::size_t a = Idx(far.ia[l]), m = Idx(far.im[l]), b = Idx(far.ib[l]);
                 ax[l] = X[a], ay[l] = Y[a], az[l] = Z[a];
                 mx[l] = X[m], my[l] = Y[m], mz[l] = Z[m];
                 bx[l] = X[b], by[l] = Y[b], bz[l] = Z[b];
@@ -475,24 +560,28 @@ void Solver::SolveBending() {
         }
         const F4 dx = mx - (ax + mx + bx) * third, dy = my - (ay + my + by) * third, dz = mz - (az + mz + bz) * third;
         const I4 on = c.on;
-        const F4 nmx = Select(on, mx + dx * c.km, mx), nmy = Select(on, my + dy * c.km, my),
-                 nmz = Select(on, mz + dz * c.km, mz);
-        const F4 nax = Select(on, ax - dx * c.ka, ax), nay = Select(on, ay - dy * c.ka, ay),
-                 naz = Select(on, az - dz * c.ka, az);
-        const F4 nbx = Select(on, bx - dx * c.kb, bx), nby = Select(on, by - dy * c.kb, by),
-                 nbz = Select(on, bz - dz * c.kb, bz);
-        if (packed) {
-            Store4(X + c.baseM, nmx), Store4(Y + c.baseM, nmy), Store4(Z + c.baseM, nmz);
-            Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
-            Store4(X + c.baseB, nbx), Store4(Y + c.baseB, nby), Store4(Z + c.baseB, nbz);
-        } else {
+        const F4 nmx = mx + dx * k.km, nmy = my + dy * k.km, nmz = mz + dz * k.km;
+        const F4 nax = ax - dx * k.ka, nay = ay - dy * k.ka, naz = az - dz * k.ka;
+        const F4 nbx = bx - dx * k.kb, nby = by - dy * k.kb, nbz = bz - dz * k.kb;
+        if (!packed) {
             for (int l = 0; l < kLanes; ++l) {
                 if (!on[l]) continue;
-                const std::size_t a = Idx(c.ia[l]), m = Idx(c.im[l]), b = Idx(c.ib[l]);
+                const std::size_t a = Idx(far.ia[l]), m = Idx(far.im[l]), b = Idx(far.ib[l]);
                 X[m] = nmx[l], Y[m] = nmy[l], Z[m] = nmz[l];
                 X[a] = nax[l], Y[a] = nay[l], Z[a] = naz[l];
                 X[b] = nbx[l], Y[b] = nby[l], Z[b] = nbz[l];
             }
+        } else if (All(on)) {  // (nearly always: four ropes side by side)
+            Store4(X + c.baseM, nmx), Store4(Y + c.baseM, nmy), Store4(Z + c.baseM, nmz);
+            Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
+            Store4(X + c.baseB, nbx), Store4(Y + c.baseB, nby), Store4(Z + c.baseB, nbz);
+        } else {
+            Store4(X + c.baseM, Select(on, nmx, mx)), Store4(Y + c.baseM, Select(on, nmy, my)),
+                Store4(Z + c.baseM, Select(on, nmz, mz));
+            Store4(X + c.baseA, Select(on, nax, ax)), Store4(Y + c.baseA, Select(on, nay, ay)),
+                Store4(Z + c.baseA, Select(on, naz, az));
+            Store4(X + c.baseB, Select(on, nbx, bx)), Store4(Y + c.baseB, Select(on, nby, by)),
+                Store4(Z + c.baseB, Select(on, nbz, bz));
         }
     }
 }
@@ -588,9 +677,11 @@ void Solver::SolveLanePairs() {
     const float* const PY = lpy_.data();
     const float* const PZ = lpz_.data();
     const F4 zero = Splat(0.0f), one = Splat(1.0f), tiny = Splat(1e-9f), tinier = Splat(1e-12f);
-    for (const LanePair& r : lanePairs_) {
-        const std::size_t a0 = Idx(r.la[0]), a1 = Idx(r.la[1]), a2 = Idx(r.la[2]), a3 = Idx(r.la[3]);
-        const std::size_t b0 = Idx(r.lb[0]), b1 = Idx(r.lb[1]), b2 = Idx(r.lb[2]), b3 = Idx(r.lb[3]);
+    const LanePairSet* const sets = lanePairSets_.data();
+    for (const LanePair& rec : lanePairs_) {
+        const LanePairSet& r = sets[rec.set];
+        const std::size_t a0 = Idx(rec.la[0]), a1 = Idx(rec.la[1]), a2 = Idx(rec.la[2]), a3 = Idx(rec.la[3]);
+        const std::size_t b0 = Idx(rec.lb[0]), b1 = Idx(rec.lb[1]), b2 = Idx(rec.lb[2]), b3 = Idx(rec.lb[3]);
         const F4 ax{X[a0], X[a1], X[a2], X[a3]}, ay{Y[a0], Y[a1], Y[a2], Y[a3]}, az{Z[a0], Z[a1], Z[a2], Z[a3]};
         const F4 bx{X[b0], X[b1], X[b2], X[b3]}, by{Y[b0], Y[b1], Y[b2], Y[b3]}, bz{Z[b0], Z[b1], Z[b2], Z[b3]};
         const F4 dx = ax - bx, dy = ay - by, dz = az - bz;
@@ -717,8 +808,9 @@ void Solver::Substep(int s, float h, bool last) {
     float* const PZ = lpz_.data();
     const F4 ghx = Splat(gh.x), ghy = Splat(gh.y), ghz = Splat(gh.z), dampV = Splat(damp), hV = Splat(h),
              invHV = Splat(invH), vmax2V = Splat(vmax2);
-    for (const LaneBlock& b : laneBlocks_) {
-        const std::size_t o = Idx(b.base);
+    for (const LaneBlock& block : laneBlocks_) {
+        const std::size_t o = Idx(block.base);
+        const I4 freeLanes = LaneMask(block.free), heldLanes = LaneMask(block.held);
         const F4 px = Load4(X + o), py = Load4(Y + o), pz = Load4(Z + o);
         const F4 qx = Load4(PX + o), qy = Load4(PY + o), qz = Load4(PZ + o);
         F4 v0x, v0y, v0z;
@@ -729,28 +821,36 @@ void Solver::Substep(int s, float h, bool last) {
         }
         F4 vx = (v0x + ghx) * dampV, vy = (v0y + ghy) * dampV, vz = (v0z + ghz) * dampV;
         const F4 v2 = vx * vx + vy * vy + vz * vz;
-        const I4 fast = (v2 > vmax2V) & b.free;
+        const I4 fast = (v2 > vmax2V) & freeLanes;
         if (Any(fast)) {
-            for (int l = 0; l < kLanes; ++l) {
-                if (!fast[l]) continue;
-                const float scale = def_.maxSpeed / std::sqrt(v2[l]);
-                vx[l] *= scale;
-                vy[l] *= scale;
-                vz[l] *= scale;
-            }
+            // (vector square root and division round as the scalar ones do)
+            const F4 scale = Splat(def_.maxSpeed) / Sqrt4(v2);
+            vx = Select(fast, vx * scale, vx);
+            vy = Select(fast, vy * scale, vy);
+            vz = Select(fast, vz * scale, vz);
         }
-        const I4 moving = b.free | b.held;
+        if (block.free == 15) {  // four free particles (most places): nothing to keep
+            Store4(PX + o, px), Store4(PY + o, py), Store4(PZ + o, pz);
+            Store4(X + o, px + vx * hV), Store4(Y + o, py + vy * hV), Store4(Z + o, pz + vz * hV);
+            continue;
+        }
+        const I4 moving = freeLanes | heldLanes;
         Store4(PX + o, Select(moving, px, qx));
         Store4(PY + o, Select(moving, py, qy));
         Store4(PZ + o, Select(moving, pz, qz));
-        Store4(X + o, Select(b.free, px + vx * hV, px));
-        Store4(Y + o, Select(b.free, py + vy * hV, py));
-        Store4(Z + o, Select(b.free, pz + vz * hV, pz));
+        Store4(X + o, Select(freeLanes, px + vx * hV, px));
+        Store4(Y + o, Select(freeLanes, py + vy * hV, py));
+        Store4(Z + o, Select(freeLanes, pz + vz * hV, pz));
     }
     const int stage = s + 1;
     const LaneView pos{X, Y, Z};
     for (std::size_t q = 0; q < stepKinematic_.size(); ++q) {
-        const KinematicParticle& k = kinematic_[Idx(stepKinematic_[q])];
+        const std::int32_t moving = stepKinematic_[q];
+        if (moving < 0) {
+            pos.Set(Idx(kinematicLanes_[q]), kinematicStill_[q]);
+            continue;
+        }
+        const KinematicParticle& k = kinematic_[Idx(moving)];
         const LocalShape& t = targetShapes_[Idx(k.target) * static_cast<std::size_t>(shapeStride_) + Idx(stage)];
         pos.Set(Idx(kinematicLanes_[q]), Place(t, k.offset));
     }

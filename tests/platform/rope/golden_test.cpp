@@ -1,6 +1,7 @@
 // The solver's results are part of the shipped content (every level file was
 // verified against them), so a speed-up must leave every bit where it was. The
-// reference board, with all its pins circling or at rest, stepped from a fixed
+// reference board, with all its pins circling or at rest or its ropes flung at the
+// speed limit, stepped from a fixed
 // start: the state hashes were recorded from the solver the content was made with.
 #include <gtest/gtest.h>
 
@@ -20,13 +21,15 @@ struct Case {
     float sleepThreshold;
     bool movePegs;
     bool tear;             // a torn rope and a lengthened one on the way
+    bool thrown;           // three ropes torn and flung off the board so hard that the speed clamp holds them
     std::uint64_t hash;
 };
 
 const Case kCases[] = {
-    {"awake, at rest", 0.0f, false, false, 0xb2bd59bdc7abe4d3ull},
-    {"pins circling", 0.005f, true, false, 0x31353ac31936fe32ull},
-    {"pins circling, torn and spooled", 0.005f, true, true, 0x926f0a33ae3adbcfull},
+    {"awake, at rest", 0.0f, false, false, false, 0xb2bd59bdc7abe4d3ull},
+    {"pins circling", 0.005f, true, false, false, 0x31353ac31936fe32ull},
+    {"pins circling, torn and spooled", 0.005f, true, true, false, 0x926f0a33ae3adbcfull},
+    {"thrown at the speed limit", 0.0f, false, false, true, 0x5c8272f4c89eb9f1ull},
 };
 
 std::uint64_t Play(const Case& c) {
@@ -43,6 +46,12 @@ std::uint64_t Play(const Case& c) {
                 solver.SetTargetPose(board.pinTargets[p], Pose{at, {}});
                 solver.SetColliderPose(board.pins[p], Pose{at + Vec3{0.0f, 0.3f, 0.0f}, {}});
             }
+        }
+        if (c.thrown && i == 100) {
+            solver.GetRope(3).Tear(12);
+            solver.GetRope(7).Tear(6);
+            solver.GetRope(11).Tear(18);
+            solver.SetGravity({300.0f, 4000.0f, 150.0f});
         }
         if (c.tear && i == 150) solver.GetRope(3).Tear(12);
         if (c.tear && i == 160) {
