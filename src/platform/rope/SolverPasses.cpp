@@ -321,11 +321,16 @@ void Solver::BuildLaneConstraints() {
             base = b;
         }
     };
-    for (const StepDistance& c : stepDistances_) {
-        const int r = c.a / kSlots;
-        const int lane = laneBase_[Idx(r)] % kLanes;
+    // Where constraint a's record goes (the next of its rope) and its lane there.
+    auto recordOf = [&](int a, int& lane) {
+        const int r = a / kSlots;
+        lane = laneBase_[Idx(r)] % kLanes;
         const int g = laneBase_[Idx(r)] / (kLanes * kSlots);
-        const std::size_t at = Idx(laneCount_[Idx(r)]++) * Idx(groups) + Idx(g);
+        return Idx(laneCount_[Idx(r)]++) * Idx(groups) + Idx(g);
+    };
+    for (const StepDistance& c : stepDistances_) {
+        int lane = 0;
+        const std::size_t at = recordOf(c.a, lane);
         if (laneDistancesBuild_.size() <= at)
             laneDistancesBuild_.resize(at + 1, LaneDistanceBuild{{0, 0, 0, 0}, {0, 0, 0, 0}, -1, -1, none, zero, zero, zero, zero,
                                                        zero, zero});
@@ -349,10 +354,8 @@ void Solver::BuildLaneConstraints() {
     laneCount_.assign(ropes_.size(), 0);
     laneBendsBuild_.clear();
     for (const StepBend& c : stepBends_) {
-        const int r = c.a / kSlots;
-        const int lane = laneBase_[Idx(r)] % kLanes;
-        const int g = laneBase_[Idx(r)] / (kLanes * kSlots);
-        const std::size_t at = Idx(laneCount_[Idx(r)]++) * Idx(groups) + Idx(g);
+        int lane = 0;
+        const std::size_t at = recordOf(c.a, lane);
         if (laneBendsBuild_.size() <= at)
             laneBendsBuild_.resize(at + 1, LaneBendBuild{{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, -1, -1, -1, none, zero, zero,
                                                zero});
