@@ -75,6 +75,15 @@ std::vector<Want> GoalMisses(const std::map<std::pair<int, int>, Stored>& st, in
         peakShort[peak] = top < med + step;
         breatherHigh[breather] = low > med - step;
     }
+    // Nor longer than the variant above it, when that variant is long enough:
+    // a file drawn past it would leave the variant no harder, and the
+    // variant's own board is often already the longest its draws find. When
+    // it is not, no more than a move over what the file needs, so the
+    // variant has the least to catch up.
+    if (d < 2)
+        for (auto& [n, b] : bounds)
+            if (const Stored* up = at(d + 1, n))
+                b.second = std::min(b.second, up->plan >= b.first ? up->plan : b.first + 1);
     for (auto& [n, b] : bounds) {
         const Stored* s = at(d, n);
         if (!s) continue;
