@@ -271,6 +271,13 @@ TEST(LevelGoal, FilesShortOfTheGoalAreFoundWithBoundsThatMendThem) {
     EXPECT_EQ(capped->tweak.maxPlan, 18);
     EXPECT_EQ(peak->hi, 16);
     EXPECT_EQ(peak->tweak.maxPlan, 16);
+    // A base file longer than its _0 (11) comes down to it rather than wait
+    // for a _0 the draws may not find.
+    const Want* over = find(base, 603);
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(over->why, "longer than the variant above");
+    EXPECT_EQ(over->lo, 10);
+    EXPECT_EQ(over->hi, 11);
     for (const Want& w : base) EXPECT_FALSE(w.parking) << w.file.Name();
     // The variant: one file easier than its base, and no parking at all past 200.
     const auto v0 = GoalMisses(st, 1);
