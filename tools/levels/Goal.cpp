@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "Layout.h"
 #include "Measures.h"
@@ -48,6 +49,7 @@ std::vector<Want> GoalMisses(const std::map<std::pair<int, int>, Stored>& st, in
     // Bounds every file drawn again keeps, whatever it is drawn for.
     std::map<int, std::pair<int, int>> bounds;
     std::map<int, bool> peakShort, breatherHigh;
+    std::set<int> lower;
     for (int n = 2; n <= last; ++n) {
         const Stored* s = at(d, n);
         if (!s) continue;
@@ -75,6 +77,15 @@ std::vector<Want> GoalMisses(const std::map<std::pair<int, int>, Stored>& st, in
         peakShort[peak] = top < med + step;
         breatherHigh[breather] = low > med - step;
     }
+    // Nor longer than the variant above it, when that variant is long enough:
+    // a file drawn past it would leave the variant no harder, and the
+    // variant's own board is often already the longest its draws find. When
+    // it is not, no more than a move over what the file needs, so the
+    // variant has the least to catch up.
+    if (d < 2)
+        for (auto& [n, b] : bounds)
+            if (const Stored* up = at(d + 1, n))
+                b.second = std::min(b.second, up->plan >= b.first ? up->plan : b.first + 1);
     for (auto& [n, b] : bounds) {
         const Stored* s = at(d, n);
         if (!s) continue;
@@ -84,6 +95,11 @@ std::vector<Want> GoalMisses(const std::map<std::pair<int, int>, Stored>& st, in
         else if (breatherHigh[n]) why = "its ten has no clear breather";
         else if (n > 200 && s->extent < 0.5) why = "ropes in less than half the board";
         else if (n > 50 && !IsBreather(n) && s->plan <= 2) why = "solved in two moves";
+        else if (const Stored* up = d < 2 ? at(d + 1, n) : nullptr; up && s->plan > up->plan && up->plan >= b.first) {
+            // The variant above found nothing as long: this file comes down to it.
+            why = "longer than the variant above";
+            lower.insert(n);
+        }
         if (why.empty()) continue;
         Want& w = want(n);
         w.why = why;
@@ -115,7 +131,7 @@ std::vector<Want> GoalMisses(const std::map<std::pair<int, int>, Stored>& st, in
         auto [lo, hi] = bounds[n];
         if (!IsPeak(n) && !IsBreather(n)) {
             // An ordinary level stays about where it was in its ten.
-            lo = std::max(lo, s->plan - 1);
+            lo = std::max(lo, lower.count(n) ? hi - 1 : s->plan - 1);
             hi = std::min(hi, std::max(lo, s->plan) + (w.parking ? 2 : 1));
         }
         // A breather is a rest, not a free level: within two moves of its cap.

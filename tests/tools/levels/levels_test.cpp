@@ -239,6 +239,7 @@ TEST(LevelGoal, FilesShortOfTheGoalAreFoundWithBoundsThatMendThem) {
     st[{0, 510}].plan = 8;
     st[{0, 303}].extent = 0.3;
     st[{1, 603}].plan = 11;
+    st[{1, 528}].plan = 18;
     auto find = [](const std::vector<Want>& w, int n) -> const Want* {
         for (const Want& x : w)
             if (x.file.number == n) return &x;
@@ -260,7 +261,23 @@ TEST(LevelGoal, FilesShortOfTheGoalAreFoundWithBoundsThatMendThem) {
     ASSERT_NE(bunched, nullptr);
     EXPECT_TRUE(bunched->spread);
     EXPECT_EQ(bunched->lo, 11);  // an ordinary level keeps its place in the ten
-    EXPECT_EQ(bunched->hi, 13);
+    EXPECT_EQ(bunched->hi, 12);  // and stays no longer than its _0 (12)
+    // A peak is raised no further than the _0 above it when that _0 is long
+    // enough for the peak; past a _0 too short for it, by a move at most.
+    const Want* capped = find(base, 528);
+    ASSERT_NE(capped, nullptr);
+    EXPECT_EQ(capped->lo, 15);
+    EXPECT_EQ(capped->hi, 18);
+    EXPECT_EQ(capped->tweak.maxPlan, 18);
+    EXPECT_EQ(peak->hi, 16);
+    EXPECT_EQ(peak->tweak.maxPlan, 16);
+    // A base file longer than its _0 (11) comes down to it rather than wait
+    // for a _0 the draws may not find.
+    const Want* over = find(base, 603);
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(over->why, "longer than the variant above");
+    EXPECT_EQ(over->lo, 10);
+    EXPECT_EQ(over->hi, 11);
     for (const Want& w : base) EXPECT_FALSE(w.parking) << w.file.Name();
     // The variant: one file easier than its base, and no parking at all past 200.
     const auto v0 = GoalMisses(st, 1);
