@@ -751,6 +751,24 @@ void VeyAdmob::LoadBanner() {
     _bannerView->LoadAd(sdk::AdRequest{});
 }
 
+// Every banner kind reports its impressions, clicks and full-screen opens and
+// closes as the same banner events.
+void VeyAdmob::ForwardBannerEvents(sdk::BannerView& view) {
+    engine::ObjectRef<VeyAdmob> self(this);
+    view.OnAdImpressionRecorded = [self] {
+        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerImpressionAction.Invoke(); });
+    };
+    view.OnAdClicked = [self] {
+        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerClickAction.Invoke(); });
+    };
+    view.OnAdFullScreenContentOpened = [self] {
+        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerOpenAction.Invoke(); });
+    };
+    view.OnAdFullScreenContentClosed = [self] {
+        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerCloseAction.Invoke(); });
+    };
+}
+
 void VeyAdmob::RegisterBannerEvents() {
     if (!_bannerView) return;
     sdk::BannerView& view = *_bannerView;
@@ -791,18 +809,7 @@ void VeyAdmob::RegisterBannerEvents() {
             VeyAdsEventListener::OnBannerPaidAction.Invoke(v);
         });
     };
-    view.OnAdImpressionRecorded = [self] {
-        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerImpressionAction.Invoke(); });
-    };
-    view.OnAdClicked = [self] {
-        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerClickAction.Invoke(); });
-    };
-    view.OnAdFullScreenContentOpened = [self] {
-        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerOpenAction.Invoke(); });
-    };
-    view.OnAdFullScreenContentClosed = [self] {
-        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerCloseAction.Invoke(); });
-    };
+    ForwardBannerEvents(view);
 }
 
 void VeyAdmob::ShowBanner() {
@@ -903,18 +910,7 @@ void VeyAdmob::RegisterCollapsibleBannerEvents() {
             VeyAdsEventListener::OnBannerPaidAction.Invoke(v);
         });
     };
-    view.OnAdImpressionRecorded = [self] {
-        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerImpressionAction.Invoke(); });
-    };
-    view.OnAdClicked = [self] {
-        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerClickAction.Invoke(); });
-    };
-    view.OnAdFullScreenContentOpened = [self] {
-        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerOpenAction.Invoke(); });
-    };
-    view.OnAdFullScreenContentClosed = [self] {
-        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerCloseAction.Invoke(); });
-    };
+    ForwardBannerEvents(view);
 }
 
 void VeyAdmob::ShowCollapsibleBanner() {
@@ -1000,18 +996,7 @@ void VeyAdmob::RegisterRectangleBannerEvents() {
             VeyAdsEventListener::OnBannerPaidAction.Invoke(v);
         });
     };
-    view.OnAdImpressionRecorded = [self] {
-        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerImpressionAction.Invoke(); });
-    };
-    view.OnAdClicked = [self] {
-        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerClickAction.Invoke(); });
-    };
-    view.OnAdFullScreenContentOpened = [self] {
-        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerOpenAction.Invoke(); });
-    };
-    view.OnAdFullScreenContentClosed = [self] {
-        if (self) self->Queue([](VeyAdmob&) { VeyAdsEventListener::OnBannerCloseAction.Invoke(); });
-    };
+    ForwardBannerEvents(view);
 }
 
 void VeyAdmob::ShowRectangleBanner() {

@@ -136,6 +136,7 @@ private:
     void LogEventByName(const char* name);
     // Runs `handler` on this adapter at the SDK's next frame update, if it is still there.
     void Queue(std::function<void(VeyAdmob&)> handler);
+    void ForwardBannerEvents(sdk::BannerView& view);
     // `action` on this adapter after `seconds` of game time.
     void After(float seconds, std::function<void(VeyAdmob&)> action);
     engine::Routine AfterRoutine(float seconds, std::function<void(VeyAdmob&)> action);
