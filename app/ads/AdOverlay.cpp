@@ -31,6 +31,16 @@ UiItem Panel(float x, float y, float w, float h, Rgba c, float radius = 0) {
     return it;
 }
 
+// A white dialog card with the game's lavender border and a soft shadow.
+UiItem DialogCard(float x, float y, float w, float h, float radius, float u, float shadowBlur) {
+    UiItem card = Panel(x, y, w, h, kWhite, radius);
+    card.card = true;
+    card.outline = kCardBorder;
+    card.outlineWidth = 5 * u;
+    card.shadowBlur = shadowBlur;
+    return card;
+}
+
 UiItem Label(float x, float y, float w, float h, const std::string& text, float size, Rgba c, bool bold = false,
              int alignX = 1) {
     UiItem it;
@@ -285,12 +295,7 @@ void AdOverlay::BuildAd(const sdk::AdOnScreen& ad, int width, int height, const 
         out->items.push_back(Panel(0, 0, W, H, {0, 0, 0, 0.6f}));
         const float cw = std::min(W - 2 * margin, 880 * u), ch = 600 * u;
         const float cx = (W - cw) * 0.5f, cy = (H - ch) * 0.5f;
-        UiItem card = Panel(cx, cy, cw, ch, kWhite, 44 * u);
-        card.card = true;
-        card.outline = kCardBorder;
-        card.outlineWidth = 5 * u;
-        card.shadowBlur = 30 * u;
-        out->items.push_back(card);
+        out->items.push_back(DialogCard(cx, cy, cw, ch, 44 * u, u, 30 * u));
         out->items.push_back(Icon(cx + cw * 0.5f - 50 * u, cy + 44 * u, 100 * u, 100 * u, icons::kGift, kBadge));
         out->items.push_back(Label(cx + 40 * u, cy + 160 * u, cw - 80 * u, 80 * u, "Close the ad?", 58 * u, kCardInk, true));
         out->items.push_back(Message(cx + 60 * u, cy + 250 * u, cw - 120 * u, 120 * u,
@@ -320,12 +325,7 @@ void AdOverlay::BuildConsent(const sdk::ConsentFormOnScreen& form, int width, in
     out->items.push_back(Panel(0, 0, W, H, {0.05f, 0.03f, 0.12f, 0.62f}));
     const float cw = std::min(W - 60 * u, 920 * u), ch = 1000 * u;
     const float cx = (W - cw) * 0.5f, cy = (H - ch) * 0.5f;
-    UiItem card = Panel(cx, cy, cw, ch, kWhite, 48 * u);
-    card.card = true;
-    card.outline = kCardBorder;
-    card.outlineWidth = 5 * u;
-    card.shadowBlur = 36 * u;
-    out->items.push_back(card);
+    out->items.push_back(DialogCard(cx, cy, cw, ch, 48 * u, u, 36 * u));
     out->items.push_back(Icon(cx + cw * 0.5f - 60 * u, cy + 56 * u, 120 * u, 120 * u, icons::kShield, kViolet));
     out->items.push_back(Label(cx + 40 * u, cy + 200 * u, cw - 80 * u, 90 * u, form.title, 62 * u, kCardInk, true));
     out->items.push_back(Message(cx + 70 * u, cy + 310 * u, cw - 140 * u, 340 * u, form.message, 40 * u, kCardText));
