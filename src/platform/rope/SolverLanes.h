@@ -18,6 +18,9 @@
 namespace plexo::rope::detail {
 
 constexpr int kLanes = 4;
+// One place along four ropes in the substeps' lane arrays: x, y, z, then the
+// previous x, y, z, four lanes each.
+constexpr int kLanePlace = 6 * kLanes;
 typedef float F4 __attribute__((vector_size(16)));
 typedef std::int32_t I4 __attribute__((vector_size(16)));
 
