@@ -325,6 +325,11 @@ private:
     void SolveLanePlanes();
     void BuildLanePairs();
     void SolveLanePairs();
+    // The inputs of BuildLanePlanes / BuildLanePairs, bit for bit: while they
+    // repeat, the records built from them are kept.
+    bool LonePlane(std::size_t colliderCandidate) const;
+    void PlaneKey(std::vector<std::uint32_t>& key) const;
+    void PairKey(std::vector<std::uint32_t>& key) const;
     void LoadLanes();
     void StoreLanes(float invH);
     std::int32_t LaneIndex(int slot) const {
@@ -385,6 +390,7 @@ private:
     std::vector<StepDistance> stepDistances_;
     std::vector<StepBend> stepBends_;
     std::vector<std::int32_t> stepActive_;  // active slots of awake ropes
+    std::vector<std::int32_t> stepActiveLanes_;  // per stepActive_ entry: its lane index
     std::vector<std::int32_t> stepFree_, stepHeld_;  // the same, free to move / held or weightless
     std::vector<std::int32_t> stepKinematic_;        // kinematic_ entries of awake ropes
     // The particles of the substeps in lanes: four ropes side by side. One
@@ -423,6 +429,7 @@ private:
     std::vector<std::int32_t> waveOfLane_, pairWave_, waveStart_;  // scratch of the waves
     std::vector<std::int32_t> planeOfBlock_;  // per four lanes: its lanePlanes_ entry this step, or -1
     std::vector<std::int32_t> otherColliderPairs_;  // the live candidates not in lanePlanes_, in order
+    std::vector<std::uint32_t> lanePlanesKey_, lanePairsKey_, laneKeyScratch_;  // see PlaneKey, PairKey
     bool solveOrderValid_ = false;  // the lists above still hold (see BuildSolveOrder)
     float solveOrderH_ = 0.0f;
     std::vector<std::int32_t> solveOrderRopes_;

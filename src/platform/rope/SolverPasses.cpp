@@ -66,7 +66,6 @@ void Solver::BuildSolveOrder(float h) {
         solveOrderValid_ = true;
         solveOrderH_ = h;
         solveOrderRopes_ = awakeRopes_;
-        BuildLanes();
         // The constraints of this step, ropes interleaved: constraint q of every
         // awake rope, then q + 1. Ropes are independent, so the CPU works on many
         // chains at once instead of waiting on one; the order stays fixed.
@@ -86,6 +85,9 @@ void Solver::BuildSolveOrder(float h) {
         stepFree_.clear();
         stepHeld_.clear();
         for (int slot : stepActive_) (w_[Idx(slot)] > 0.0f ? stepFree_ : stepHeld_).push_back(slot);
+        BuildLanes();
+        stepActiveLanes_.clear();
+        for (int slot : stepActive_) stepActiveLanes_.push_back(LaneIndex(slot));
         for (int q = 0; q < longest; ++q) {
             for (int r : awakeRopes_) {
                 const auto [b, e] = ropeDistanceRange_[Idx(r)];
@@ -136,8 +138,79 @@ void Solver::BuildSolveOrder(float h) {
     }
     colliderLanes_.resize(colliderPairs_.size());
     for (std::size_t q = 0; q < colliderPairs_.size(); ++q) colliderLanes_[q] = LaneIndex(colliderPairs_[q].particle);
-    BuildLanePlanes();
-    BuildLanePairs();
+    // On a board at rest the candidates, their lanes and constants are those
+    // of the last step: the records built from them then stand as they are.
+    // The key holds everything the records are made of, bit for bit, so a
+    // record kept is the record a rebuild would make.
+    if (PlaneKey(laneKeyScratch_); laneKeyScratch_ != lanePlanesKey_) {
+        std::swap(laneKeyScratch_, lanePlanesKey_);
+        BuildLanePlanes();
+    }
+    if (PairKey(laneKeyScratch_); laneKeyScratch_ != lanePairsKey_) {
+        std::swap(laneKeyScratch_, lanePairsKey_);
+        BuildLanePairs();
+    }
+}
+
+namespace {
+
+std::uint32_t Bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+std::uint32_t Bits(std::int32_t i) { return static_cast<std::uint32_t>(i); }
+
+}  // namespace
+
+bool Solver::LonePlane(std::size_t at) const {
+    // Candidates of one particle are next to each other (sorted by particle).
+    const ColliderCandidate& cc = colliderPairs_[at];
+    const bool alone = (at == 0 || colliderPairs_[at - 1].particle != cc.particle) &&
+                       (at + 1 == colliderPairs_.size() || colliderPairs_[at + 1].particle != cc.particle);
+    return alone && cc.type == ShapeType::Plane && !cc.moved;
+}
+
+void Solver::PlaneKey(std::vector<std::uint32_t>& key) const {
+    // What BuildLanePlanes reads. (Never empty: an emptied key always
+    // differs, which is how ClearRopes drops the records.)
+    constexpr std::size_t kPerLone = 10;
+    key.resize(1 + kPerLone * liveColliderPairs_.size());
+    std::uint32_t* out = key.data();
+    *out++ = Bits(static_cast<std::int32_t>(liveColliderPairs_.size()));
+    const std::size_t stride = static_cast<std::size_t>(shapeStride_);
+    for (std::int32_t q : liveColliderPairs_) {
+        const std::size_t at = Idx(q);
+        if (!LonePlane(at)) {
+            *out++ = Bits(-1 - q);
+            continue;
+        }
+        const ColliderCandidate& cc = colliderPairs_[at];
+        const LocalShape& sh = shapes_[Idx(cc.collider) * stride];
+        out[0] = Bits(q), out[1] = Bits(colliderLanes_[at]);
+        out[2] = Bits(sh.p.x), out[3] = Bits(sh.p.y), out[4] = Bits(sh.p.z);
+        out[5] = Bits(sh.ay.x), out[6] = Bits(sh.ay.y), out[7] = Bits(sh.ay.z);
+        out[8] = Bits(radius_[Idx(cc.particle)]), out[9] = Bits(cc.friction);
+        out += kPerLone;
+    }
+    key.resize(static_cast<std::size_t>(out - key.data()));
+}
+
+void Solver::PairKey(std::vector<std::uint32_t>& key) const {
+    // What BuildLanePairs reads: the live pairs, their lanes and constants, and
+    // the spare place unused lanes point at.
+    constexpr std::size_t kPerPair = 6;
+    key.resize(1 + kPerPair * livePairs_.size());
+    std::uint32_t* out = key.data();
+    *out++ = static_cast<std::uint32_t>(lanes_.size());
+    for (std::int32_t q : livePairs_) {
+        const std::size_t at = Idx(q);
+        const PairCandidate& p = pairs_[at];
+        out[0] = Bits(pairLanes_[2 * at]), out[1] = Bits(pairLanes_[2 * at + 1]);
+        out[2] = Bits(p.rsum), out[3] = Bits(p.friction);
+        out[4] = Bits(w_[Idx(p.a)]), out[5] = Bits(w_[Idx(p.b)]);
+        out += kPerPair;
+    }
 }
 
 void Solver::BuildLanePairs() {
@@ -210,10 +283,7 @@ void Solver::BuildLanePlanes() {
     for (std::int32_t q : liveColliderPairs_) {
         const std::size_t at = Idx(q);
         const ColliderCandidate& cc = colliderPairs_[at];
-        // Candidates of one particle are next to each other (sorted by particle).
-        const bool alone = (at == 0 || colliderPairs_[at - 1].particle != cc.particle) &&
-                           (at + 1 == colliderPairs_.size() || colliderPairs_[at + 1].particle != cc.particle);
-        if (!alone || cc.type != ShapeType::Plane || cc.moved) {
+        if (!LonePlane(at)) {
             otherColliderPairs_.push_back(q);
             continue;
         }
@@ -425,18 +495,21 @@ void Solver::BuildLaneConstraints() {
 }
 
 void Solver::LoadLanes() {
+    float* const L = lanes_.data();
+    float* const V = laneVel_.data();
+    const std::size_t place = static_cast<std::size_t>(kLanePlace), velPlace = 3 * kLanes;
     for (std::size_t r = 0; r < ropes_.size(); ++r) {
-        const std::int32_t base = laneBase_[r];
-        for (int k = 0; k < kSlots; ++k) {
-            const std::size_t i = r * kSlots + Idx(k), l = Idx(base + k * kLanePlace);
-            float* const at = lanes_.data() + l;
+        const std::size_t base = Idx(laneBase_[r]);
+        float* at = L + base;
+        float* v = V + VelocityIndex(base);
+        const std::size_t i0 = r * kSlots;
+        for (std::size_t i = i0; i < i0 + kSlots; ++i, at += place, v += velPlace) {
             at[0] = pos_[i].x;
             at[kLanes] = pos_[i].y;
             at[2 * kLanes] = pos_[i].z;
             at[3 * kLanes] = prev_[i].x;
             at[4 * kLanes] = prev_[i].y;
             at[5 * kLanes] = prev_[i].z;
-            float* const v = laneVel_.data() + VelocityIndex(l);
             v[0] = vel_[i].x;
             v[kLanes] = vel_[i].y;
             v[2 * kLanes] = vel_[i].z;
@@ -446,9 +519,11 @@ void Solver::LoadLanes() {
 
 void Solver::StoreLanes(float invH) {
     // Velocities from the last substep's position change.
-    for (int slot : stepActive_) {
-        const std::size_t i = Idx(slot), l = Idx(LaneIndex(slot));
-        const float* const at = lanes_.data() + l;
+    const float* const L = lanes_.data();
+    const std::size_t n = stepActive_.size();
+    for (std::size_t q = 0; q < n; ++q) {
+        const std::size_t i = Idx(stepActive_[q]);
+        const float* const at = L + stepActiveLanes_[q];
         pos_[i] = {at[0], at[kLanes], at[2 * kLanes]};
         prev_[i] = {at[3 * kLanes], at[4 * kLanes], at[5 * kLanes]};
         vel_[i] = (pos_[i] - prev_[i]) * invH;
