@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/rope/Solver.h"
@@ -34,18 +35,19 @@ std::size_t VelocityIndex(std::size_t l) {
 // Unused lanes take the first used lane's values (their results are never
 // kept), so records with the same constants share one set. The search is
 // bounded: past that many sets, new ones are simply added.
-void FillUnused(F4& v, I4 on) {
+void FillUnused(std::initializer_list<F4*> fields, I4 on) {
     int first = 0;
     while (first < kLanes && !on[first]) ++first;
     if (first == kLanes) return;
-    for (int l = 0; l < kLanes; ++l)
-        if (!on[l]) v[l] = v[first];
+    for (F4* v : fields) *v = Select(on, *v, Splat((*v)[first]));
 }
 template <class Set>
 std::int32_t ShareSet(std::vector<Set>& sets, const Set& set) {
     constexpr std::size_t kSearched = 32;
     for (std::size_t k = 0; k < std::min(sets.size(), kSearched); ++k)
-        if (std::memcmp(&sets[k], &set, sizeof set) == 0) return static_cast<std::int32_t>(k);
+        // (the first 16 bytes, compared inline, turn most sets away)
+        if (std::memcmp(&sets[k], &set, 16) == 0 && std::memcmp(&sets[k], &set, sizeof set) == 0)
+            return static_cast<std::int32_t>(k);
     sets.push_back(set);
     return static_cast<std::int32_t>(sets.size() - 1);
 }
@@ -309,8 +311,7 @@ void Solver::BuildLanePlanes() {
     lanePlaneSets_.clear();
     for (const LanePlaneBuild& b : lanePlanesBuild_) {
         LanePlaneSet set{b.ox, b.oy, b.oz, b.nx, b.ny, b.nz, b.radius, b.friction};
-        for (F4* f : {&set.ox, &set.oy, &set.oz, &set.nx, &set.ny, &set.nz, &set.radius, &set.friction})
-            FillUnused(*f, b.on);
+        FillUnused({&set.ox, &set.oy, &set.oz, &set.nx, &set.ny, &set.nz, &set.radius, &set.friction}, b.on);
         lanePlanes_.push_back({b.base, ShareSet(lanePlaneSets_, set), b.on});
     }
 }
@@ -471,8 +472,7 @@ void Solver::BuildLaneConstraints() {
     laneWeightSets_.clear();
     for (const LaneDistanceBuild& d : laneDistancesBuild_) {
         LaneWeightSet w{d.wa, d.wb};
-        FillUnused(w.wa, d.on);
-        FillUnused(w.wb, d.on);
+        FillUnused({&w.wa, &w.wb}, d.on);
         laneDistances_.push_back({d.baseA, d.baseB, ShareSet(laneWeightSets_, w), d.on, d.invRest2, d.halfK});
         LaneDistanceFar& f = laneDistancesFar_.emplace_back();
         std::copy(d.ia, d.ia + kLanes, f.ia);
@@ -485,7 +485,7 @@ void Solver::BuildLaneConstraints() {
     laneBendSets_.clear();
     for (const LaneBendBuild& b : laneBendsBuild_) {
         LaneBendSet k{b.km, b.ka, b.kb};
-        for (F4* v : {&k.km, &k.ka, &k.kb}) FillUnused(*v, b.on);
+        FillUnused({&k.km, &k.ka, &k.kb}, b.on);
         laneBends_.push_back({b.baseA, b.baseM, b.baseB, ShareSet(laneBendSets_, k), b.on});
         LaneBendFar& f = laneBendsFar_.emplace_back();
         std::copy(b.ia, b.ia + kLanes, f.ia);
