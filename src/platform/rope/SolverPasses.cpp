@@ -316,7 +316,7 @@ void Solver::BuildLanePlanes() {
     }
 }
 
-void Solver::SolveLanePlanes() {
+PLEXO_ROPE_LANE_PASS void Solver::SolveLanePlanes() {
     // The scalar plane contact of SolveCollidersPass, four at a time.
     float* const X = lanes_.data();
     float* const Y = X + kLanes;
@@ -565,7 +565,7 @@ void Solver::SolveDistancesWarm() {
     }
 }
 
-void Solver::SolveDistances() {
+PLEXO_ROPE_LANE_PASS void Solver::SolveDistances() {
     if (def_.warmStart > 0.0f) {
         SolveDistancesWarm();
         return;
@@ -634,7 +634,7 @@ void Solver::SolveDistances() {
     }
 }
 
-void Solver::SolveBending() {
+PLEXO_ROPE_LANE_PASS void Solver::SolveBending() {
     // C = |d| towards a straight line, gradient along d / |d|: the correction is
     // d scaled, no square root needed.
     float* const X = lanes_.data();
@@ -759,7 +759,7 @@ void Solver::SolvePairsPass() {
     }
 }
 
-void Solver::SolveLanePairs() {
+PLEXO_ROPE_LANE_PASS void Solver::SolveLanePairs() {
     // The scalar pair contact of SolvePairsPass, four at a time. A particle's
     // six coordinates sit four apart from where its x is: one address each.
     float* const L = lanes_.data();
@@ -887,7 +887,7 @@ void Solver::SolveColliders(int s, bool last) {
     else SolveCollidersPass<false>(s);
 }
 
-void Solver::Substep(int s, float h, bool last) {
+PLEXO_ROPE_LANE_PASS void Solver::Substep(int s, float h, bool last) {
     const Vec3 gh = def_.gravity * h;
     const float damp = std::max(0.0f, 1.0f - def_.damping * h);
     const float vmax2 = def_.maxSpeed * def_.maxSpeed;
