@@ -827,7 +827,7 @@ void Solver::SolvePairs(bool last) {
 }
 
 template <bool kLast>
-void Solver::SolveCollidersPass(int s) {
+PLEXO_ROPE_LANE_PASS void Solver::SolveCollidersPass(int s) {
     const std::size_t stride = static_cast<std::size_t>(shapeStride_);
     const LaneView pos = PositionView(lanes_.data());
     const LaneView prev = PositionView(lanes_.data() + 3 * kLanes);
