@@ -220,6 +220,8 @@ void Solver::ClearRopes() {
     activeListStale_ = true;
     awakeShownStale_ = true;
     solveOrderValid_ = false;
+    lanePlanesKey_.clear();
+    lanePairsKey_.clear();
     solveOrderH_ = 0.0f;
     particleContacts_.clear();
     colliderContacts_.clear();
@@ -586,21 +588,20 @@ void Solver::BringBackLostParticles() {
     auto lost = [](Vec3 p) {
         return !std::isfinite(p.x + p.y + p.z) || std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) > kFar;
     };
-    for (int slot = 0; slot < SlotCount(); ++slot) {
+    for (std::size_t r = 0; r < ropes_.size(); ++r) {
         // A rope that sleeps on has not moved since it was last looked at.
-        const Rope& rope = *ropes_[Idx(slot / kSlots)];
-        if (rope.asleep_ && !rope.wakeRequested_) {
-            slot = (slot / kSlots + 1) * kSlots - 1;
-            continue;
+        Rope& rope = *ropes_[r];
+        if (rope.asleep_ && !rope.wakeRequested_) continue;
+        const std::size_t base = r * static_cast<std::size_t>(kSlots);
+        for (std::size_t s = base; s < base + static_cast<std::size_t>(kSlots); ++s) {
+            if (!active_[s] || (!lost(pos_[s]) && std::isfinite(vel_[s].x + vel_[s].y + vel_[s].z))) continue;
+            // A particle thrown out of the world (a blow-up) goes back to where it
+            // last was, at rest, instead of taking the broadphase down with it.
+            pos_[s] = lost(prev_[s]) ? Vec3{} : prev_[s];
+            prev_[s] = pos_[s];
+            vel_[s] = Vec3{};
+            rope.Wake();
         }
-        const std::size_t s = Idx(slot);
-        if (!active_[s] || (!lost(pos_[s]) && std::isfinite(vel_[s].x + vel_[s].y + vel_[s].z))) continue;
-        // A particle thrown out of the world (a blow-up) goes back to where it
-        // last was, at rest, instead of taking the broadphase down with it.
-        pos_[s] = lost(prev_[s]) ? Vec3{} : prev_[s];
-        prev_[s] = pos_[s];
-        vel_[s] = Vec3{};
-        ropes_[Idx(slot / kSlots)]->Wake();
     }
 }
 

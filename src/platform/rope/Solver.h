@@ -325,10 +325,15 @@ private:
     void SolveLanePlanes();
     void BuildLanePairs();
     void SolveLanePairs();
+    // The inputs of BuildLanePlanes / BuildLanePairs, bit for bit: while they
+    // repeat, the records built from them are kept.
+    bool LonePlane(std::size_t colliderCandidate) const;
+    void PlaneKey(std::vector<std::uint32_t>& key) const;
+    void PairKey(std::vector<std::uint32_t>& key) const;
     void LoadLanes();
     void StoreLanes(float invH);
     std::int32_t LaneIndex(int slot) const {
-        return laneBase_[Idx(slot / kLaneSlots)] + (slot % kLaneSlots) * detail::kLanes;
+        return laneBase_[Idx(slot / kLaneSlots)] + (slot % kLaneSlots) * kLanePlace;
     }
     void SolveSoftAttachments(int s, float h);
     void SolvePairs(bool last);
@@ -385,14 +390,20 @@ private:
     std::vector<StepDistance> stepDistances_;
     std::vector<StepBend> stepBends_;
     std::vector<std::int32_t> stepActive_;  // active slots of awake ropes
+    std::vector<std::int32_t> stepActiveLanes_;  // per stepActive_ entry: its lane index
     std::vector<std::int32_t> stepFree_, stepHeld_;  // the same, free to move / held or weightless
     std::vector<std::int32_t> stepKinematic_;        // kinematic_ entries of awake ropes
-    // The particles of the substeps in lanes: four ropes side by side, place k
-    // of rope lane l at base + 4k + l, one array per coordinate. Packed before
-    // the substeps and written back after them.
+    // The particles of the substeps in lanes: four ropes side by side. One
+    // place along four ropes is one block of kLanePlace floats (x, y, z, then
+    // the previous x, y, z, four lanes each), so place k of the rope in lane l
+    // is at base + kLanePlace·k + l and its coordinates follow four apart: a
+    // particle met out of rope order (a pair, a collider) costs one address for
+    // all six. Velocities, read once per step, sit apart (half the index).
+    // Packed before the substeps and written back after them.
     static constexpr int kLaneSlots = Rope::kSlots;
+    static constexpr int kLanePlace = detail::kLanePlace;
     std::vector<std::int32_t> laneBase_;  // per rope: index of its place 0
-    std::vector<float> lx_, ly_, lz_, lpx_, lpy_, lpz_, lvx_, lvy_, lvz_;
+    std::vector<float> lanes_, laneVel_;
     std::vector<LaneDistanceBuild> laneDistancesBuild_;
     std::vector<LaneDistance> laneDistances_;
     std::vector<LaneDistanceFar> laneDistancesFar_;
@@ -418,6 +429,7 @@ private:
     std::vector<std::int32_t> waveOfLane_, pairWave_, waveStart_;  // scratch of the waves
     std::vector<std::int32_t> planeOfBlock_;  // per four lanes: its lanePlanes_ entry this step, or -1
     std::vector<std::int32_t> otherColliderPairs_;  // the live candidates not in lanePlanes_, in order
+    std::vector<std::uint32_t> lanePlanesKey_, lanePairsKey_, laneKeyScratch_;  // see PlaneKey, PairKey
     bool solveOrderValid_ = false;  // the lists above still hold (see BuildSolveOrder)
     float solveOrderH_ = 0.0f;
     std::vector<std::int32_t> solveOrderRopes_;

@@ -17,7 +17,23 @@
 
 namespace plexo::rope::detail {
 
+// The substeps' hottest passes are also built for AVX and picked at load time
+// where the CPU has it: the same 128-bit operations in the three-operand
+// encoding, which drops the register copies SSE2's two-operand forms need. The
+// arithmetic is the same IEEE operations in the same order (AVX brings no fused
+// multiply-add, and -ffp-contract=off stands), so both builds give the same
+// bits. ELF targets only (the choice is an ifunc); address-sanitizer builds
+// keep the SSE2 build alone, so the sanitized suite checks that one.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define PLEXO_ROPE_LANE_PASS __attribute__((target_clones("avx", "default")))
+#else
+#define PLEXO_ROPE_LANE_PASS
+#endif
+
 constexpr int kLanes = 4;
+// One place along four ropes in the substeps' lane arrays: x, y, z, then the
+// previous x, y, z, four lanes each.
+constexpr int kLanePlace = 6 * kLanes;
 typedef float F4 __attribute__((vector_size(16)));
 typedef std::int32_t I4 __attribute__((vector_size(16)));
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/rope/Solver.h"
@@ -13,21 +14,40 @@ using namespace detail;
 
 namespace {
 
+// One particle of the lane arrays as a vector; `at` is where its x sits
+// (positions), or three lanes of four further on (previous positions).
+struct LaneView {
+    float *x, *y, *z;
+    Vec3 Get(std::size_t l) const { return {x[l], y[l], z[l]}; }
+    void Set(std::size_t l, Vec3 v) const {
+        x[l] = v.x;
+        y[l] = v.y;
+        z[l] = v.z;
+    }
+};
+LaneView PositionView(float* at) { return {at, at + kLanes, at + 2 * kLanes}; }
+// A lane's velocity: the velocity blocks hold three lanes of four per place.
+std::size_t VelocityIndex(std::size_t l) {
+    const std::size_t place = static_cast<std::size_t>(kLanePlace);
+    return l / place * (3 * kLanes) + l % place;
+}
+
 // Unused lanes take the first used lane's values (their results are never
 // kept), so records with the same constants share one set. The search is
 // bounded: past that many sets, new ones are simply added.
-void FillUnused(F4& v, I4 on) {
+void FillUnused(std::initializer_list<F4*> fields, I4 on) {
     int first = 0;
     while (first < kLanes && !on[first]) ++first;
     if (first == kLanes) return;
-    for (int l = 0; l < kLanes; ++l)
-        if (!on[l]) v[l] = v[first];
+    for (F4* v : fields) *v = Select(on, *v, Splat((*v)[first]));
 }
 template <class Set>
 std::int32_t ShareSet(std::vector<Set>& sets, const Set& set) {
     constexpr std::size_t kSearched = 32;
     for (std::size_t k = 0; k < std::min(sets.size(), kSearched); ++k)
-        if (std::memcmp(&sets[k], &set, sizeof set) == 0) return static_cast<std::int32_t>(k);
+        // (the first 16 bytes, compared inline, turn most sets away)
+        if (std::memcmp(&sets[k], &set, 16) == 0 && std::memcmp(&sets[k], &set, sizeof set) == 0)
+            return static_cast<std::int32_t>(k);
     sets.push_back(set);
     return static_cast<std::int32_t>(sets.size() - 1);
 }
@@ -48,7 +68,6 @@ void Solver::BuildSolveOrder(float h) {
         solveOrderValid_ = true;
         solveOrderH_ = h;
         solveOrderRopes_ = awakeRopes_;
-        BuildLanes();
         // The constraints of this step, ropes interleaved: constraint q of every
         // awake rope, then q + 1. Ropes are independent, so the CPU works on many
         // chains at once instead of waiting on one; the order stays fixed.
@@ -68,6 +87,9 @@ void Solver::BuildSolveOrder(float h) {
         stepFree_.clear();
         stepHeld_.clear();
         for (int slot : stepActive_) (w_[Idx(slot)] > 0.0f ? stepFree_ : stepHeld_).push_back(slot);
+        BuildLanes();
+        stepActiveLanes_.clear();
+        for (int slot : stepActive_) stepActiveLanes_.push_back(LaneIndex(slot));
         for (int q = 0; q < longest; ++q) {
             for (int r : awakeRopes_) {
                 const auto [b, e] = ropeDistanceRange_[Idx(r)];
@@ -118,14 +140,85 @@ void Solver::BuildSolveOrder(float h) {
     }
     colliderLanes_.resize(colliderPairs_.size());
     for (std::size_t q = 0; q < colliderPairs_.size(); ++q) colliderLanes_[q] = LaneIndex(colliderPairs_[q].particle);
-    BuildLanePlanes();
-    BuildLanePairs();
+    // On a board at rest the candidates, their lanes and constants are those
+    // of the last step: the records built from them then stand as they are.
+    // The key holds everything the records are made of, bit for bit, so a
+    // record kept is the record a rebuild would make.
+    if (PlaneKey(laneKeyScratch_); laneKeyScratch_ != lanePlanesKey_) {
+        std::swap(laneKeyScratch_, lanePlanesKey_);
+        BuildLanePlanes();
+    }
+    if (PairKey(laneKeyScratch_); laneKeyScratch_ != lanePairsKey_) {
+        std::swap(laneKeyScratch_, lanePairsKey_);
+        BuildLanePairs();
+    }
+}
+
+namespace {
+
+std::uint32_t Bits(float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return u;
+}
+std::uint32_t Bits(std::int32_t i) { return static_cast<std::uint32_t>(i); }
+
+}  // namespace
+
+bool Solver::LonePlane(std::size_t at) const {
+    // Candidates of one particle are next to each other (sorted by particle).
+    const ColliderCandidate& cc = colliderPairs_[at];
+    const bool alone = (at == 0 || colliderPairs_[at - 1].particle != cc.particle) &&
+                       (at + 1 == colliderPairs_.size() || colliderPairs_[at + 1].particle != cc.particle);
+    return alone && cc.type == ShapeType::Plane && !cc.moved;
+}
+
+void Solver::PlaneKey(std::vector<std::uint32_t>& key) const {
+    // What BuildLanePlanes reads. (Never empty: an emptied key always
+    // differs, which is how ClearRopes drops the records.)
+    constexpr std::size_t kPerLone = 10;
+    key.resize(1 + kPerLone * liveColliderPairs_.size());
+    std::uint32_t* out = key.data();
+    *out++ = Bits(static_cast<std::int32_t>(liveColliderPairs_.size()));
+    const std::size_t stride = static_cast<std::size_t>(shapeStride_);
+    for (std::int32_t q : liveColliderPairs_) {
+        const std::size_t at = Idx(q);
+        if (!LonePlane(at)) {
+            *out++ = Bits(-1 - q);
+            continue;
+        }
+        const ColliderCandidate& cc = colliderPairs_[at];
+        const LocalShape& sh = shapes_[Idx(cc.collider) * stride];
+        out[0] = Bits(q), out[1] = Bits(colliderLanes_[at]);
+        out[2] = Bits(sh.p.x), out[3] = Bits(sh.p.y), out[4] = Bits(sh.p.z);
+        out[5] = Bits(sh.ay.x), out[6] = Bits(sh.ay.y), out[7] = Bits(sh.ay.z);
+        out[8] = Bits(radius_[Idx(cc.particle)]), out[9] = Bits(cc.friction);
+        out += kPerLone;
+    }
+    key.resize(static_cast<std::size_t>(out - key.data()));
+}
+
+void Solver::PairKey(std::vector<std::uint32_t>& key) const {
+    // What BuildLanePairs reads: the live pairs, their lanes and constants, and
+    // the spare place unused lanes point at.
+    constexpr std::size_t kPerPair = 6;
+    key.resize(1 + kPerPair * livePairs_.size());
+    std::uint32_t* out = key.data();
+    *out++ = static_cast<std::uint32_t>(lanes_.size());
+    for (std::int32_t q : livePairs_) {
+        const std::size_t at = Idx(q);
+        const PairCandidate& p = pairs_[at];
+        out[0] = Bits(pairLanes_[2 * at]), out[1] = Bits(pairLanes_[2 * at + 1]);
+        out[2] = Bits(p.rsum), out[3] = Bits(p.friction);
+        out[4] = Bits(w_[Idx(p.a)]), out[5] = Bits(w_[Idx(p.b)]);
+        out += kPerPair;
+    }
 }
 
 void Solver::BuildLanePairs() {
     lanePairsBuild_.clear();
     const std::size_t n = livePairs_.size();
-    if (waveOfLane_.size() < lx_.size()) waveOfLane_.resize(lx_.size(), 0);
+    if (waveOfLane_.size() < lanes_.size()) waveOfLane_.resize(lanes_.size(), 0);
     pairWave_.resize(n);
     int waves = 0;
     for (std::size_t q = 0; q < n; ++q) {
@@ -152,7 +245,7 @@ void Solver::BuildLanePairs() {
         waveStart_[Idx(w)] = records * kLanes;
         records += (count + kLanes - 1) / kLanes;
     }
-    const std::int32_t spare = static_cast<std::int32_t>(lx_.size()) - kLanes;
+    const std::int32_t spare = static_cast<std::int32_t>(lanes_.size()) - kLanePlace;
     const F4 zero{0, 0, 0, 0}, one{1, 1, 1, 1};
     lanePairsBuild_.resize(Idx(records), LanePairBuild{{spare, spare, spare, spare}, {spare + 1, spare + 1, spare + 1, spare + 1},
                                              one, zero, zero, zero, one});
@@ -188,57 +281,56 @@ void Solver::BuildLanePlanes() {
     const std::size_t stride = static_cast<std::size_t>(shapeStride_);
     const I4 none{0, 0, 0, 0};
     const F4 zero{0, 0, 0, 0};
-    if (planeOfBlock_.size() < lx_.size() / kLanes) planeOfBlock_.resize(lx_.size() / kLanes, -1);
+    if (planeOfBlock_.size() < lanes_.size() / kLanePlace) planeOfBlock_.resize(lanes_.size() / kLanePlace, -1);
     for (std::int32_t q : liveColliderPairs_) {
         const std::size_t at = Idx(q);
         const ColliderCandidate& cc = colliderPairs_[at];
-        // Candidates of one particle are next to each other (sorted by particle).
-        const bool alone = (at == 0 || colliderPairs_[at - 1].particle != cc.particle) &&
-                           (at + 1 == colliderPairs_.size() || colliderPairs_[at + 1].particle != cc.particle);
-        if (!alone || cc.type != ShapeType::Plane || cc.moved) {
+        if (!LonePlane(at)) {
             otherColliderPairs_.push_back(q);
             continue;
         }
         // The same place along the four ropes of a group shares an entry, so
         // its lanes load as one vector.
         const std::int32_t lane = colliderLanes_[at];
-        std::int32_t& entry = planeOfBlock_[Idx(lane / kLanes)];
+        std::int32_t& entry = planeOfBlock_[Idx(lane / kLanePlace)];
         if (entry < 0) {
             entry = static_cast<std::int32_t>(lanePlanesBuild_.size());
-            lanePlanesBuild_.push_back({lane - lane % kLanes, none, zero, zero, zero, zero, zero, zero, zero, zero});
+            lanePlanesBuild_.push_back({lane - lane % kLanePlace, none, zero, zero, zero, zero, zero, zero, zero, zero});
         }
         LanePlaneBuild& b = lanePlanesBuild_[Idx(entry)];
         const LocalShape& sh = shapes_[Idx(cc.collider) * stride];  // it stands still: every substep's shape
-        const int l = lane % kLanes;
+        const int l = lane % kLanePlace;
         b.on[l] = -1;
         b.ox[l] = sh.p.x, b.oy[l] = sh.p.y, b.oz[l] = sh.p.z;
         b.nx[l] = sh.ay.x, b.ny[l] = sh.ay.y, b.nz[l] = sh.ay.z;
         b.radius[l] = radius_[Idx(cc.particle)];
         b.friction[l] = cc.friction;
     }
-    for (const LanePlaneBuild& b : lanePlanesBuild_) planeOfBlock_[Idx(b.base / kLanes)] = -1;
+    for (const LanePlaneBuild& b : lanePlanesBuild_) planeOfBlock_[Idx(b.base / kLanePlace)] = -1;
     lanePlanes_.clear();
     lanePlaneSets_.clear();
     for (const LanePlaneBuild& b : lanePlanesBuild_) {
         LanePlaneSet set{b.ox, b.oy, b.oz, b.nx, b.ny, b.nz, b.radius, b.friction};
-        for (F4* f : {&set.ox, &set.oy, &set.oz, &set.nx, &set.ny, &set.nz, &set.radius, &set.friction})
-            FillUnused(*f, b.on);
+        FillUnused({&set.ox, &set.oy, &set.oz, &set.nx, &set.ny, &set.nz, &set.radius, &set.friction}, b.on);
         lanePlanes_.push_back({b.base, ShareSet(lanePlaneSets_, set), b.on});
     }
 }
 
-void Solver::SolveLanePlanes() {
+PLEXO_ROPE_LANE_PASS void Solver::SolveLanePlanes() {
     // The scalar plane contact of SolveCollidersPass, four at a time.
-    float* const X = lx_.data();
-    float* const Y = ly_.data();
-    float* const Z = lz_.data();
-    const float* const PX = lpx_.data();
-    const float* const PY = lpy_.data();
-    const float* const PZ = lpz_.data();
+    float* const X = lanes_.data();
+    float* const Y = X + kLanes;
+    float* const Z = X + 2 * kLanes;
+    const float* const PX = X + 3 * kLanes;
+    const float* const PY = X + 4 * kLanes;
+    const float* const PZ = X + 5 * kLanes;
     const F4 zero = Splat(0.0f), one = Splat(1.0f), tiny = Splat(1e-24f);
     const LanePlaneSet* const sets = lanePlaneSets_.data();
-    for (const LanePlane& rec : lanePlanes_) {
-        const LanePlaneSet& b = sets[rec.set];
+    // Records and constants are copied out before the stores, which could
+    // otherwise alias them and make the compiler read them again.
+    for (const LanePlane& at : lanePlanes_) {
+        const LanePlane rec = at;
+        const LanePlaneSet b = sets[rec.set];
         const std::size_t o = Idx(rec.base);
         const F4 px = Load4(X + o), py = Load4(Y + o), pz = Load4(Z + o);
         const F4 qx = Load4(PX + o), qy = Load4(PY + o), qz = Load4(PZ + o);
@@ -272,22 +364,22 @@ void Solver::BuildLanes() {
     laneBase_.assign(ropes, -1);
     int next = 0;
     auto place = [&](int r) {
-        laneBase_[Idx(r)] = (next / kLanes) * kLanes * kSlots + next % kLanes;
+        laneBase_[Idx(r)] = (next / kLanes) * kSlots * kLanePlace + next % kLanes;
         ++next;
     };
     for (int r : awakeRopes_) place(r);
     for (std::size_t r = 0; r < ropes; ++r)
         if (laneBase_[r] < 0) place(static_cast<int>(r));
     // (and one spare place of four at the end, for unused lanes to write to)
-    const std::size_t size = Idx((next + kLanes - 1) / kLanes * kLanes * kSlots + kLanes);
-    for (auto* v : {&lx_, &ly_, &lz_, &lpx_, &lpy_, &lpz_, &lvx_, &lvy_, &lvz_})
-        if (v->size() < size) v->resize(size, 0.0f);
+    const std::size_t size = Idx((next + kLanes - 1) / kLanes * kSlots * kLanePlace + kLanePlace);
+    if (lanes_.size() < size) lanes_.resize(size, 0.0f);
+    if (laneVel_.size() < size / 2) laneVel_.resize(size / 2, 0.0f);
     // Predict works on whole places of four ropes: which lanes move, which are held.
     laneBlocks_.clear();
     const int groups = (static_cast<int>(awakeRopes_.size()) + kLanes - 1) / kLanes;
     for (int g = 0; g < groups; ++g)
         for (int k = 0; k < kSlots; ++k) {
-            LaneBlock b{g * kLanes * kSlots + k * kLanes, 0, 0};
+            LaneBlock b{(g * kSlots + k) * kLanePlace, 0, 0};
             bool any = false;
             for (int l = 0; l < kLanes; ++l) {
                 const std::size_t ai = Idx(g * kLanes + l);
@@ -325,7 +417,7 @@ void Solver::BuildLaneConstraints() {
     auto recordOf = [&](int a, int& lane) {
         const int r = a / kSlots;
         lane = laneBase_[Idx(r)] % kLanes;
-        const int g = laneBase_[Idx(r)] / (kLanes * kSlots);
+        const int g = laneBase_[Idx(r)] / (kSlots * kLanePlace);
         return Idx(laneCount_[Idx(r)]++) * Idx(groups) + Idx(g);
     };
     for (const StepDistance& c : stepDistances_) {
@@ -380,8 +472,7 @@ void Solver::BuildLaneConstraints() {
     laneWeightSets_.clear();
     for (const LaneDistanceBuild& d : laneDistancesBuild_) {
         LaneWeightSet w{d.wa, d.wb};
-        FillUnused(w.wa, d.on);
-        FillUnused(w.wb, d.on);
+        FillUnused({&w.wa, &w.wb}, d.on);
         laneDistances_.push_back({d.baseA, d.baseB, ShareSet(laneWeightSets_, w), d.on, d.invRest2, d.halfK});
         LaneDistanceFar& f = laneDistancesFar_.emplace_back();
         std::copy(d.ia, d.ia + kLanes, f.ia);
@@ -394,7 +485,7 @@ void Solver::BuildLaneConstraints() {
     laneBendSets_.clear();
     for (const LaneBendBuild& b : laneBendsBuild_) {
         LaneBendSet k{b.km, b.ka, b.kb};
-        for (F4* v : {&k.km, &k.ka, &k.kb}) FillUnused(*v, b.on);
+        FillUnused({&k.km, &k.ka, &k.kb}, b.on);
         laneBends_.push_back({b.baseA, b.baseM, b.baseB, ShareSet(laneBendSets_, k), b.on});
         LaneBendFar& f = laneBendsFar_.emplace_back();
         std::copy(b.ia, b.ia + kLanes, f.ia);
@@ -404,29 +495,37 @@ void Solver::BuildLaneConstraints() {
 }
 
 void Solver::LoadLanes() {
+    float* const L = lanes_.data();
+    float* const V = laneVel_.data();
+    const std::size_t place = static_cast<std::size_t>(kLanePlace), velPlace = 3 * kLanes;
     for (std::size_t r = 0; r < ropes_.size(); ++r) {
-        const std::int32_t base = laneBase_[r];
-        for (int k = 0; k < kSlots; ++k) {
-            const std::size_t i = r * kSlots + Idx(k), l = Idx(base + k * kLanes);
-            lx_[l] = pos_[i].x;
-            ly_[l] = pos_[i].y;
-            lz_[l] = pos_[i].z;
-            lpx_[l] = prev_[i].x;
-            lpy_[l] = prev_[i].y;
-            lpz_[l] = prev_[i].z;
-            lvx_[l] = vel_[i].x;
-            lvy_[l] = vel_[i].y;
-            lvz_[l] = vel_[i].z;
+        const std::size_t base = Idx(laneBase_[r]);
+        float* at = L + base;
+        float* v = V + VelocityIndex(base);
+        const std::size_t i0 = r * kSlots;
+        for (std::size_t i = i0; i < i0 + kSlots; ++i, at += place, v += velPlace) {
+            at[0] = pos_[i].x;
+            at[kLanes] = pos_[i].y;
+            at[2 * kLanes] = pos_[i].z;
+            at[3 * kLanes] = prev_[i].x;
+            at[4 * kLanes] = prev_[i].y;
+            at[5 * kLanes] = prev_[i].z;
+            v[0] = vel_[i].x;
+            v[kLanes] = vel_[i].y;
+            v[2 * kLanes] = vel_[i].z;
         }
     }
 }
 
 void Solver::StoreLanes(float invH) {
     // Velocities from the last substep's position change.
-    for (int slot : stepActive_) {
-        const std::size_t i = Idx(slot), l = Idx(LaneIndex(slot));
-        pos_[i] = {lx_[l], ly_[l], lz_[l]};
-        prev_[i] = {lpx_[l], lpy_[l], lpz_[l]};
+    const float* const L = lanes_.data();
+    const std::size_t n = stepActive_.size();
+    for (std::size_t q = 0; q < n; ++q) {
+        const std::size_t i = Idx(stepActive_[q]);
+        const float* const at = L + stepActiveLanes_[q];
+        pos_[i] = {at[0], at[kLanes], at[2 * kLanes]};
+        prev_[i] = {at[3 * kLanes], at[4 * kLanes], at[5 * kLanes]};
         vel_[i] = (pos_[i] - prev_[i]) * invH;
     }
 }
@@ -436,12 +535,9 @@ void Solver::SolveDistancesWarm() {
     // the sweep: a rope that holds a load (gravity, a pull) needs about the
     // same every substep, and the sweep is left with only the change.
     const float warm = def_.warmStart;
-    auto at = [&](std::size_t l) { return Vec3{lx_[l], ly_[l], lz_[l]}; };
-    auto put = [&](std::size_t l, Vec3 v) {
-        lx_[l] = v.x;
-        ly_[l] = v.y;
-        lz_[l] = v.z;
-    };
+    const LaneView lanes = PositionView(lanes_.data());
+    auto at = [&](std::size_t l) { return lanes.Get(l); };
+    auto put = [&](std::size_t l, Vec3 v) { lanes.Set(l, v); };
     for (const StepDistance& c : stepDistances_) {
         const std::size_t a = Idx(LaneIndex(c.a)), b = Idx(LaneIndex(c.b));
         float& carried = carried_[Idx(c.index)];
@@ -469,20 +565,23 @@ void Solver::SolveDistancesWarm() {
     }
 }
 
-void Solver::SolveDistances() {
+PLEXO_ROPE_LANE_PASS void Solver::SolveDistances() {
     if (def_.warmStart > 0.0f) {
         SolveDistancesWarm();
         return;
     }
-    float* const X = lx_.data();
-    float* const Y = ly_.data();
-    float* const Z = lz_.data();
+    float* const X = lanes_.data();
+    float* const Y = X + kLanes;
+    float* const Z = X + 2 * kLanes;
     const F4 one = Splat(1.0f), lo = Splat(0.8f), hi = Splat(1.25f);
     const std::size_t count = laneDistances_.size();
+    const LaneDistance* const records = laneDistances_.data();
+    const LaneDistanceFar* const farRecords = laneDistancesFar_.data();
+    const LaneWeightSet* const weightSets = laneWeightSets_.data();
     for (std::size_t j = 0; j < count; ++j) {
-        const LaneDistance& c = laneDistances_[j];
-        const LaneDistanceFar& far = laneDistancesFar_[j];
-        const LaneWeightSet& w = laneWeightSets_[Idx(c.weights)];
+        const LaneDistance& c = records[j];
+        const LaneDistanceFar& far = farRecords[j];
+        const LaneWeightSet& w = weightSets[c.weights];
         const bool packed = c.baseA >= 0;
         F4 ax, ay, az, bx, by, bz;
         if (packed) {
@@ -535,18 +634,21 @@ void Solver::SolveDistances() {
     }
 }
 
-void Solver::SolveBending() {
+PLEXO_ROPE_LANE_PASS void Solver::SolveBending() {
     // C = |d| towards a straight line, gradient along d / |d|: the correction is
     // d scaled, no square root needed.
-    float* const X = lx_.data();
-    float* const Y = ly_.data();
-    float* const Z = lz_.data();
+    float* const X = lanes_.data();
+    float* const Y = X + kLanes;
+    float* const Z = X + 2 * kLanes;
     const F4 third = Splat(1.0f / 3.0f);
     const std::size_t count = laneBends_.size();
+    const LaneBend* const records = laneBends_.data();
+    const LaneBendFar* const farRecords = laneBendsFar_.data();
+    const LaneBendSet* const bendSets = laneBendSets_.data();
     for (std::size_t j = 0; j < count; ++j) {
-        const LaneBend& c = laneBends_[j];
-        const LaneBendFar& far = laneBendsFar_[j];
-        const LaneBendSet& k = laneBendSets_[Idx(c.set)];
+        const LaneBend& c = records[j];
+        const LaneBendFar& far = farRecords[j];
+        const LaneBendSet& k = bendSets[c.set];
         const bool packed = c.baseA >= 0;
         F4 ax, ay, az, mx, my, mz, bx, by, bz;
         if (packed) {
@@ -589,24 +691,10 @@ void Solver::SolveBending() {
     }
 }
 
-namespace {
-
-// One particle of the lane arrays as a vector.
-struct LaneView {
-    float *x, *y, *z;
-    Vec3 Get(std::size_t l) const { return {x[l], y[l], z[l]}; }
-    void Set(std::size_t l, Vec3 v) const {
-        x[l] = v.x;
-        y[l] = v.y;
-        z[l] = v.z;
-    }
-};
-
-}  // namespace
 
 void Solver::SolveSoftAttachments(int s, float h) {
     const float invH2 = 1.0f / (h * h);
-    const LaneView pos{lx_.data(), ly_.data(), lz_.data()};
+    const LaneView pos = PositionView(lanes_.data());
     for (const SoftAttachment& a : soft_) {
         const std::size_t i = Idx(a.slot);
         const float w = w_[i];
@@ -624,8 +712,8 @@ void Solver::SolvePairsPass() {
     // Before the last substep only the pairs with something free to move (a
     // pair of two held or sleeping particles cannot change until then), which
     // SolveLanePairs does four at a time; this is the scalar form.
-    const LaneView pos{lx_.data(), ly_.data(), lz_.data()};
-    const LaneView prev{lpx_.data(), lpy_.data(), lpz_.data()};
+    const LaneView pos = PositionView(lanes_.data());
+    const LaneView prev = PositionView(lanes_.data() + 3 * kLanes);
     const std::size_t count = kLast ? pairs_.size() : livePairs_.size();
     for (std::size_t q = 0; q < count; ++q) {
         const std::size_t at = kLast ? q : Idx(livePairs_[q]);
@@ -671,22 +759,26 @@ void Solver::SolvePairsPass() {
     }
 }
 
-void Solver::SolveLanePairs() {
-    // The scalar pair contact of SolvePairsPass, four at a time.
-    float* const X = lx_.data();
-    float* const Y = ly_.data();
-    float* const Z = lz_.data();
-    const float* const PX = lpx_.data();
-    const float* const PY = lpy_.data();
-    const float* const PZ = lpz_.data();
+PLEXO_ROPE_LANE_PASS void Solver::SolveLanePairs() {
+    // The scalar pair contact of SolvePairsPass, four at a time. A particle's
+    // six coordinates sit four apart from where its x is: one address each.
+    float* const L = lanes_.data();
+    constexpr int kY = kLanes, kZ = 2 * kLanes, kPX = 3 * kLanes, kPY = 4 * kLanes, kPZ = 5 * kLanes;
     const F4 zero = Splat(0.0f), one = Splat(1.0f), tiny = Splat(1e-9f), tinier = Splat(1e-12f);
     const LanePairSet* const sets = lanePairSets_.data();
-    for (const LanePair& rec : lanePairs_) {
-        const LanePairSet& r = sets[rec.set];
-        const std::size_t a0 = Idx(rec.la[0]), a1 = Idx(rec.la[1]), a2 = Idx(rec.la[2]), a3 = Idx(rec.la[3]);
-        const std::size_t b0 = Idx(rec.lb[0]), b1 = Idx(rec.lb[1]), b2 = Idx(rec.lb[2]), b3 = Idx(rec.lb[3]);
-        const F4 ax{X[a0], X[a1], X[a2], X[a3]}, ay{Y[a0], Y[a1], Y[a2], Y[a3]}, az{Z[a0], Z[a1], Z[a2], Z[a3]};
-        const F4 bx{X[b0], X[b1], X[b2], X[b3]}, by{Y[b0], Y[b1], Y[b2], Y[b3]}, bz{Z[b0], Z[b1], Z[b2], Z[b3]};
+    for (const LanePair& at : lanePairs_) {
+        const LanePair rec = at;  // (copies: see SolveLanePlanes)
+        const LanePairSet r = sets[rec.set];
+        float* const a0 = L + rec.la[0];
+        float* const a1 = L + rec.la[1];
+        float* const a2 = L + rec.la[2];
+        float* const a3 = L + rec.la[3];
+        float* const b0 = L + rec.lb[0];
+        float* const b1 = L + rec.lb[1];
+        float* const b2 = L + rec.lb[2];
+        float* const b3 = L + rec.lb[3];
+        const F4 ax{a0[0], a1[0], a2[0], a3[0]}, ay{a0[kY], a1[kY], a2[kY], a3[kY]}, az{a0[kZ], a1[kZ], a2[kZ], a3[kZ]};
+        const F4 bx{b0[0], b1[0], b2[0], b3[0]}, by{b0[kY], b1[kY], b2[kY], b3[kY]}, bz{b0[kZ], b1[kZ], b2[kZ], b3[kZ]};
         const F4 dx = ax - bx, dy = ay - by, dz = az - bz;
         const F4 d2 = dx * dx + dy * dy + dz * dz;
         const I4 touch = ~(d2 >= r.rs * r.rs);
@@ -700,10 +792,10 @@ void Solver::SolveLanePairs() {
         const F4 pax = ax + nx * ka, pay = ay + ny * ka, paz = az + nz * ka;
         const F4 pbx = bx - nx * kb, pby = by - ny * kb, pbz = bz - nz * kb;
         // Coulomb friction on the relative slide of this substep.
-        const F4 qax{PX[a0], PX[a1], PX[a2], PX[a3]}, qay{PY[a0], PY[a1], PY[a2], PY[a3]},
-            qaz{PZ[a0], PZ[a1], PZ[a2], PZ[a3]};
-        const F4 qbx{PX[b0], PX[b1], PX[b2], PX[b3]}, qby{PY[b0], PY[b1], PY[b2], PY[b3]},
-            qbz{PZ[b0], PZ[b1], PZ[b2], PZ[b3]};
+        const F4 qax{a0[kPX], a1[kPX], a2[kPX], a3[kPX]}, qay{a0[kPY], a1[kPY], a2[kPY], a3[kPY]},
+            qaz{a0[kPZ], a1[kPZ], a2[kPZ], a3[kPZ]};
+        const F4 qbx{b0[kPX], b1[kPX], b2[kPX], b3[kPX]}, qby{b0[kPY], b1[kPY], b2[kPY], b3[kPY]},
+            qbz{b0[kPZ], b1[kPZ], b2[kPZ], b3[kPZ]};
         const F4 rx = (pax - qax) - (pbx - qbx), ry = (pay - qay) - (pby - qby), rz = (paz - qaz) - (pbz - qbz);
         const F4 rn = rx * nx + ry * ny + rz * nz;
         const F4 tx = rx - nx * rn, ty = ry - ny * rn, tz = rz - nz * rn;
@@ -718,14 +810,14 @@ void Solver::SolveLanePairs() {
         const F4 obx = Select(touch, Select(slides, pbx + tx * fb, pbx), bx);
         const F4 oby = Select(touch, Select(slides, pby + ty * fb, pby), by);
         const F4 obz = Select(touch, Select(slides, pbz + tz * fb, pbz), bz);
-        X[a0] = oax[0], Y[a0] = oay[0], Z[a0] = oaz[0];
-        X[b0] = obx[0], Y[b0] = oby[0], Z[b0] = obz[0];
-        X[a1] = oax[1], Y[a1] = oay[1], Z[a1] = oaz[1];
-        X[b1] = obx[1], Y[b1] = oby[1], Z[b1] = obz[1];
-        X[a2] = oax[2], Y[a2] = oay[2], Z[a2] = oaz[2];
-        X[b2] = obx[2], Y[b2] = oby[2], Z[b2] = obz[2];
-        X[a3] = oax[3], Y[a3] = oay[3], Z[a3] = oaz[3];
-        X[b3] = obx[3], Y[b3] = oby[3], Z[b3] = obz[3];
+        a0[0] = oax[0], a0[kY] = oay[0], a0[kZ] = oaz[0];
+        b0[0] = obx[0], b0[kY] = oby[0], b0[kZ] = obz[0];
+        a1[0] = oax[1], a1[kY] = oay[1], a1[kZ] = oaz[1];
+        b1[0] = obx[1], b1[kY] = oby[1], b1[kZ] = obz[1];
+        a2[0] = oax[2], a2[kY] = oay[2], a2[kZ] = oaz[2];
+        b2[0] = obx[2], b2[kY] = oby[2], b2[kZ] = obz[2];
+        a3[0] = oax[3], a3[kY] = oay[3], a3[kZ] = oaz[3];
+        b3[0] = obx[3], b3[kY] = oby[3], b3[kZ] = obz[3];
     }
 }
 
@@ -735,10 +827,10 @@ void Solver::SolvePairs(bool last) {
 }
 
 template <bool kLast>
-void Solver::SolveCollidersPass(int s) {
+PLEXO_ROPE_LANE_PASS void Solver::SolveCollidersPass(int s) {
     const std::size_t stride = static_cast<std::size_t>(shapeStride_);
-    const LaneView pos{lx_.data(), ly_.data(), lz_.data()};
-    const LaneView prev{lpx_.data(), lpy_.data(), lpz_.data()};
+    const LaneView pos = PositionView(lanes_.data());
+    const LaneView prev = PositionView(lanes_.data() + 3 * kLanes);
     // Before the last substep the lone plane contacts go four at a time; they
     // share no particle with the rest, so the order between the two is free.
     if constexpr (!kLast) SolveLanePlanes();
@@ -795,7 +887,7 @@ void Solver::SolveColliders(int s, bool last) {
     else SolveCollidersPass<false>(s);
 }
 
-void Solver::Substep(int s, float h, bool last) {
+PLEXO_ROPE_LANE_PASS void Solver::Substep(int s, float h, bool last) {
     const Vec3 gh = def_.gravity * h;
     const float damp = std::max(0.0f, 1.0f - def_.damping * h);
     const float vmax2 = def_.maxSpeed * def_.maxSpeed;
@@ -803,22 +895,25 @@ void Solver::Substep(int s, float h, bool last) {
     // Free particles: velocity from the last substep's outcome (or the step's
     // start), gravity, damping, the speed clamp, then the move; held ones only
     // take their place as the substep's start. Four ropes at a time.
-    float* const X = lx_.data();
-    float* const Y = ly_.data();
-    float* const Z = lz_.data();
-    float* const PX = lpx_.data();
-    float* const PY = lpy_.data();
-    float* const PZ = lpz_.data();
+    float* const X = lanes_.data();
+    float* const Y = X + kLanes;
+    float* const Z = X + 2 * kLanes;
+    float* const PX = X + 3 * kLanes;
+    float* const PY = X + 4 * kLanes;
+    float* const PZ = X + 5 * kLanes;
     const F4 ghx = Splat(gh.x), ghy = Splat(gh.y), ghz = Splat(gh.z), dampV = Splat(damp), hV = Splat(h),
-             invHV = Splat(invH), vmax2V = Splat(vmax2);
-    for (const LaneBlock& block : laneBlocks_) {
+             invHV = Splat(invH), vmax2V = Splat(vmax2), maxSpeedV = Splat(def_.maxSpeed);
+    const float* const Vel = laneVel_.data();
+    for (const LaneBlock& at : laneBlocks_) {
+        const LaneBlock block = at;  // (a copy: see SolveLanePlanes)
         const std::size_t o = Idx(block.base);
         const I4 freeLanes = LaneMask(block.free), heldLanes = LaneMask(block.held);
         const F4 px = Load4(X + o), py = Load4(Y + o), pz = Load4(Z + o);
         const F4 qx = Load4(PX + o), qy = Load4(PY + o), qz = Load4(PZ + o);
         F4 v0x, v0y, v0z;
         if (s == 0) {
-            v0x = Load4(lvx_.data() + o), v0y = Load4(lvy_.data() + o), v0z = Load4(lvz_.data() + o);
+            const float* const V = Vel + o / 2;  // (a block's velocities: half its index)
+            v0x = Load4(V), v0y = Load4(V + kLanes), v0z = Load4(V + 2 * kLanes);
         } else {
             v0x = (px - qx) * invHV, v0y = (py - qy) * invHV, v0z = (pz - qz) * invHV;
         }
@@ -827,7 +922,7 @@ void Solver::Substep(int s, float h, bool last) {
         const I4 fast = (v2 > vmax2V) & freeLanes;
         if (Any(fast)) {
             // (vector square root and division round as the scalar ones do)
-            const F4 scale = Splat(def_.maxSpeed) / Sqrt4(v2);
+            const F4 scale = maxSpeedV / Sqrt4(v2);
             vx = Select(fast, vx * scale, vx);
             vy = Select(fast, vy * scale, vy);
             vz = Select(fast, vz * scale, vz);
