@@ -61,6 +61,9 @@ inline void ParticleGrid::Build(std::span<const std::int32_t> slots, const Vec3*
         gy_ = static_cast<int>(std::min((hi.y - lo.y) / c, 1e6f)) + 1;
         gz_ = static_cast<int>(std::min((hi.z - lo.z) / c, 1e6f)) + 1;
     };
+    // An empty grid is one cell: its span and cell size would otherwise cost a
+    // pass over a quarter of a million empty cells (a board with nothing asleep).
+    if (slots.empty()) hi = lo;
     dims(cell);
     while (static_cast<long long>(gx_) * gy_ * gz_ > maxCells) {
         cell *= 2.0f;
