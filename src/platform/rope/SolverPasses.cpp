@@ -119,7 +119,7 @@ void Solver::BuildSolveOrder(float h) {
     colliderLanes_.resize(colliderPairs_.size());
     for (std::size_t q = 0; q < colliderPairs_.size(); ++q) colliderLanes_[q] = LaneIndex(colliderPairs_[q].particle);
     BuildLanePlanes();
-    BuildLanePairs();
+    if (!LanePairsHold()) BuildLanePairs();
 }
 
 void Solver::BuildLanePairs() {
