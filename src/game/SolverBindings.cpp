@@ -7,7 +7,13 @@
 namespace plexo {
 
 rope::Pose SolverBindings::PoseOf(const engine::Node* owner, engine::Vec3 offset) const {
-    return Offset({owner->rotation(), owner->position()}, offset);
+    return Offset(WorldOf(owner), offset);
+}
+
+SolverBindings::WorldPose SolverBindings::WorldOf(const engine::Node* owner) {
+    WorldPose w;
+    owner->WorldPose(w.rotation, w.position);
+    return w;
 }
 
 rope::Pose SolverBindings::Offset(const WorldPose& w, engine::Vec3 offset) {
@@ -65,7 +71,7 @@ void SolverBindings::Sync(bool teleport) {
     targetPoses_.resize(targets_.size());
     for (std::size_t k = 0; k < targets_.size(); ++k) {
         const TargetBinding& t = targets_[k];
-        targetPoses_[k] = {t.owner->rotation(), t.owner->position()};
+        targetPoses_[k] = WorldOf(t.owner);
         solver_->SetTargetPose(t.id, Offset(targetPoses_[k], {}), teleport);
     }
     for (auto& c : colliders_) {
@@ -81,7 +87,7 @@ void SolverBindings::Sync(bool teleport) {
                 if (targets_[k].owner == c.owner) c.target = k;
         }
         const WorldPose w = c.target < targets_.size() ? targetPoses_[c.target]
-                                                       : WorldPose{c.owner->rotation(), c.owner->position()};
+                                                       : WorldOf(c.owner);
         solver_->SetColliderPose(c.id, Offset(w, c.offset), teleport);
     }
 }

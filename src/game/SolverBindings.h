@@ -54,6 +54,7 @@ private:
     };
     rope::Pose PoseOf(const engine::Node* owner, engine::Vec3 offset) const;
     static rope::Pose Offset(const WorldPose& w, engine::Vec3 offset);
+    static WorldPose WorldOf(const engine::Node* owner);  // one walk up the node tree
     rope::Solver* solver_;
     std::vector<TargetBinding> targets_;
     std::vector<ColliderBinding> colliders_;

@@ -125,6 +125,19 @@ Quat Node::rotation() const {
     }
     return memo_.rotation;
 }
+void Node::WorldPose(Quat& rotation, Vec3& position) const {
+    RefreshMemo();
+    if (!memo_.hasRotation) {
+        memo_.rotation = parent_ ? (parent_->rotation() * localRotation).Normalized() : localRotation;
+        memo_.hasRotation = true;
+    }
+    if (!memo_.hasPosition) {
+        memo_.position = parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+        memo_.hasPosition = true;
+    }
+    rotation = memo_.rotation;
+    position = memo_.position;
+}
 void Node::SetRotation(Quat world) {
     localRotation = (parent_ ? parent_->rotation().Conjugate() * world : world).Normalized();
 }

@@ -87,6 +87,9 @@ public:
     Vec3 position() const;
     void SetPosition(Vec3 world);
     Quat rotation() const;
+    // Both at once, with one look up the parent chain (what rotation() and
+    // position() return).
+    void WorldPose(Quat& rotation, Vec3& position) const;
     void SetRotation(Quat world);
     Vec3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vec3 degrees) { SetRotation(Quat::Euler(degrees)); }

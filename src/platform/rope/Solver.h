@@ -465,6 +465,19 @@ private:
     bool wideValid_ = false;
     bool WidePairsHold() const;
     void RebuildWidePairs();
+    // The awake grid is built only when a step needs it: while the wide list
+    // holds, its grid (wideGrid_) and the lists below answer instead.
+    bool gridBuilt_ = false;
+    bool wideInUse_ = false;     // this step's pairs came out of the wide list
+    unsigned wideBuild_ = 0;     // wide lists made so far
+    unsigned wideCollidersFor_ = 0;  // the wide list the collider lists below were made with
+    // Per collider (pins, columns, the padlock), made with the wide list: the
+    // awake particles whose widened reach touched its box, kept while the box
+    // is the same to the bit; each step measures only these.
+    std::vector<std::int32_t> wideColliderStart_, wideColliderSlots_;
+    std::vector<Vec3> wideColliderLo_, wideColliderHi_;
+    std::vector<std::uint8_t> wideColliderKept_;
+    void BuildSlowGrid();
     std::vector<PairCandidate> staticPairs_;
     std::vector<ColliderCandidate> staticColliderPairs_, stepColliderPairs_;
     std::vector<std::uint8_t> staticRopes_, staticColliders_;  // the sets the cache was made for

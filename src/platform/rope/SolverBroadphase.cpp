@@ -2,6 +2,7 @@
 // particle pairs and particle-collider pairs, waking by moving colliders.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/rope/Solver.h"
 #include "platform/rope/SolverDetail.h"
@@ -145,10 +146,17 @@ void Solver::PrepareGrid(float dt) {
     if (lo3.x > hi3.x) lo3 = hi3 = Vec3{};
     gridLo_ = lo3;
     gridHi_ = hi3;
-    grid_.Build(slowList_, pos_.data(), radius_.data(), margin_.data(), chainIndex_.data(), kSlots,
-                std::max(2.0f * (rmax + gridReach_), 1e-3f), kMaxCells, lo3, hi3);
-    stats_.gridCells = grid_.Cells();
+    gridBuilt_ = false;
+    wideInUse_ = false;
     if (!staticValid) RefreshStaticCache();
+}
+
+void Solver::BuildSlowGrid() {
+    if (gridBuilt_) return;
+    gridBuilt_ = true;
+    grid_.Build(slowList_, pos_.data(), radius_.data(), margin_.data(), chainIndex_.data(), kSlots,
+                std::max(2.0f * (gridRadiusMax_ + gridReach_), 1e-3f), kMaxCells, gridLo_, gridHi_);
+    stats_.gridCells = grid_.Cells();
 }
 
 bool Solver::StaticCacheValid() const {
@@ -252,6 +260,9 @@ void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
     std::vector<PairCandidate>& found = stepPairs_;
     found.clear();
     auto push = [&](int i, int j) { PushPair(found, i, j); };
+    // A wide list keeps the filters and the rope layout it was made with: a
+    // change seen while the grid is walked must not let a later step use it.
+    if (contactsStale_) wideValid_ = false;
     // Awake particles within the grid's reach, among themselves: the pairs the
     // grid would find (the same test, the same sums), out of the wide list.
     // While the particles move so fast that a wide list would not last a few
@@ -260,9 +271,11 @@ void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
     for (int i : slowList_) farthest = std::max(farthest, margin_[Idx(i)]);
     const float travel = (farthest - def_.contactMargin) / kReachFactor;  // about a step's move
     if (4.0f * travel > 0.9f * kWideSkin) {
+        BuildSlowGrid();
         grid_.ForEachNearPair(def_.selfCollisionSkip, push);
     } else {
-        if (contactsStale_ || !WidePairsHold()) RebuildWidePairs();
+        if (!WidePairsHold()) RebuildWidePairs();
+        wideInUse_ = true;
         for (const PairCandidate& p : widePairs_) {
             const std::size_t a = Idx(p.a), b = Idx(p.b);
             const Vec3 d = pos_[a] - pos_[b];
@@ -287,6 +300,7 @@ void Solver::FindPairs(std::vector<PairCandidate>& out, bool allPairs) {
     for (std::size_t x = 0; x < fastList_.size(); ++x)
         for (std::size_t y = x + 1; y < fastList_.size(); ++y)
             if (Near(fastList_[x], fastList_[y])) push(fastList_[x], fastList_[y]);
+    if (!fastList_.empty()) BuildSlowGrid();
     for (int i : fastList_) {
         const std::size_t a = Idx(i);
         const Vec3 p = pos_[a];
@@ -324,6 +338,7 @@ bool Solver::WidePairsHold() const {
 
 void Solver::RebuildWidePairs() {
     wideValid_ = true;
+    ++wideBuild_;
     wideList_ = slowList_;
     widePos_.resize(slowList_.size());
     wideReach_.resize(slowList_.size());
@@ -388,13 +403,41 @@ void Solver::FindColliderCandidates() {
     // Grid cells a box reaches, widened by the farthest a grid particle can reach.
     const float r = gridRadiusMax_ + mmax;
     tiedInside_.assign(ropes_.size() * colliders_.size(), 0);
+    // While the wide pair list holds, the awake particles near each box were
+    // listed with it: none has moved or reaches farther than the list allows,
+    // so a particle that may touch the box now is among them.
+    const bool wide = wideInUse_;
+    const bool wideFresh = wide && wideCollidersFor_ != wideBuild_;
+    if (wideFresh) {
+        wideCollidersFor_ = wideBuild_;
+        wideColliderStart_.assign(colliders_.size() + 1, 0);
+        wideColliderSlots_.clear();
+        wideColliderLo_.resize(colliders_.size());
+        wideColliderHi_.resize(colliders_.size());
+        wideColliderKept_.assign(colliders_.size(), 0);
+    }
+    float wideReachMax = 0.0f;
+    if (wideFresh)
+        for (int k = 0; k < static_cast<int>(wideList_.size()); ++k)
+            wideReachMax = std::max(wideReachMax, radius_[Idx(wideList_[Idx(k)])] + wideMargin_[Idx(wideList_[Idx(k)])]);
     for (std::size_t c = 0; c < colliders_.size(); ++c) {
         const ColliderSlot& cs = colliders_[c];
+        if (wideFresh) wideColliderStart_[c + 1] = wideColliderStart_[c];
         if (!cs.used || !cs.def.enabled) continue;
         // What sleeps against a collider that stands still is in the cache.
         const bool sweepStatic = cs.moved;
         if (cs.def.type == ShapeType::Plane) {
-            for (int s : slowList_) ConsiderCollider(s, c, {}, {}, scratch_);
+            // ConsiderCollider's plane test, with the plane's shapes read once.
+            const LocalShape& b = shapes_[c * static_cast<std::size_t>(shapeStride_)];
+            const LocalShape& e = shapes_[c * static_cast<std::size_t>(shapeStride_) + Idx(n)];
+            for (int s : slowList_) {
+                const std::size_t i = Idx(s);
+                const float d = std::min(b.ay.Dot(pos_[i] - b.p), e.ay.Dot(pos_[i] - e.p));
+                if (d < radius_[i] + margin_[i] && FiltersCollide(filter_[i], cs.def.filter)) {
+                    scratch_.push_back(s);
+                    scratch_.push_back(static_cast<std::int32_t>(c));
+                }
+            }
             for (int s : fastList_) ConsiderCollider(s, c, {}, {}, scratch_);
             if (sweepStatic)
                 for (int s : staticList_) ConsiderCollider(s, c, {}, {}, scratch_);
@@ -408,8 +451,35 @@ void Solver::FindColliderCandidates() {
         const Vec3 hi{std::max(b.p.x + xb.x, e.p.x + xe.x), std::max(b.p.y + xb.y, e.p.y + xe.y),
                       std::max(b.p.z + xb.z, e.p.z + xe.z)};
         if (!(std::isfinite(lo.x + lo.y + lo.z) && std::isfinite(hi.x + hi.y + hi.z))) continue;
-        grid_.ForEachInBox(lo - Vec3{r, r, r}, hi + Vec3{r, r, r},
-                           [&](int k) { ConsiderCollider(grid_.Item(k), c, lo, hi, scratch_); });
+        if (wideFresh) {
+            // Listed from where the particles were when the wide list was made,
+            // each with its widened reach (radius + margin + 2 kWideSkin).
+            wideColliderLo_[c] = lo;
+            wideColliderHi_[c] = hi;
+            wideColliderKept_[c] = 1;
+            const float w = wideReachMax;
+            wideGrid_.ForEachInBox(lo - Vec3{w, w, w}, hi + Vec3{w, w, w}, [&](int k) {
+                const Vec3 p = wideGrid_.Pos(k);
+                const float reach = wideGrid_.Reach(k);
+                if (p.x + reach < lo.x || p.x - reach > hi.x || p.y + reach < lo.y || p.y - reach > hi.y ||
+                    p.z + reach < lo.z || p.z - reach > hi.z)
+                    return;
+                wideColliderSlots_.push_back(wideGrid_.Item(k));
+            });
+            wideColliderStart_[c + 1] = static_cast<std::int32_t>(wideColliderSlots_.size());
+        }
+        const bool kept = wide && c < wideColliderKept_.size() && wideColliderKept_[c] &&
+                          std::memcmp(&wideColliderLo_[c], &lo, sizeof lo) == 0 &&
+                          std::memcmp(&wideColliderHi_[c], &hi, sizeof hi) == 0;
+        if (kept) {
+            for (std::int32_t k = wideColliderStart_[c]; k < wideColliderStart_[c + 1]; ++k)
+                ConsiderCollider(wideColliderSlots_[Idx(k)], c, lo, hi, scratch_);
+        } else {
+            if (c < wideColliderKept_.size()) wideColliderKept_[c] = 0;  // moved: not again with this list
+            BuildSlowGrid();
+            grid_.ForEachInBox(lo - Vec3{r, r, r}, hi + Vec3{r, r, r},
+                               [&](int k) { ConsiderCollider(grid_.Item(k), c, lo, hi, scratch_); });
+        }
         for (int s : fastList_) ConsiderCollider(s, c, lo, hi, scratch_);
         if (sweepStatic) {
             const float rs = staticReach_;

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/rope/SolverLanes.h"
 #include "platform/rope/Types.h"
 
 namespace plexo::rope::detail {
@@ -22,9 +23,8 @@ public:
 
     // Room for n particles, so later builds do not allocate.
     void Reserve(std::size_t n) {
-        for (auto* v : {&items_, &key_, &cellOf_, &cellSorted_}) v->reserve(n);
-        pos_.reserve(n);
-        reach_.reserve(n);
+        for (auto* v : {&items_, &key_, &cellOf_, &cellSorted_}) v->reserve(n + kLanes);
+        for (auto* v : {&x_, &y_, &z_, &reach_}) v->reserve(n + kLanes);
     }
     bool Empty() const { return items_.empty(); }
     int Cells() const { return gx_ * gy_ * gz_; }
@@ -41,13 +41,17 @@ public:
     void ForEachInBox(Vec3 lo, Vec3 hi, F&& f) const;
 
     std::int32_t Item(int k) const { return items_[static_cast<std::size_t>(k)]; }
-    Vec3 Pos(int k) const { return pos_[static_cast<std::size_t>(k)]; }
+    Vec3 Pos(int k) const {
+        const std::size_t i = static_cast<std::size_t>(k);
+        return {x_[i], y_[i], z_[i]};
+    }
     float Reach(int k) const { return reach_[static_cast<std::size_t>(k)]; }
 
 private:
     std::vector<std::int32_t> start_, items_, key_, cellOf_, cellSorted_, fill_;
-    std::vector<Vec3> pos_;
-    std::vector<float> reach_;
+    // Cell-ordered copies, one array per coordinate (and kLanes of padding at
+    // the end), so that a scan tests four neighbours at a time.
+    std::vector<float> x_, y_, z_, reach_;
     int gx_ = 1, gy_ = 1, gz_ = 1;
     float cell_ = 1.0f;
     Vec3 min_{};
@@ -61,6 +65,9 @@ inline void ParticleGrid::Build(std::span<const std::int32_t> slots, const Vec3*
         gy_ = static_cast<int>(std::min((hi.y - lo.y) / c, 1e6f)) + 1;
         gz_ = static_cast<int>(std::min((hi.z - lo.z) / c, 1e6f)) + 1;
     };
+    // An empty grid is one cell: its span and cell size would otherwise cost a
+    // pass over a quarter of a million empty cells (a board with nothing asleep).
+    if (slots.empty()) hi = lo;
     dims(cell);
     while (static_cast<long long>(gx_) * gy_ * gz_ > maxCells) {
         cell *= 2.0f;
@@ -84,9 +91,8 @@ inline void ParticleGrid::Build(std::span<const std::int32_t> slots, const Vec3*
     }
     for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
     items_.resize(n);
-    pos_.resize(n);
-    reach_.resize(n);
-    key_.resize(n);
+    for (auto* v : {&x_, &y_, &z_, &reach_}) v->assign(n + kLanes, 0.0f);
+    key_.assign(n + kLanes, 0);
     cellSorted_.resize(n);
     fill_.assign(start_.begin(), start_.end() - 1);
     for (std::size_t k = 0; k < n; ++k) {
@@ -94,26 +100,62 @@ inline void ParticleGrid::Build(std::span<const std::int32_t> slots, const Vec3*
         const std::size_t at = static_cast<std::size_t>(fill_[static_cast<std::size_t>(cellOf_[k])]++);
         items_[at] = s;
         cellSorted_[at] = cellOf_[k];
-        pos_[at] = pos[s];
+        x_[at] = pos[s].x;
+        y_[at] = pos[s].y;
+        z_[at] = pos[s].z;
         reach_[at] = radius[s] + margin[s];
         key_[at] = ((s / slotsPerRope) << 16) | (chainIndex[s] & 0xFFFF);
     }
 }
 
+namespace grid_detail {
+// The lanes of m that are set, as bits 0-3.
+inline unsigned LaneBits(I4 m) {
+#if defined(__SSE2__)
+    return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))));
+#else
+    unsigned bits = 0;
+    for (int l = 0; l < kLanes; ++l) bits |= m[l] != 0 ? 1u << l : 0u;
+    return bits;
+#endif
+}
+inline I4 LoadI4(const std::int32_t* p) {
+    I4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+}  // namespace grid_detail
+
 template <class F>
 void ParticleGrid::ForEachNearPair(int skip, F&& f) const {
+    // Four neighbours at a time, each lane with the scalar test's arithmetic
+    // (p - q squared as x² + y² + z², the two reaches summed and squared), the
+    // pairs reported in the same order.
     auto scan = [&](int k, int b, int e) {
-        const Vec3 p = pos_[static_cast<std::size_t>(k)];
-        const float rk = reach_[static_cast<std::size_t>(k)];
-        const std::int32_t key = key_[static_cast<std::size_t>(k)];
-        for (int l = b; l < e; ++l) {
+        const std::size_t kk = static_cast<std::size_t>(k);
+        const F4 px = Splat(x_[kk]), py = Splat(y_[kk]), pz = Splat(z_[kk]), rk = Splat(reach_[kk]);
+        const std::int32_t key = key_[kk];
+        const I4 rope{key >> 16, key >> 16, key >> 16, key >> 16};
+        const I4 place{key & 0xFFFF, key & 0xFFFF, key & 0xFFFF, key & 0xFFFF};
+        const I4 lo{-skip, -skip, -skip, -skip}, hi{skip, skip, skip, skip};
+        const std::int32_t item = items_[kk];
+        for (int l = b; l < e; l += kLanes) {
+            const std::size_t o = static_cast<std::size_t>(l);
+            const F4 dx = px - Load4(&x_[o]), dy = py - Load4(&y_[o]), dz = pz - Load4(&z_[o]);
+            const F4 reach = rk + Load4(&reach_[o]);
+            const I4 close = (dx * dx + dy * dy) + dz * dz < reach * reach;
             // Neighbours along the same rope are most of what a cell holds:
             // same rope (high bits) and close along it (low bits).
-            const std::int32_t other = key_[static_cast<std::size_t>(l)];
-            if ((other >> 16) == (key >> 16) && std::abs((other & 0xFFFF) - (key & 0xFFFF)) <= skip) continue;
-            const Vec3 d = p - pos_[static_cast<std::size_t>(l)];
-            const float reach = rk + reach_[static_cast<std::size_t>(l)];
-            if (d.SqrLength() < reach * reach) f(items_[static_cast<std::size_t>(k)], items_[static_cast<std::size_t>(l)]);
+            const I4 other = grid_detail::LoadI4(&key_[o]);
+            const I4 along = (other & 0xFFFF) - place;
+            const I4 neighbour = ((other >> 16) == rope) & (along >= lo) & (along <= hi);
+            unsigned bits = grid_detail::LaneBits(close & ~neighbour);
+            if (e - l < kLanes) bits &= (1u << (e - l)) - 1u;
+            while (bits != 0) {
+                const int lane = __builtin_ctz(bits);
+                bits &= bits - 1u;
+                f(item, items_[o + static_cast<std::size_t>(lane)]);
+            }
         }
     };
     auto at = [&](int c) { return start_[static_cast<std::size_t>(c)]; };
