@@ -504,7 +504,7 @@ namespace plexo::levels {
 namespace {
 // Takes out a rope of its own two pins, neither locked, no key, not the one
 // on the padlock: every mechanic stays as it was.
-bool RemoveLooseRope(Layout& l, Random& rng, const RuleDef& def) {
+bool RemoveLooseRope(Layout& l, Random& rng, const RuleDef& def, std::size_t keep) {
     std::vector<int> loose;
     for (std::size_t r = 0; r < l.ropes.size(); ++r) {
         const RopeDef& rd = l.ropes[r];
@@ -516,7 +516,7 @@ bool RemoveLooseRope(Layout& l, Random& rng, const RuleDef& def) {
             continue;
         loose.push_back(static_cast<int>(r));
     }
-    if (loose.size() < 2 || l.ropes.size() <= 2) return false;
+    if (loose.empty() || l.ropes.size() <= keep) return false;
     const int gone = loose[static_cast<std::size_t>(rng.Range(0, static_cast<int>(loose.size()) - 1))];
     const RopeDef rd = l.ropes[static_cast<std::size_t>(gone)];
     const int hiPin = std::max(rd.a, rd.b), loPin = std::min(rd.a, rd.b);
@@ -568,7 +568,7 @@ std::optional<Candidate> TryLighten(const Layout& from, const FileTarget& target
     c.layout = Unlimited(from);
     const unsigned mechanics = MechanicsOf(c.layout);
     for (int k = 0; k < fewer; ++k)
-        if (!RemoveLooseRope(c.layout, rng, def)) return Fail("no rope to take out");
+        if (!RemoveLooseRope(c.layout, rng, def, 2)) return Fail("no rope to take out");
     if (MechanicsOf(c.layout) != mechanics) return Fail("mechanics");
     return Finish(std::move(c), AsGrown(target), rng, def);
 }
@@ -582,7 +582,8 @@ std::optional<Candidate> TryRelay(const Layout& from, const FileTarget& target, 
     wish.longRopes = target.longRopes;
     wish.choices = 3;
     for (int k = 0; k < count; ++k)
-        if (!RemoveLooseRope(c.layout, rng, def) || !AddCrossingRope(c.layout, rng, def, 0, wish)) return Fail("relay");
+        // Down to a single rope on the smallest boards: one goes back at once.
+        if (!RemoveLooseRope(c.layout, rng, def, 1) || !AddCrossingRope(c.layout, rng, def, 0, wish)) return Fail("relay");
     if (MechanicsOf(c.layout) != mechanics) return Fail("mechanics");
     return Finish(std::move(c), AsGrown(target), rng, def);
 }

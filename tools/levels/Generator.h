@@ -27,7 +27,7 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
 std::optional<Candidate> TryDeepen(const Layout& from, const FileTarget& target, Random& rng, int extra,
                                    const RuleDef& def = DefaultRuleDef());
 // A board eased from another: `fewer` loose ropes taken out (none that a
-// mechanic rests on), the rest where they lie.
+// mechanic rests on), the rest where they lie (two ropes at least).
 std::optional<Candidate> TryLighten(const Layout& from, const FileTarget& target, Random& rng, int fewer,
                                     const RuleDef& def = DefaultRuleDef());
 

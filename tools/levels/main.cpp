@@ -820,20 +820,23 @@ int main(int argc, char** argv) {
     }
     if (o.command == "repeats") {
         // Files that repeat an earlier one or hold a tangle shape already in
-        // 2 % of the files, in file order, as generate would draw them again.
+        // 2 % of the files, in the order generate draws them again (the
+        // 4 × 6 board's files first).
         std::set<std::string> seen, exact;
         std::map<std::string, std::size_t> shapes;
         const std::size_t cap = AllLevelFiles().size() / 50;
-        for (const LevelFile& f : AllLevelFiles()) {
+        std::vector<LevelFile> order = AllLevelFiles();
+        std::stable_partition(order.begin(), order.end(), [&](const LevelFile& f) { return TargetOf(f, o.seed).mapId == 1; });
+        for (const LevelFile& f : order) {
             Layout l;
             std::string err;
             if (!ReadLayout(o.dir + "/" + f.Name() + ".json", l, err)) continue;
             const LevelMeasures m = Measure(l, {});
             const std::set<std::string> mine(m.tangleShapes.begin(), m.tangleShapes.end());
-            bool repeat = seen.count(m.layoutKey) || seen.count(m.ropesKey);
-            for (const std::string& s : mine)
-                if (shapes[s] >= cap) repeat = true;
-            if (l.board.mapId == 1) repeat = exact.count(l.Key()) > 0;
+            bool repeat = seen.count(m.layoutKey) || seen.count(m.ropesKey) || exact.count(l.Key());
+            if (l.board.mapId != 1)
+                for (const std::string& s : mine)
+                    if (shapes[s] >= cap) repeat = true;
             if (repeat && f.number != 1) {
                 std::cout << f.Name() << "\n";
                 continue;
