@@ -348,6 +348,46 @@ void SetLimits(Layout& l, const LevelFile& f, int len) {
     }
 }
 
+namespace {
+// The last steps of every board: layering, colours, the target's checks,
+// the picture's margins, no rope free at the start, and the plan.
+std::optional<Candidate> Finish(Candidate c, const FileTarget& target, Random& rng, const RuleDef& def) {
+    Layout& l = c.layout;
+    // Later ropes fall onto earlier ones.
+    l.over.clear();
+    {
+        Rules order(l, def);
+        State s0 = order.Initial();
+        for (std::size_t i = 0; i < l.ropes.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (order.Crosses(s0, static_cast<int>(i), static_cast<int>(j)))
+                    l.over.push_back({static_cast<int>(i), static_cast<int>(j)});
+    }
+    if (!target.tutorial) {
+        // Ropes that touch or cross wear clearly different colours (the
+        // colour follows the rope's number).
+        if (!AssignColours(l, rng.Next())) return Fail("colours");
+        LevelMeasures m = Measure(l, {});
+        if (target.spread && m.extent < 0.5) return Fail("ropes bunched up");
+        if (target.longRopes && m.spanMedian < 3) return Fail("ropes short");
+        if (target.knot && m.largestTangle < static_cast<int>(l.ropes.size()) - 1) return Fail("knot falls apart");
+    }
+    RuleDef ruleDef = def;
+    if (target.tutorial) ruleDef = TutorialRuleDef();
+    Rules rules(l, ruleDef);
+    State s = rules.Initial();
+    if (!rules.Robust(s)) return Fail("not robust");
+    // A tangle: no rope may be free before the first move.
+    for (std::size_t r = 0; r < l.ropes.size(); ++r)
+        if (l.RopesOfPin(l.ropes[r].a).size() == 1 && l.RopesOfPin(l.ropes[r].b).size() == 1 &&
+            rules.Clear(s, static_cast<int>(r)))
+            return Fail("a rope free at the start");
+    c.plan = FindPlan(rules, target.tutorial);
+    if (!c.plan.found || c.plan.moves.empty() || c.plan.ropesFreeAtStart > 0) return Fail("no plan");
+    return c;
+}
+}  // namespace
+
 std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const RuleDef& def) {
     Candidate c;
     Layout& l = c.layout;
@@ -454,38 +494,98 @@ std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const 
         }
         if (MechanicsOf(l) != target.mechanics) return Fail("mechanics");
     }
-    // Later ropes fall onto earlier ones.
-    l.over.clear();
-    {
-        Rules order(l, def);
-        State s0 = order.Initial();
-        for (std::size_t i = 0; i < l.ropes.size(); ++i)
-            for (std::size_t j = 0; j < i; ++j)
-                if (order.Crosses(s0, static_cast<int>(i), static_cast<int>(j)))
-                    l.over.push_back({static_cast<int>(i), static_cast<int>(j)});
+    return Finish(std::move(c), target, rng, def);
+}
+
+}  // namespace plexo::levels
+
+namespace plexo::levels {
+
+namespace {
+// Takes out a rope of its own two pins, neither locked, no key, not the one
+// on the padlock: every mechanic stays as it was.
+bool RemoveLooseRope(Layout& l, Random& rng, const RuleDef& def, std::size_t keep) {
+    std::vector<int> loose;
+    for (std::size_t r = 0; r < l.ropes.size(); ++r) {
+        const RopeDef& rd = l.ropes[r];
+        const PinDef &a = l.pins[static_cast<std::size_t>(rd.a)], &b = l.pins[static_cast<std::size_t>(rd.b)];
+        if (a.locked || b.locked || l.RopesOfPin(rd.a).size() > 1 || l.RopesOfPin(rd.b).size() > 1) continue;
+        if (std::find(l.keyRopes.begin(), l.keyRopes.end(), static_cast<int>(r)) != l.keyRopes.end()) continue;
+        if (l.padlock &&
+            PointSegmentDistance(l.padlock->centre, l.board.Centre(a.slot), l.board.Centre(b.slot)) < def.lockClear)
+            continue;
+        loose.push_back(static_cast<int>(r));
     }
-    if (!target.tutorial) {
-        // Ropes that touch or cross wear clearly different colours (the
-        // colour follows the rope's number).
-        if (!AssignColours(l, rng.Next())) return Fail("colours");
-        LevelMeasures m = Measure(l, {});
-        if (target.spread && m.extent < 0.5) return Fail("ropes bunched up");
-        if (target.longRopes && m.spanMedian < 3) return Fail("ropes short");
-        if (target.knot && m.largestTangle < static_cast<int>(l.ropes.size()) - 1) return Fail("knot falls apart");
-    }
-    RuleDef ruleDef = def;
-    if (target.tutorial) ruleDef = TutorialRuleDef();
-    Rules rules(l, ruleDef);
-    State s = rules.Initial();
-    if (!rules.Robust(s)) return Fail("not robust");
-    // A tangle: no rope may be free before the first move.
-    for (std::size_t r = 0; r < l.ropes.size(); ++r)
-        if (l.RopesOfPin(l.ropes[r].a).size() == 1 && l.RopesOfPin(l.ropes[r].b).size() == 1 &&
-            rules.Clear(s, static_cast<int>(r)))
-            return Fail("a rope free at the start");
-    c.plan = FindPlan(rules, target.tutorial);
-    if (!c.plan.found || c.plan.moves.empty() || c.plan.ropesFreeAtStart > 0) return Fail("no plan");
-    return c;
+    if (loose.empty() || l.ropes.size() <= keep) return false;
+    const int gone = loose[static_cast<std::size_t>(rng.Range(0, static_cast<int>(loose.size()) - 1))];
+    const RopeDef rd = l.ropes[static_cast<std::size_t>(gone)];
+    const int hiPin = std::max(rd.a, rd.b), loPin = std::min(rd.a, rd.b);
+    l.pins.erase(l.pins.begin() + hiPin);
+    l.pins.erase(l.pins.begin() + loPin);
+    l.ropes.erase(l.ropes.begin() + gone);
+    auto pin = [&](int p) { return p - (p > loPin) - (p > hiPin); };
+    for (RopeDef& q : l.ropes) q = {pin(q.a), pin(q.b)};
+    for (int& kr : l.keyRopes) kr -= kr > gone;
+    return true;
+}
+
+Layout Unlimited(const Layout& from) {
+    Layout l = from;
+    l.hasMoveCount = l.hasTimeLimit = false;
+    l.moveCount = l.timeLimit = 0;
+    return l;
+}
+
+FileTarget AsGrown(const FileTarget& target) {
+    FileTarget t = target;
+    t.tutorial = false;
+    t.knot = t.longRopes = false;  // as the board it came from
+    return t;
+}
+}  // namespace
+
+std::optional<Candidate> TryDeepen(const Layout& from, const FileTarget& target, Random& rng, int extra,
+                                   const RuleDef& def) {
+    Candidate c;
+    Layout& l = c.layout;
+    l = Unlimited(from);
+    // A couple of ropes over what the curve lays on the board: the knot it
+    // grows from already needs nearly all the moves it can give.
+    if (static_cast<int>(l.ropes.size()) + extra > MaxRopes(l.board.mapId) + 2) return Fail("board full");
+    RopeWish wish;
+    wish.longRopes = target.longRopes;
+    wish.choices = 3;
+    // Each new rope goes across the knot as it stands and falls on top of it,
+    // so every crossing the player had to undo is still there.
+    for (int k = 0; k < extra; ++k)
+        if (!AddCrossingRope(l, rng, def, 0, wish)) return Fail("rope");
+    return Finish(std::move(c), AsGrown(target), rng, def);
+}
+
+std::optional<Candidate> TryLighten(const Layout& from, const FileTarget& target, Random& rng, int fewer,
+                                    const RuleDef& def) {
+    Candidate c;
+    c.layout = Unlimited(from);
+    const unsigned mechanics = MechanicsOf(c.layout);
+    for (int k = 0; k < fewer; ++k)
+        if (!RemoveLooseRope(c.layout, rng, def, 2)) return Fail("no rope to take out");
+    if (MechanicsOf(c.layout) != mechanics) return Fail("mechanics");
+    return Finish(std::move(c), AsGrown(target), rng, def);
+}
+
+std::optional<Candidate> TryRelay(const Layout& from, const FileTarget& target, Random& rng, int count,
+                                  const RuleDef& def) {
+    Candidate c;
+    c.layout = Unlimited(from);
+    const unsigned mechanics = MechanicsOf(c.layout);
+    RopeWish wish;
+    wish.longRopes = target.longRopes;
+    wish.choices = 3;
+    for (int k = 0; k < count; ++k)
+        // Down to a single rope on the smallest boards: one goes back at once.
+        if (!RemoveLooseRope(c.layout, rng, def, 1) || !AddCrossingRope(c.layout, rng, def, 0, wish)) return Fail("relay");
+    if (MechanicsOf(c.layout) != mechanics) return Fail("mechanics");
+    return Finish(std::move(c), AsGrown(target), rng, def);
 }
 
 }  // namespace plexo::levels

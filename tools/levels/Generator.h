@@ -21,6 +21,21 @@ struct Candidate {
 // One try; none when this draw gave no usable board.
 std::optional<Candidate> TryLayout(const FileTarget& target, Random& rng, const RuleDef& def = DefaultRuleDef());
 
+// A board grown from another: `extra` more ropes laid across its knot, each
+// on top of what is there, so the old crossings all remain. None when the
+// board holds no more or no such board plans.
+std::optional<Candidate> TryDeepen(const Layout& from, const FileTarget& target, Random& rng, int extra,
+                                   const RuleDef& def = DefaultRuleDef());
+// A board eased from another: `fewer` loose ropes taken out (none that a
+// mechanic rests on), the rest where they lie (two ropes at least).
+std::optional<Candidate> TryLighten(const Layout& from, const FileTarget& target, Random& rng, int fewer,
+                                    const RuleDef& def = DefaultRuleDef());
+
+// A board re-laid from another: `count` loose ropes taken out and as many
+// laid across the knot again, on top (more room than adding to a full board).
+std::optional<Candidate> TryRelay(const Layout& from, const FileTarget& target, Random& rng, int count,
+                                  const RuleDef& def = DefaultRuleDef());
+
 // Why draws were refused, with counts (for tuning the curve and the margins).
 std::map<std::string, int>& FailCounts();
 std::map<std::string, int>& RobustFailures();

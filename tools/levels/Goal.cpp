@@ -103,6 +103,21 @@ std::vector<Want> GoalMisses(const std::map<std::pair<int, int>, Stored>& st, in
         if (why.empty()) continue;
         Want& w = want(n);
         w.why = why;
+        // Most of these are a board that came out a few moves off what it
+        // needs; the fresh draws for it mostly failed already. Reworking a
+        // board that settles and wins is the likelier way: the file below
+        // grown for a variant that must beat it, the file itself grown for a
+        // peak or a short plan, eased for a breather or a file over the
+        // variant above.
+        w.from = w.file;
+        if (why == "no harder than the file below") {
+            w.from = {n, d == 1 ? Variant::Base : Variant::V0};
+            w.grow = 2;
+        } else if (why == "its ten has no clear peak" || why == "solved in two moves") {
+            w.grow = 3;
+        } else if (why == "its ten has no clear breather" || why == "longer than the variant above") {
+            w.grow = -3;
+        }
     }
     // Parking past 200: at least a third of each range.
     for (auto [from, to] : {std::pair{201, 500}, std::pair{501, 950}}) {

@@ -28,6 +28,10 @@ struct Want {
     int lo = 1, hi = 1 << 20;  // plan length
     bool parking = false, spread = false;
     std::string why;
+    // The board to rework before fresh draws: `from` grown by up to `grow`
+    // ropes (or eased by as many when negative); 0: fresh draws only.
+    LevelFile from;
+    int grow = 0;
 };
 
 // The highest level number of a difficulty's files (0: base, 1: _0, 2: _1).

@@ -125,11 +125,12 @@ const Avoid* gAvoid = nullptr;
 bool Repeats(const LevelMeasures& m, const Layout& l) {
     if (!gAvoid) return false;
     if (gAvoid->exact.count(l.Key())) return true;
-    // The smallest board holds too few layouts of two or three ropes within
-    // the first ten's plans to keep every one apart under turns, mirrors and
-    // the tangle shapes' cap: there only the same board counts.
-    if (l.board.mapId == 1) return false;
     if (gAvoid->keys.count(m.layoutKey) || gAvoid->keys.count(m.ropesKey)) return true;
+    // The smallest board's two- and three-rope crossings are few, and the
+    // same small shapes turn up inside the big knots later on: held to the
+    // shapes' cap as well, the first ten finds no board. Its layouts are
+    // still kept apart; its shapes are counted before every other file's.
+    if (l.board.mapId == 1) return false;
     for (const std::string& s : m.tangleShapes)
         if (auto it = gAvoid->shapes.find(s); it != gAvoid->shapes.end() && it->second >= gAvoid->shapeCap) return true;
     return false;
@@ -159,7 +160,16 @@ std::optional<Candidate> DrawBoard(const FileTarget& t, const LevelFile& f, std:
     for (int k = 0; k < budget; ++k) {
         Random rng(Mix(Mix(seed, static_cast<std::uint64_t>(f.number * 4 + f.Difficulty())),
                        static_cast<std::uint64_t>(draws++) + static_cast<std::uint64_t>(salt) * 1000003ull));
-        std::optional<Candidate> c = TryLayout(t, rng);
+        std::optional<Candidate> c;
+        if (gTweak && gTweak->from && gTweak->grow != 0) {
+            const int by = rng.Range(1, std::abs(gTweak->grow));
+            if (gTweak->grow < 0) c = TryLighten(*gTweak->from, t, rng, by);
+            else if (gTweak->relayOnly) c = TryRelay(*gTweak->from, t, rng, by);
+            // A knot with no room for one more rope may still take one laid anew.
+            else if (!(c = TryDeepen(*gTweak->from, t, rng, by))) c = TryRelay(*gTweak->from, t, rng, by);
+        } else {
+            c = TryLayout(t, rng);
+        }
         if (!c) continue;
         const int len = static_cast<int>(c->plan.moves.size());
         if (len < floor) continue;
@@ -300,6 +310,22 @@ LevelInfo GenerateFile(const LevelFile& f, std::uint64_t seed, const std::string
     if (before) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << *before;
+    }
+    // A file drawn again to stand apart from the others whose fresh draws
+    // all repeat something (small boards, short plans have few layouts):
+    // its own board with a rope or two laid anew is a layout of its own.
+    Layout own;
+    std::string ownErr;
+    if (gAvoid && !gTweak && !base.tutorial && before && ReadLayout(path, own, ownErr)) {
+        Tweak relay;
+        relay.from = &own;
+        relay.grow = 2;
+        relay.relayOnly = true;
+        relay.attempts = 16;
+        SetTweak(&relay);
+        LevelInfo again = GenerateFile(f, seed, levelsDir, game, harderThan, salt + 5557);
+        SetTweak(nullptr);
+        if (again.passed) return again;
     }
     return info;
 }

@@ -67,6 +67,11 @@ struct Tweak {
     bool parking = false;
     bool spread = false;
     int attempts = 0;   // tries in the solver before giving up (0: as usual)
+    // A board to work from instead of fresh draws: grow > 0 lays up to that
+    // many ropes more across its knot, grow < 0 takes up to that many out.
+    const Layout* from = nullptr;
+    int grow = 0;
+    bool relayOnly = false;  // grow > 0: re-lay that many ropes, add none
 };
 void SetTweak(const Tweak* tweak);
 

@@ -239,8 +239,21 @@ int MeetTheGoal(const std::string& dir, std::uint64_t seed, int jobs, const std:
                                             std::stringstream old;
                                             old << in.rdbuf();
                                             in.close();
-                                            SetTweak(&w.tweak);
                                             LevelInfo kept;
+                                            Layout from;
+                                            std::string fromErr;
+                                            if (w.grow != 0 && ReadLayout(dir + "/" + w.from.Name() + ".json", from, fromErr)) {
+                                                Tweak t = w.tweak;
+                                                t.from = &from;
+                                                t.grow = w.grow;
+                                                SetTweak(&t);
+                                                for (int k = 0; k < 2 && !kept.passed; ++k) {
+                                                    LevelInfo i = GenerateFile(f, seed, dir, game, nullptr,
+                                                                                 9000 + 100000 * pass + 1000 * round + 10 * d + k);
+                                                    if (i.passed && Meets(w, ReadStored(f, dir))) kept = i;
+                                                }
+                                            }
+                                            SetTweak(&w.tweak);
                                             for (int k = 0; k < 3 && !kept.passed; ++k) {
                                                 LevelInfo i = GenerateFile(f, seed, dir, game, nullptr,
                                                                              5000 + 100000 * pass + 1000 * round + 10 * d + k);
@@ -347,20 +360,26 @@ int Generate(const Options& o) {
     std::map<std::string, LevelInfo*> byName;
     for (auto& i : infos) byName[i.file] = &i;
     std::set<std::string> givenUp;  // no board away from the others: kept as it is
+    // The smallest board's files (the first twelve of every variant) go
+    // first: they are not held to the tangle shapes' cap, so the files after
+    // them count their shapes in.
+    std::vector<LevelFile> order = AllLevelFiles();
+    std::stable_partition(order.begin(), order.end(), [&](const LevelFile& f) { return TargetOf(f, o.seed).mapId == 1; });
     for (int round = 1; round < 20 && !o.noRepeatPass; ++round) {
         std::set<std::string> seen, exact;
         std::map<std::string, std::size_t> shapes;
         int redone = 0;
-        for (const LevelFile& f : AllLevelFiles()) {
+        for (const LevelFile& f : order) {
             Layout l;
             std::string err;
             if (!ReadLayout(dir + "/" + f.Name() + ".json", l, err)) continue;
             const LevelMeasures m = Measure(l, {});
             bool repeat = seen.count(m.layoutKey) || seen.count(m.ropesKey);
             std::set<std::string> mine(m.tangleShapes.begin(), m.tangleShapes.end());
-            for (const std::string& s : mine)
-                if (shapes[s] >= shapeCap) repeat = true;
-            if (l.board.mapId == 1) repeat = exact.count(l.Key()) > 0;  // as Repeats does
+            if (l.board.mapId != 1)  // as Repeats does
+                for (const std::string& s : mine)
+                    if (shapes[s] >= shapeCap) repeat = true;
+            repeat = repeat || exact.count(l.Key()) > 0;
             if (!repeat || f.number == 1 || !byName.count(f.Name()) || givenUp.count(f.Name())) {
                 exact.insert(l.Key());
                 seen.insert(m.layoutKey);
@@ -801,20 +820,23 @@ int main(int argc, char** argv) {
     }
     if (o.command == "repeats") {
         // Files that repeat an earlier one or hold a tangle shape already in
-        // 2 % of the files, in file order, as generate would draw them again.
+        // 2 % of the files, in the order generate draws them again (the
+        // 4 × 6 board's files first).
         std::set<std::string> seen, exact;
         std::map<std::string, std::size_t> shapes;
         const std::size_t cap = AllLevelFiles().size() / 50;
-        for (const LevelFile& f : AllLevelFiles()) {
+        std::vector<LevelFile> order = AllLevelFiles();
+        std::stable_partition(order.begin(), order.end(), [&](const LevelFile& f) { return TargetOf(f, o.seed).mapId == 1; });
+        for (const LevelFile& f : order) {
             Layout l;
             std::string err;
             if (!ReadLayout(o.dir + "/" + f.Name() + ".json", l, err)) continue;
             const LevelMeasures m = Measure(l, {});
             const std::set<std::string> mine(m.tangleShapes.begin(), m.tangleShapes.end());
-            bool repeat = seen.count(m.layoutKey) || seen.count(m.ropesKey);
-            for (const std::string& s : mine)
-                if (shapes[s] >= cap) repeat = true;
-            if (l.board.mapId == 1) repeat = exact.count(l.Key()) > 0;
+            bool repeat = seen.count(m.layoutKey) || seen.count(m.ropesKey) || exact.count(l.Key());
+            if (l.board.mapId != 1)
+                for (const std::string& s : mine)
+                    if (shapes[s] >= cap) repeat = true;
             if (repeat && f.number != 1) {
                 std::cout << f.Name() << "\n";
                 continue;

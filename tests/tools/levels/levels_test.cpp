@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -284,6 +285,15 @@ TEST(LevelGoal, FilesShortOfTheGoalAreFoundWithBoundsThatMendThem) {
     const Want* easier = find(v0, 603);
     ASSERT_NE(easier, nullptr);
     EXPECT_GE(easier->lo, 12);
+    // Reworked first: the variant from the base board grown, a peak from its
+    // own board grown, a breather and a file over its variant eased.
+    EXPECT_EQ(easier->from.Name(), "Level 603");
+    EXPECT_GT(easier->grow, 0);
+    EXPECT_EQ(peak->from.Name(), "Level 518");
+    EXPECT_GT(peak->grow, 0);
+    EXPECT_LT(rest->grow, 0);
+    EXPECT_LT(over->grow, 0);
+    EXPECT_EQ(bunched->grow, 0);  // no board to keep: drawn afresh
     int parking = 0;
     for (const Want& w : v0) parking += w.parking && w.file.number > 200 && w.file.number <= 500;
     EXPECT_GE(parking, 100);  // a third of 201-500, and some to spare
@@ -295,6 +305,54 @@ TEST(LevelGoal, FilesShortOfTheGoalAreFoundWithBoundsThatMendThem) {
     EXPECT_FALSE(Meets(*bunched, s));
     s.extent = 0.6;
     EXPECT_TRUE(Meets(*bunched, s));
+}
+
+TEST(LevelGenerator, ReworkedBoardsKeepWhatTheyDoNotChange) {
+    // Knots of Level 260_0's target, grown by a rope and eased by one (a
+    // tight knot may have no room for either: a few boards are drawn).
+    const LevelFile f{260, Variant::V0};
+    const FileTarget t = TargetOf(f, 7);
+    using Ends = std::pair<std::pair<int, int>, std::pair<int, int>>;
+    auto ends = [](const Layout& l, int r) {
+        const RopeDef& rd = l.ropes[static_cast<std::size_t>(r)];
+        Slot a = l.pins[static_cast<std::size_t>(rd.a)].slot, b = l.pins[static_cast<std::size_t>(rd.b)].slot;
+        const std::pair<int, int> p{a.c, a.r}, q{b.c, b.r};
+        return p < q ? Ends{p, q} : Ends{q, p};
+    };
+    auto crossings = [&](const Layout& l) {
+        std::set<std::pair<Ends, Ends>> out;  // (upper, lower) by their ends
+        for (auto [u, d] : l.over) out.insert({ends(l, u), ends(l, d)});
+        return out;
+    };
+    int grown = 0, eased = 0, draws = 0;
+    for (int salt = 0; salt < 12 && (grown < 3 || eased < 3); ++salt) {
+        const auto c = DrawBoard(t, f, 7, salt, draws, 1, 1500);
+        if (!c) continue;
+        const auto before = crossings(c->layout);
+        for (std::uint64_t k = 1; k <= 10; ++k) {
+            Random rng(k);
+            if (auto g = TryDeepen(c->layout, t, rng, 1)) {
+                ++grown;
+                EXPECT_EQ(g->layout.ropes.size(), c->layout.ropes.size() + 1);
+                const auto after = crossings(g->layout);
+                // Every crossing still there, the same rope on top.
+                for (const auto& x : before) EXPECT_TRUE(after.count(x)) << salt << " " << k;
+                EXPECT_EQ(MechanicsOf(g->layout), MechanicsOf(c->layout));
+                EXPECT_GE(g->plan.moves.size(), c->plan.moves.size()) << salt << " " << k;
+            }
+            Random rng2(k);
+            if (auto e = TryLighten(c->layout, t, rng2, 1)) {
+                ++eased;
+                ASSERT_EQ(e->layout.ropes.size() + 1, c->layout.ropes.size());
+                for (const auto& x : crossings(e->layout)) EXPECT_TRUE(before.count(x)) << salt << " " << k;
+                EXPECT_EQ(MechanicsOf(e->layout), MechanicsOf(c->layout));
+                EXPECT_EQ(e->layout.keyRopes.size(), c->layout.keyRopes.size());
+                EXPECT_LE(e->plan.moves.size(), c->plan.moves.size()) << salt << " " << k;
+            }
+        }
+    }
+    EXPECT_GT(grown, 0);
+    EXPECT_GT(eased, 0);
 }
 
 TEST(LevelFiles, BreathersRestMoreAsThePlansGrow) {
