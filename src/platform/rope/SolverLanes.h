@@ -22,9 +22,11 @@ namespace plexo::rope::detail {
 // encoding, which drops the register copies SSE2's two-operand forms need. The
 // arithmetic is the same IEEE operations in the same order (AVX brings no fused
 // multiply-add, and -ffp-contract=off stands), so both builds give the same
-// bits. ELF targets only (the choice is an ifunc); address-sanitizer builds
+// bits. ELF targets with GCC only (the choice is an ifunc; clang leaves the
+// resolvers of member templates out of the archive); address-sanitizer builds
 // keep the SSE2 build alone, so the sanitized suite checks that one.
-#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__)
 #define PLEXO_ROPE_LANE_PASS __attribute__((target_clones("avx", "default")))
 #else
 #define PLEXO_ROPE_LANE_PASS
