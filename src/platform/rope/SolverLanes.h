@@ -5,6 +5,7 @@
 // the library builds with -ffp-contract=off), so a rope's bits do not depend on
 // which lane it runs in. Internal to plexo_rope.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -55,6 +56,20 @@ inline F4 Select(I4 m, F4 a, F4 b) {
     F4 out;
     std::memcpy(&out, &r, sizeof out);
     return out;
+}
+// One place of four ropes written back, x, y and z (the three arrays of a lane
+// block): the lanes of `on` take the new values, the others keep the old.
+inline void StorePlace(float* x, float* y, float* z, std::ptrdiff_t at, I4 on, F4 nx, F4 ny, F4 nz, F4 ox,
+                       F4 oy, F4 oz) {
+    Store4(x + at, Select(on, nx, ox));
+    Store4(y + at, Select(on, ny, oy));
+    Store4(z + at, Select(on, nz, oz));
+}
+// The same with every lane on.
+inline void StorePlace(float* x, float* y, float* z, std::ptrdiff_t at, F4 nx, F4 ny, F4 nz) {
+    Store4(x + at, nx);
+    Store4(y + at, ny);
+    Store4(z + at, nz);
 }
 // Every lane set (m: all bits set or none per lane): Select(m, a, b) is then a.
 inline bool All(I4 m) {

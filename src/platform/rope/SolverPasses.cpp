@@ -351,9 +351,7 @@ PLEXO_ROPE_LANE_PASS void Solver::SolveLanePlanes() {
         const F4 scale = Any(slide) ? Select(slide, limit / Sqrt4(tl2), one) : one;
         const F4 fx = Select(rub, ax - tx * scale, ax), fy = Select(rub, ay - ty * scale, ay),
                  fz = Select(rub, az - tz * scale, az);
-        Store4(X + o, Select(touch, fx, px));
-        Store4(Y + o, Select(touch, fy, py));
-        Store4(Z + o, Select(touch, fz, pz));
+        StorePlace(X, Y, Z, o, touch, fx, fy, fz, px, py, pz);
     }
 }
 
@@ -623,13 +621,11 @@ PLEXO_ROPE_LANE_PASS void Solver::SolveDistances() {
                 X[b] = nbx[l], Y[b] = nby[l], Z[b] = nbz[l];
             }
         } else if (All(apply)) {  // (nearly always: four ropes side by side)
-            Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
-            Store4(X + c.baseB, nbx), Store4(Y + c.baseB, nby), Store4(Z + c.baseB, nbz);
+            StorePlace(X, Y, Z, c.baseA, nax, nay, naz);
+            StorePlace(X, Y, Z, c.baseB, nbx, nby, nbz);
         } else {
-            Store4(X + c.baseA, Select(apply, nax, ax)), Store4(Y + c.baseA, Select(apply, nay, ay)),
-                Store4(Z + c.baseA, Select(apply, naz, az));
-            Store4(X + c.baseB, Select(apply, nbx, bx)), Store4(Y + c.baseB, Select(apply, nby, by)),
-                Store4(Z + c.baseB, Select(apply, nbz, bz));
+            StorePlace(X, Y, Z, c.baseA, apply, nax, nay, naz, ax, ay, az);
+            StorePlace(X, Y, Z, c.baseB, apply, nbx, nby, nbz, bx, by, bz);
         }
     }
 }
@@ -677,16 +673,13 @@ PLEXO_ROPE_LANE_PASS void Solver::SolveBending() {
                 X[b] = nbx[l], Y[b] = nby[l], Z[b] = nbz[l];
             }
         } else if (All(on)) {  // (nearly always: four ropes side by side)
-            Store4(X + c.baseM, nmx), Store4(Y + c.baseM, nmy), Store4(Z + c.baseM, nmz);
-            Store4(X + c.baseA, nax), Store4(Y + c.baseA, nay), Store4(Z + c.baseA, naz);
-            Store4(X + c.baseB, nbx), Store4(Y + c.baseB, nby), Store4(Z + c.baseB, nbz);
+            StorePlace(X, Y, Z, c.baseM, nmx, nmy, nmz);
+            StorePlace(X, Y, Z, c.baseA, nax, nay, naz);
+            StorePlace(X, Y, Z, c.baseB, nbx, nby, nbz);
         } else {
-            Store4(X + c.baseM, Select(on, nmx, mx)), Store4(Y + c.baseM, Select(on, nmy, my)),
-                Store4(Z + c.baseM, Select(on, nmz, mz));
-            Store4(X + c.baseA, Select(on, nax, ax)), Store4(Y + c.baseA, Select(on, nay, ay)),
-                Store4(Z + c.baseA, Select(on, naz, az));
-            Store4(X + c.baseB, Select(on, nbx, bx)), Store4(Y + c.baseB, Select(on, nby, by)),
-                Store4(Z + c.baseB, Select(on, nbz, bz));
+            StorePlace(X, Y, Z, c.baseM, on, nmx, nmy, nmz, mx, my, mz);
+            StorePlace(X, Y, Z, c.baseA, on, nax, nay, naz, ax, ay, az);
+            StorePlace(X, Y, Z, c.baseB, on, nbx, nby, nbz, bx, by, bz);
         }
     }
 }
@@ -928,17 +921,12 @@ PLEXO_ROPE_LANE_PASS void Solver::Substep(int s, float h, bool last) {
             vz = Select(fast, vz * scale, vz);
         }
         if (block.free == 15) {  // four free particles (most places): nothing to keep
-            Store4(PX + o, px), Store4(PY + o, py), Store4(PZ + o, pz);
-            Store4(X + o, px + vx * hV), Store4(Y + o, py + vy * hV), Store4(Z + o, pz + vz * hV);
+            StorePlace(PX, PY, PZ, o, px, py, pz);
+            StorePlace(X, Y, Z, o, px + vx * hV, py + vy * hV, pz + vz * hV);
             continue;
         }
-        const I4 moving = freeLanes | heldLanes;
-        Store4(PX + o, Select(moving, px, qx));
-        Store4(PY + o, Select(moving, py, qy));
-        Store4(PZ + o, Select(moving, pz, qz));
-        Store4(X + o, Select(freeLanes, px + vx * hV, px));
-        Store4(Y + o, Select(freeLanes, py + vy * hV, py));
-        Store4(Z + o, Select(freeLanes, pz + vz * hV, pz));
+        StorePlace(PX, PY, PZ, o, freeLanes | heldLanes, px, py, pz, qx, qy, qz);
+        StorePlace(X, Y, Z, o, freeLanes, px + vx * hV, py + vy * hV, pz + vz * hV, px, py, pz);
     }
     const int stage = s + 1;
     const LaneView pos{X, Y, Z};
