@@ -193,6 +193,24 @@ std::map<std::pair<int, int>, Stored> ReadAllStored(const std::string& dir) {
     return st;
 }
 
+// What every file in `dir` outside `skip` holds, as layouts and tangle shapes
+// the files drawn now must not repeat.
+Avoid HeldByOthers(const std::string& dir, const std::set<std::string>& skip) {
+    Avoid avoid;
+    avoid.shapeCap = AllLevelFiles().size() / 50;
+    for (const LevelFile& f : AllLevelFiles()) {
+        Layout l;
+        std::string err;
+        if (skip.count(f.Name()) || !ReadLayout(dir + "/" + f.Name() + ".json", l, err)) continue;
+        const LevelMeasures m = Measure(l, {});
+        avoid.keys.insert(m.layoutKey);
+        avoid.keys.insert(m.ropesKey);
+        avoid.exact.insert(l.Key());
+        for (const std::string& s : std::set<std::string>(m.tangleShapes.begin(), m.tangleShapes.end())) ++avoid.shapes[s];
+    }
+    return avoid;
+}
+
 // Draws again, difficulty by difficulty (the files below first, as each is
 // held to them), every file that keeps the content short of its goal; a new
 // board is kept only when it mends the fault, else the file stays as it was.
@@ -214,18 +232,7 @@ int MeetTheGoal(const std::string& dir, std::uint64_t seed, int jobs, const std:
                           << (w.hi >= (1 << 20) ? std::string("any") : std::to_string(w.hi)) << (w.parking ? ", parking" : "")
                           << ")\n";
             }
-            Avoid avoid;
-            avoid.shapeCap = AllLevelFiles().size() / 50;
-            for (const LevelFile& f : AllLevelFiles()) {
-                Layout l;
-                std::string err;
-                if (redo.count(f.Name()) || !ReadLayout(dir + "/" + f.Name() + ".json", l, err)) continue;
-                const LevelMeasures m = Measure(l, {});
-                avoid.keys.insert(m.layoutKey);
-                avoid.keys.insert(m.ropesKey);
-                avoid.exact.insert(l.Key());
-                for (const std::string& s : std::set<std::string>(m.tangleShapes.begin(), m.tangleShapes.end())) ++avoid.shapes[s];
-            }
+            const Avoid avoid = HeldByOthers(dir, redo);
             SetAvoid(&avoid);
             std::vector<std::vector<LevelFile>> groups;
             for (const Want& w : wants) groups.push_back({w.file});
@@ -311,16 +318,7 @@ int Generate(const Options& o) {
     if (!o.names.empty()) {
         std::set<std::string> named;
         for (const LevelFile& f : files) named.insert(f.Name());
-        for (const LevelFile& f : AllLevelFiles()) {
-            Layout l;
-            std::string err;
-            if (named.count(f.Name()) || !ReadLayout(o.dir + "/" + f.Name() + ".json", l, err)) continue;
-            const LevelMeasures m = Measure(l, {});
-            others.keys.insert(m.layoutKey);
-            others.keys.insert(m.ropesKey);
-            others.exact.insert(l.Key());
-            for (const std::string& s : std::set<std::string>(m.tangleShapes.begin(), m.tangleShapes.end())) ++others.shapes[s];
-        }
+        others = HeldByOthers(o.dir, named);
         SetAvoid(&others);
     }
     const std::uint64_t seed = o.seed;
